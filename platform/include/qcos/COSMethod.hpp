@@ -1,0 +1,86 @@
+// Method signatures and method infos.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <qcos/COSClient.hpp>
+#include <qcos/COSValue.hpp>
+
+namespace qcos {
+
+// The declared inputs and outputs of a method. Inputs include the object (input 0) for
+// ordinary methods.
+class COSMethodSignature {
+public:
+    struct Argument {
+        std::string type; // "any", "double scalar", "PositiveInteger", "<class> scalar" ...
+        std::string name; // may be empty
+    };
+
+    // A new, empty signature owned by the caller.
+    static COSMethodSignature* createMethodSignature();
+    virtual ~COSMethodSignature() = default;
+
+    void addInput(const char* type) { inputs_.push_back({type, {}}); }
+    void addInput(const char* type, const char* name) { inputs_.push_back({type, name}); }
+    void addOutput(const char* type) { outputs_.push_back({type, {}}); }
+    void addOutput(const char* type, const char* name) { outputs_.push_back({type, name}); }
+    // Marks the last input (output) as the variable list; no effect when there is none.
+    void setLastInputVarargin() { varargin_ = !inputs_.empty(); }
+    void setLastOutputVarargout() { varargout_ = !outputs_.empty(); }
+
+    int getNumInputs() const { return static_cast<int>(inputs_.size()); }
+    int getNumOutputs() const { return static_cast<int>(outputs_.size()); }
+    bool endsInVarargin() const { return varargin_; }
+    bool endsInVarargout() const { return varargout_; }
+    const std::vector<Argument>& inputs() const { return inputs_; }
+    const std::vector<Argument>& outputs() const { return outputs_; }
+
+protected:
+    COSMethodSignature() = default;
+
+private:
+    std::vector<Argument> inputs_;
+    std::vector<Argument> outputs_;
+    bool varargin_ = false;
+    bool varargout_ = false;
+};
+
+// Describes one method to the class-object system; the body is `invoke`.
+class COSMethodInfo {
+public:
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p) noexcept;
+
+    COSMethodInfo() = default;
+    COSMethodInfo(const COSMethodInfo&) = delete;
+    COSMethodInfo& operator=(const COSMethodInfo&) = delete;
+    virtual ~COSMethodInfo() = default;
+
+    virtual const char* getName() const = 0;
+    virtual const char* getDescription() const { return getName(); }
+    virtual const char* getDetailedDescription() const { return nullptr; }
+    virtual int getMemberAccess() const { return kAccessPublic; }
+    // For access 4 and 5: the classes (full names) that may call the method.
+    virtual std::vector<std::string> getExtendedAccess() const { return {}; }
+    virtual const COSMethodSignature* getSignature() const = 0;
+    // `inArgs[0]` is the object (for non-static methods). `nOutArgs` is in/out: the number of
+    // outputs asked for on entry, the number produced on return. `outArgs` has room for at least
+    // max(nOutArgs, declared outputs, 1) values. Outputs are owned by the caller on return.
+    virtual void invoke(const COSClient* client, int& nOutArgs, COSValue* outArgs, int nInArgs,
+                        const COSValue* inArgs) const = 0;
+    virtual bool isFirstArgDispatch() const { return true; }
+    virtual bool isStatic() const { return false; }
+    virtual bool isAbstract() const { return false; }
+    virtual bool isSealed() const { return false; }
+    virtual bool isVisible() const { return true; }
+    virtual bool isDestructible() const { return false; }
+    virtual bool isLocked() const { return false; }
+    virtual bool isExplicit() const { return false; }
+    // Whether the method may be called from outside the host language (generated code).
+    virtual bool isExternallyCallable() const { return false; }
+};
+
+} // namespace qcos

@@ -1,0 +1,33 @@
+// Object arrays and calls into the class-object system by name.
+#pragma once
+
+#include <qcos/COSClass.hpp>
+#include <qx/qxArray.hpp>
+
+// The array of one object (an owning reference to it). Owned by the caller.
+qxArray* omCreateQCOSScalar(const qcos::COSInterfacePtr& object);
+// An empty (0-by-0) object array of the named class. Owned by the caller.
+qxArray* omCreateQCOSEmpty(const char* className);
+// Element i of an object array, the live object (for an object whose deletion is under way
+// still the object). Null when out of range or not an object array.
+qcos::COSInterface* omGetLiveArrayElement(const qxArray* array, std::size_t i);
+// Element i as stored, whatever its state.
+qcos::COSInterface* omGetArrayElement(const qxArray* array, std::size_t i);
+// For an enumeration value array: its underlying integer array (borrowed, owned by the value).
+const qxArray* omGetUnderlyingArray(const qxArray* enumValue);
+// For an enumeration value array: the member name of element i.
+const char* omGetEnumerationMemberName(const qxArray* enumValue, std::size_t i);
+
+// Calls the method `methodName` of the class `classID` (that class's first method of the name,
+// not an override in a subclass), or, when `classID` names a package, the package function
+// `<package>.<methodName>`. Arguments and results are COSValues in the representation of the
+// callee's signature. Access is checked against `client`. Returns false when no such method or
+// function exists (outputs untouched). Errors of the callee propagate, unless `trapErrors`,
+// in which case they are swallowed and false is returned.
+bool omCallMethod(const qcos::COSNameID& classID, const char* methodName,
+                  const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
+                  int nInArgs, const qcos::COSValue* inArgs, bool trapErrors);
+
+// Converts a value to the internal form used while it is contained in a property.
+// Returns a new array owned by the caller (null for null).
+qxArray* qcosConvertArrayToInternal(const qxArray* value, int mode);
