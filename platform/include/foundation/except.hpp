@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 #include <resource_core/BaseMsgID.hpp>
 
@@ -61,28 +62,47 @@ template <class T>
 class MessageHolder<T, false> : public T {};
 } // namespace detail
 
-// `Exception<Interface, Std>`: a concrete exception of the given interface; or, when the first
-// argument is a catalog message class, a message exception carrying that message.
+// `Exception<Interface, Std>`: a concrete exception of the given interface that is also a `Std`
+// (constructed from the remaining arguments, e.g. a text for std::runtime_error); or, when the
+// first argument is a catalog message class, a message exception carrying that message and the
+// class name of the object concerned.
 template <class T, class Std = std::exception>
 class Exception : public detail::MessageHolder<T>, public Std {
+    static constexpr bool kIsMessage = std::is_base_of_v<resource_core::BaseMsgID, T>;
+
 public:
-    using detail::MessageHolder<T>::MessageHolder;
     Exception() = default;
+    template <class U = T, std::enable_if_t<std::is_base_of_v<resource_core::BaseMsgID, U>, int> = 0>
+    explicit Exception(U msg, std::string className = {})
+        : detail::MessageHolder<T>(std::move(msg), std::move(className)) {}
+    template <class A, class... More, class U = T,
+              std::enable_if_t<!std::is_base_of_v<resource_core::BaseMsgID, U> &&
+                                   std::is_constructible_v<Std, A, More...>,
+                               int> = 0>
+    explicit Exception(A&& a, More&&... more)
+        : Std(std::forward<A>(a), std::forward<More>(more)...) {}
+
     IException* clone() const override { return new Exception(*this); }
     [[noreturn]] void rethrow() const override { throw *this; }
     std::string convert_str() const override {
-        if constexpr (std::is_base_of_v<resource_core::BaseMsgID, T>) {
+        if constexpr (kIsMessage) {
             return IMsgIDException::convert_str();
+        } else if constexpr (!std::is_same_v<Std, std::exception>) {
+            return Std::what();
         } else {
             return std::string("internal error (") + typeid(*this).name() + ")";
         }
     }
     const char* what() const noexcept override {
-        try {
-            what_ = convert_str();
-            return what_.c_str();
-        } catch (...) {
-            return "error";
+        if constexpr (!kIsMessage && !std::is_same_v<Std, std::exception>) {
+            return Std::what();
+        } else {
+            try {
+                what_ = convert_str();
+                return what_.c_str();
+            } catch (...) {
+                return "error";
+            }
         }
     }
 
@@ -98,7 +118,9 @@ class bad_alloc : public IUserException, public std::bad_alloc {
 public:
     IException* clone() const override { return new bad_alloc(*this); }
     [[noreturn]] void rethrow() const override { throw *this; }
-    std::string convert_str() const override { return "Out of memory."; }
+    // The catalog text of "quarnhost:outOfMemory".
+    std::string convert_str() const override;
+    // A fixed text: what() must not need memory to report a lack of it.
     const char* what() const noexcept override { return "Out of memory."; }
 };
 

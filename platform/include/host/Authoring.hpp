@@ -10,6 +10,7 @@
 //       .define();
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -109,7 +110,7 @@ public:
     explicit Prop(std::string name) : name_(std::move(name)) {}
     // Takes ownership of the array.
     Prop& defaultValue(qxArray* v) {
-        default_.reset(v);
+        default_ = std::shared_ptr<qxArray>(v, qxDestroyArray);
         return *this;
     }
     Prop& type(std::string typeName) { type_ = std::move(typeName); return *this; }
@@ -158,6 +159,12 @@ public:
         return *this;
     }
     ClassDef& property(Prop p) { props_.push_back(std::move(p)); return *this; }
+    // A member of an enumeration class with its underlying integer value; a class with members
+    // is an enumeration.
+    ClassDef& enumMember(std::string name, std::int64_t value) {
+        enumMembers_.emplace_back(std::move(name), value);
+        return *this;
+    }
     ClassDef& method(Method m) { methods_.push_back(std::move(m)); return *this; }
     // Makes the class known to the host. It is defined on first use; a class of that name that is
     // defined already is redefined at once (live objects get their instance update).
@@ -168,6 +175,7 @@ public:
     std::vector<std::pair<std::string, bool>> attributes_;
     std::vector<Prop> props_;
     std::vector<Method> methods_;
+    std::vector<std::pair<std::string, std::int64_t>> enumMembers_;
 };
 
 // Forgets a host-language class that was never defined (tests).

@@ -13,10 +13,18 @@ qxArray* omCreateQCOSEmpty(const char* className);
 qcos::COSInterface* omGetLiveArrayElement(const qxArray* array, std::size_t i);
 // Element i as stored, whatever its state.
 qcos::COSInterface* omGetArrayElement(const qxArray* array, std::size_t i);
-// For an enumeration value array: its underlying integer array (borrowed, owned by the value).
-const qxArray* omGetUnderlyingArray(const qxArray* enumValue);
-// For an enumeration value array: the member name of element i.
+// For an enumeration value array: a new int64 array of the same size holding each element's
+// underlying value (owned by the caller). Null when the array holds no enumeration values.
+qxArray* omGetUnderlyingArray(const qxArray* enumValue);
+// For an enumeration value array: the member name of element i (null when not a member).
 const char* omGetEnumerationMemberName(const qxArray* enumValue, std::size_t i);
+// The array of the enumeration member `member` of class `className` (owned by the caller); each
+// member is one object for the life of the host. Host error when there is no such member.
+qxArray* omGetEnumerationMember(const char* className, const char* member);
+
+// A property of element `index` of an object array, read with the public client: a new array
+// owned by the caller.
+qxArray* qxGetPropertyShared(const qxArray* objects, std::size_t index, const char* name);
 
 // Calls the method `methodName` of the class `classID` (that class's first method of the name,
 // not an override in a subclass), or, when `classID` names a package, the package function

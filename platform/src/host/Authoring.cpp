@@ -1,0 +1,285 @@
+// Host-language classes written in C++: declaring them, and defining them into class objects.
+#include "qcos/Registry.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include <foundation/except.hpp>
+#include <host/Authoring.hpp>
+#include <qcos/COSDataType.hpp>
+#include <qcos/COSPackage.hpp>
+#include <qcos/om.hpp>
+
+namespace host::authoring {
+
+using qcos::COSClass;
+using qcos::COSInterface;
+using qcos::COSNameID;
+using qcos::COSValue;
+
+qcos::COSInterface* Call::self() const {
+    qxArray* a = in(0);
+    return a != nullptr && qxIsObject(a) ? qxGetObjectElement(a, 0) : nullptr;
+}
+
+void Call::setOut(int i, qxArray* value) {
+    matrix::unique_array owned(value);
+    if (i < 0 || i >= std::max(nargout_, 1)) {
+        qcos::hostError("tooManyOutputs", {std::string("method"), static_cast<std::int64_t>(std::max(nargout_, 1))});
+    }
+    qxDestroyArray(out_[i]);
+    out_[i] = owned.release();
+    outputsSet_ = std::max(outputsSet_, i + 1);
+}
+
+namespace {
+
+std::string packageOf(const std::string& full) {
+    auto dot = full.rfind('.');
+    return dot == std::string::npos ? std::string() : full.substr(0, dot);
+}
+
+bool isDoubleScalarType(const std::string& t) { return t == "double scalar"; }
+
+// A raw scalar argument as a new array; arrays are borrowed as they are.
+qxArray* argumentArray(const std::string& type, COSValue v, matrix::unique_array& temp) {
+    if (!qcos::isRawScalarType(type.c_str())) {
+        return v.array();
+    }
+    temp.reset(isDoubleScalarType(type) ? qxCreateDoubleScalar(v.scalarDouble())
+                                        : qxCreateLogicalScalar(v.scalarBool()));
+    return temp.get();
+}
+
+// Takes ownership of `a` and gives the value in the representation of `type`.
+COSValue resultValue(const std::string& type, qxArray* a) {
+    if (!qcos::isRawScalarType(type.c_str())) {
+        return COSValue(a);
+    }
+    matrix::unique_array owned(a);
+    const double d = a != nullptr && qxGetNumberOfElements(a) > 0 ? qxGetScalar(a) : 0.0;
+    return isDoubleScalarType(type) ? COSValue::fromDouble(d) : COSValue::fromBool(d != 0.0);
+}
+
+const std::string& argType(const std::vector<Method::Arg>& args, bool variable, int i) {
+    static const std::string any = "any";
+    if (i < static_cast<int>(args.size())) {
+        return args[static_cast<std::size_t>(i)].type;
+    }
+    return variable && !args.empty() ? args.back().type : any;
+}
+
+// Runs a body on array arguments. Outputs are owned by the caller; on an exception every
+// output the body made is destroyed and the slots are null.
+int runBody(const Body& body, const COSClass* definer, const qcos::COSClient* client, int nOut,
+            qxArray** out, int nIn, qxArray* const* in) {
+    Call call(client, nOut, nIn, in, out);
+    call.setDefinitionContext(definer->getDefinitionContext());
+    try {
+        body(call);
+    } catch (...) {
+        for (int i = 0; i < std::max(nOut, 1); ++i) {
+            qxDestroyArray(out[i]);
+            out[i] = nullptr;
+        }
+        throw;
+    }
+    return call.outputsSet();
+}
+
+class HostMethodInfo final : public qcos::COSMethodInfo {
+public:
+    HostMethodInfo(Method def, COSClass* definer)
+        : def_(std::move(def)), definer_(definer),
+          sig_(qcos::COSMethodSignature::createMethodSignature()) {
+        for (const auto& a : def_.inputs_) {
+            sig_->addInput(a.type.c_str(), a.name.c_str());
+        }
+        for (const auto& a : def_.outputs_) {
+            sig_->addOutput(a.type.c_str(), a.name.c_str());
+        }
+        if (def_.varargin_) {
+            sig_->setLastInputVarargin();
+        }
+        if (def_.varargout_) {
+            sig_->setLastOutputVarargout();
+        }
+    }
+
+    const char* getName() const override { return def_.name_.c_str(); }
+    int getMemberAccess() const override { return def_.access_; }
+    std::vector<std::string> getExtendedAccess() const override { return def_.extended_; }
+    const qcos::COSMethodSignature* getSignature() const override { return sig_.get(); }
+    bool isStatic() const override { return def_.static_; }
+    bool isAbstract() const override { return def_.abstract_; }
+    bool isSealed() const override { return def_.sealed_; }
+    bool isVisible() const override { return !def_.hidden_; }
+
+    void invoke(const qcos::COSClient* client, int& nOutArgs, COSValue* outArgs, int nInArgs,
+                const COSValue* inArgs) const override {
+        const int declaredIn = sig_->getNumInputs();
+        const int declaredOut = sig_->getNumOutputs();
+        if (!def_.varargin_ && nInArgs > declaredIn) {
+            qcos::hostError("tooManyInputs", {def_.name_, static_cast<std::int64_t>(declaredIn)});
+        }
+        if (!def_.varargout_ && nOutArgs > declaredOut) {
+            qcos::hostError("tooManyOutputs", {def_.name_, static_cast<std::int64_t>(declaredOut)});
+        }
+        if (!def_.body_) {
+            qcos::hostError("noSuchMethod", {def_.name_, definer_->getFullName()});
+        }
+        std::vector<matrix::unique_array> temps(static_cast<std::size_t>(std::max(nInArgs, 0)));
+        std::vector<qxArray*> in(temps.size(), nullptr);
+        for (int i = 0; i < nInArgs; ++i) {
+            in[static_cast<std::size_t>(i)] = argumentArray(argType(def_.inputs_, def_.varargin_, i),
+                                                            inArgs[i], temps[static_cast<std::size_t>(i)]);
+        }
+        const int room = std::max(nOutArgs, 1);
+        std::vector<qxArray*> out(static_cast<std::size_t>(room), nullptr);
+        const int produced = runBody(def_.body_, definer_, client, nOutArgs, out.data(), nInArgs, in.data());
+        for (int i = 0; i < produced; ++i) {
+            outArgs[i] = resultValue(argType(def_.outputs_, def_.varargout_, i),
+                                     out[static_cast<std::size_t>(i)]);
+        }
+        nOutArgs = produced;
+    }
+
+private:
+    Method def_;
+    COSClass* definer_;
+    std::unique_ptr<qcos::COSMethodSignature> sig_;
+};
+
+class HostPropInfo final : public qcos::COSPropInfo {
+public:
+    HostPropInfo(const Prop& def, COSClass* definer) : def_(def), definer_(definer) {
+        if (qcos::isRawScalarType(def_.type_.c_str()) && def_.default_) {
+            const double d = qxGetScalar(def_.default_.get());
+            default_ = def_.type_ == "double scalar" ? COSValue::fromDouble(d) : COSValue::fromBool(d != 0.0);
+        } else {
+            default_ = COSValue(def_.default_.get());
+        }
+    }
+
+    const char* getName() const override { return def_.name_.c_str(); }
+    COSValue getFactoryDefault() const override { return default_; }
+    qcos::COSDataType* getDataType() const override {
+        return qcos::COSTypeRepository::getType(def_.type_.c_str());
+    }
+    int getMemberGetAccess() const override { return def_.getAccess_; }
+    int getMemberSetAccess() const override { return def_.setAccess_; }
+    unsigned flags() const override { return def_.flags_; }
+
+    COSValue getValue(COSInterface* object) const override {
+        if (!def_.get_) {
+            return COSPropInfo::getValue(object);
+        }
+        matrix::unique_array self(qxCreateObjectArray(qcos::cosClassNameOf(object), {object}));
+        qxArray* in[] = {self.get()};
+        qxArray* out[] = {nullptr};
+        runBody(def_.get_, definer_, definer_->getDefinitionContext(), 1, out, 1, in);
+        return resultValue(def_.type_, out[0] != nullptr ? out[0] : qxCreateDoubleMatrix(0, 0));
+    }
+
+    void setValue(COSInterface* object, COSValue value) const override {
+        if (!def_.set_) {
+            COSPropInfo::setValue(object, value);
+            return;
+        }
+        matrix::unique_array self(qxCreateObjectArray(qcos::cosClassNameOf(object), {object}));
+        matrix::unique_array temp;
+        qxArray* in[] = {self.get(), argumentArray(def_.type_, value, temp)};
+        qxArray* out[] = {nullptr};
+        runBody(def_.set_, definer_, definer_->getDefinitionContext(), 0, out, 2, in);
+        qxDestroyArray(out[0]);
+    }
+
+private:
+    Prop def_; // keeps the default array alive for as long as the property info
+    COSClass* definer_;
+    COSValue default_;
+};
+
+// Writes an attribute through the attribute property of the meta-object's class (the meta-class
+// for class attributes, the meta-property class for property attributes).
+bool setAttribute(COSInterface* metaObject, const std::string& name, bool value) {
+    COSClass* metaClass = metaObject->getClass();
+    COSInterface* attr = metaClass != nullptr ? metaClass->findPropertyMember(name.c_str()) : nullptr;
+    if (attr == nullptr) {
+        return false;
+    }
+    qcos::cosiToProp(attr)->setValueWithConversion(metaObject, COSValue::fromBool(value));
+    return true;
+}
+
+bool isHostClassAttribute(const std::string& name) {
+    return name == "Abstract" || name == "Hidden" || name == "Sealed";
+}
+
+} // namespace
+
+void ClassDef::define() const {
+    qcos::Registry& r = qcos::registry();
+    const COSNameID id(name_);
+    auto found = r.sources.find(id);
+    if (found != r.sources.end() && found->second.info != nullptr) {
+        qcos::hostError("duplicateClass", {name_});
+    }
+    const std::string package = packageOf(name_);
+    if (!package.empty()) {
+        qcos::COSPackage::ensurePackage(package);
+    }
+    auto def = std::make_shared<const ClassDef>(*this);
+    r.sources[id] = qcos::ClassSource{nullptr, std::move(def), package};
+    if (COSClass::findDefinedClass(id) != nullptr) {
+        qcos::redefineClass(id);
+    }
+}
+
+void undeclare(const std::string& fullName) {
+    qcos::Registry& r = qcos::registry();
+    const COSNameID id(fullName);
+    if (r.classes.count(id) == 0) {
+        r.sources.erase(id);
+    }
+}
+
+} // namespace host::authoring
+
+namespace qcos {
+
+void applyHostDefinition(COSClass* cls, const host::authoring::ClassDef& def) {
+    using namespace host::authoring;
+    for (const std::string& s : def.supers_) {
+        cls->addSuperclass(COSNameID(s), true, kAccessPublic, true);
+    }
+    bool abstract = false;
+    bool enumeration = false;
+    for (const auto& [name, value] : def.attributes_) {
+        if (name == "Abstract") {
+            abstract = value;
+        } else if (name == "Enumeration") {
+            enumeration = value;
+        } else if (!isHostClassAttribute(name) && !setAttribute(cls, name, value)) {
+            hostError("unknownAttribute", {name, def.name_});
+        }
+    }
+    for (const auto& m : def.methods_) {
+        abstract = abstract || m.abstract_;
+    }
+    enumeration = enumeration || !def.enumMembers_.empty();
+    COSHostAccess::setClassFlags(cls, true, abstract, enumeration);
+    for (const Method& m : def.methods_) {
+        cls->addMethodInfo(new HostMethodInfo(m, cls));
+    }
+    for (const Prop& p : def.props_) {
+        COSInterface* member = cls->addPropInfo(new HostPropInfo(p, cls));
+        for (const auto& [name, value] : p.attributes_) {
+            if (!setAttribute(member, name, value)) {
+                hostError("unknownAttribute", {name, def.name_});
+            }
+        }
+    }
+}
+
+} // namespace qcos

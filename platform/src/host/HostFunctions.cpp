@@ -1,0 +1,255 @@
+// Host functions callable by name, the host's call entry for methods, constructors and features.
+#include "qcos/Registry.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include <foundation/except.hpp>
+#include <host/HostFunctions.hpp>
+#include <qcos/COSDataType.hpp>
+#include <qcos/om.hpp>
+
+namespace host {
+
+namespace {
+
+struct FunctionEntry {
+    HostFunction fn;
+    int calls = 0;
+};
+
+std::unordered_map<std::string, FunctionEntry>& functions() {
+    static auto* table = new std::unordered_map<std::string, FunctionEntry>();
+    return *table;
+}
+
+std::vector<Feature>& features() {
+    static auto* list = new std::vector<Feature>();
+    return *list;
+}
+
+bool& dispatcherAvailable() {
+    static bool available = true;
+    return available;
+}
+
+[[noreturn]] void undefinedFunction(const std::string& name) {
+    foundation::core::except::throwHostError(
+        resource_core::BaseMsgID("quarnhost:function", "undefinedFunction", {name}));
+}
+
+void clearOutputs(int nOut, qxArray** out) {
+    for (int i = 0; i < std::max(nOut, 1); ++i) {
+        qxDestroyArray(out[i]);
+        out[i] = nullptr;
+    }
+}
+
+const std::string& argType(const std::vector<qcos::COSMethodSignature::Argument>& args,
+                           bool variable, int i) {
+    static const std::string any = "any";
+    if (i < static_cast<int>(args.size())) {
+        return args[static_cast<std::size_t>(i)].type;
+    }
+    return variable && !args.empty() ? args.back().type : any;
+}
+
+// The user's array argument in the callee's representation, validated against its declared type.
+qcos::COSValue toArgument(const std::string& type, qxArray* a, const char* method, int position) {
+    if (qcos::isRawScalarType(type.c_str())) {
+        const bool scalarNumber = a != nullptr && qxGetNumberOfElements(a) == 1 &&
+                                  (qxIsNumeric(a) || qxIsLogical(a)) && !qxIsComplex(a);
+        if (!scalarNumber) {
+            qcos::hostError("invalidArgumentType",
+                            {std::string(method), static_cast<std::int64_t>(position + 1), type});
+        }
+        const double d = qxGetScalar(a);
+        return type == "double scalar" ? qcos::COSValue::fromDouble(d)
+                                       : qcos::COSValue::fromBool(d != 0.0);
+    }
+    qcos::COSValue v(a);
+    if (type != "any") {
+        if (qcos::COSDataType* t = qcos::COSTypeRepository::getType(type.c_str())) {
+            t->validate(v, true);
+        }
+    }
+    return v;
+}
+
+qxArray* toArray(const std::string& type, qcos::COSValue v) {
+    if (!qcos::isRawScalarType(type.c_str())) {
+        return v.array();
+    }
+    return type == "double scalar" ? qxCreateDoubleScalar(v.scalarDouble())
+                                   : qxCreateLogicalScalar(v.scalarBool());
+}
+
+void invokeMember(const qcos::COSInterface* member, const char* name, int nOut, qxArray** out,
+                  int nIn, qxArray* const* in, const qcos::COSClient* client) {
+    const qcos::COSMethodInfo* mi = qcos::cosiToMethod(member);
+    qcos::COSClass* definer = qcos::cosiClassOfMember(member);
+    if (!qcos::hasAccess(client, mi->getMemberAccess(), mi->getExtendedAccess(), definer)) {
+        qcos::hostError("methodAccessDenied", {std::string(name), definer->getFullName()});
+    }
+    const qcos::COSMethodSignature* sig = mi->getSignature();
+    const int declaredIn = sig != nullptr ? sig->getNumInputs() : 0;
+    const int declaredOut = sig != nullptr ? sig->getNumOutputs() : 0;
+    const bool varargin = sig != nullptr && sig->endsInVarargin();
+    const bool varargout = sig != nullptr && sig->endsInVarargout();
+    if (!varargin && nIn > declaredIn) {
+        qcos::hostError("tooManyInputs", {std::string(name), static_cast<std::int64_t>(declaredIn)});
+    }
+    if (!varargout && nOut > declaredOut) {
+        qcos::hostError("tooManyOutputs", {std::string(name), static_cast<std::int64_t>(declaredOut)});
+    }
+    static const std::vector<qcos::COSMethodSignature::Argument> none;
+    const auto& inputs = sig != nullptr ? sig->inputs() : none;
+    const auto& outputs = sig != nullptr ? sig->outputs() : none;
+    std::vector<qcos::COSValue> args(static_cast<std::size_t>(std::max(nIn, 0)));
+    for (int i = 0; i < nIn; ++i) {
+        args[static_cast<std::size_t>(i)] = toArgument(argType(inputs, varargin, i), in[i], name, i);
+    }
+    const int room = std::max({nOut, declaredOut, 1});
+    std::vector<qcos::COSValue> results(static_cast<std::size_t>(room));
+    int produced = nOut;
+    mi->invoke(client, produced, results.data(), nIn, args.data());
+    // Hand over what the caller has room for; destroy the surplus.
+    const int keep = std::max(nOut, 1);
+    for (int i = 0; i < std::min(produced, room); ++i) {
+        qxArray* a = toArray(argType(outputs, varargout, i), results[static_cast<std::size_t>(i)]);
+        if (i < keep) {
+            out[i] = a;
+        } else if (!qcos::isRawScalarType(argType(outputs, varargout, i).c_str())) {
+            qxDestroyArray(a);
+        }
+    }
+}
+
+} // namespace
+
+void registerFunction(const std::string& name, HostFunction f) {
+    functions()[name] = FunctionEntry{std::move(f), 0};
+}
+void unregisterFunction(const std::string& name) { functions().erase(name); }
+bool hasFunction(const std::string& name) { return functions().count(name) != 0; }
+int callCount(const std::string& name) {
+    auto it = functions().find(name);
+    return it != functions().end() ? it->second.calls : 0;
+}
+
+void callFunction(const std::string& name, int nOut, qxArray** out, int nIn, qxArray* const* in) {
+    for (int i = 0; i < std::max(nOut, 1); ++i) {
+        out[i] = nullptr;
+    }
+    auto it = functions().find(name);
+    if (it != functions().end()) {
+        ++it->second.calls;
+        HostFunction fn = it->second.fn; // the table may change while the function runs
+        try {
+            fn(nOut, out, nIn, in);
+        } catch (...) {
+            clearOutputs(nOut, out);
+            throw;
+        }
+        return;
+    }
+    if (nIn > 0 && in[0] != nullptr && qxIsObject(in[0])) {
+        qcos::COSInterface* object = qxGetObjectElement(in[0], 0);
+        qcos::COSClass* cls = object != nullptr ? object->getClass() : nullptr;
+        if (cls != nullptr && cls->findMethodMember(name.c_str()) != nullptr) {
+            callMethod(name.c_str(), nOut, out, nIn, in, qcos::COSGetPublicClient());
+            return;
+        }
+    }
+    if (qcos::COSClass::getClassInterface(qcos::COSNameID(name)) != nullptr) {
+        out[0] = construct(name.c_str(), nIn, in);
+        return;
+    }
+    undefinedFunction(name);
+}
+
+void callMethod(const char* name, int nOut, qxArray** out, int nIn, qxArray* const* in,
+                const qcos::COSClient* client) {
+    for (int i = 0; i < std::max(nOut, 1); ++i) {
+        out[i] = nullptr;
+    }
+    qcos::COSInterface* object = nIn > 0 && in[0] != nullptr && qxIsObject(in[0])
+                                     ? qxGetObjectElement(in[0], 0)
+                                     : nullptr;
+    if (object == nullptr) {
+        qcos::hostError("notAnObject", {std::string(name)});
+    }
+    qcos::COSClass* cls = object->getClass();
+    qcos::COSInterface* member = cls->findMethodMember(name);
+    if (member == nullptr) {
+        qcos::hostError("noSuchMethod", {std::string(name), cls->getFullName()});
+    }
+    try {
+        invokeMember(member, name, nOut, out, nIn, in, client);
+    } catch (...) {
+        clearOutputs(nOut, out);
+        throw;
+    }
+}
+
+qxArray* construct(const char* className, int nIn, qxArray* const* in) {
+    qcos::COSClass* cls = qcos::COSClass::getClassInterface(qcos::COSNameID(className));
+    if (cls == nullptr) {
+        qcos::hostError("undefinedClass", {std::string(className)});
+    }
+    qcos::COSInterface* object = qcos::createPlainObject(cls);
+    matrix::unique_array array(qxCreateObjectArray(cls->getFullName(), {object}));
+    // Constructors (methods named after their class) run base first; the most-derived one gets
+    // the caller's arguments, the others the object only.
+    for (qcos::COSClass* c : qcos::ancestorsBaseFirst(cls)) {
+        for (qcos::COSInterface* m : c->getOwnMethods()) {
+            if (std::strcmp(qcos::cosiToMethod(m)->getName(), c->getName()) != 0) {
+                continue;
+            }
+            std::vector<qxArray*> args{array.get()};
+            if (c == cls) {
+                args.insert(args.end(), in, in + std::max(nIn, 0));
+            }
+            qxArray* ignored[1] = {nullptr};
+            invokeMember(m, c->getName(), 0, ignored, static_cast<int>(args.size()), args.data(),
+                         c->getDefinitionContext());
+            qxDestroyArray(ignored[0]);
+        }
+    }
+    return array.release();
+}
+
+bool isDispatcherAvailable() { return dispatcherAvailable(); }
+void setDispatcherAvailable(bool available) { dispatcherAvailable() = available; }
+
+int dispatcherBuiltinClassID(const char* name) {
+    static const std::unordered_map<std::string, int> ids = {
+        {"cell", qxCELL_CLASS},     {"struct", qxSTRUCT_CLASS},   {"logical", qxLOGICAL_CLASS},
+        {"char", qxCHAR_CLASS},     {"double", qxDOUBLE_CLASS},   {"single", qxSINGLE_CLASS},
+        {"int8", qxINT8_CLASS},     {"uint8", qxUINT8_CLASS},     {"int16", qxINT16_CLASS},
+        {"uint16", qxUINT16_CLASS}, {"int32", qxINT32_CLASS},     {"uint32", qxUINT32_CLASS},
+        {"int64", qxINT64_CLASS},   {"uint64", qxUINT64_CLASS},   {"function_handle", qxFUNCTION_CLASS},
+        {"string", qxSTRING_CLASS},
+    };
+    auto it = ids.find(name != nullptr ? name : "");
+    return it != ids.end() ? it->second : 0;
+}
+
+const std::vector<Feature>& registeredFeatures() { return features(); }
+
+} // namespace host
+
+void qexCallQUARN(int nOut, qxArray** out, int nIn, qxArray* const* in, const char* name) {
+    host::callFunction(name, nOut, out, nIn, in);
+}
+
+void omCallBuiltin(const char* name, int nOut, qxArray** out, int nIn, qxArray* const* in) {
+    host::callFunction(name, nOut, out, nIn, in);
+}
+
+void svRegisterFeature(const char* name, int defaultValue, void* reserved1, void* reserved2) {
+    (void)reserved1;
+    (void)reserved2;
+    host::features().push_back(host::Feature{name, defaultValue});
+}

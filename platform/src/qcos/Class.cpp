@@ -1,0 +1,502 @@
+// Classes of the class-object system: definition on first use, member lists, builder operations.
+#include "Registry.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <unordered_set>
+
+#include <foundation/except.hpp>
+#include <qcos/COSDataType.hpp>
+#include <qx/qxArray.hpp>
+
+namespace qcos {
+
+namespace except = foundation::core::except;
+
+Registry& registry() {
+    static Registry* r = new Registry();
+    return *r;
+}
+
+namespace {
+
+class MethodMember final : public COSInterface {
+public:
+    MethodMember(COSClass* definer, COSMethodInfo* info)
+        : COSInterface(COSKind::Method, nullptr), definer_(definer), info_(info) {}
+    ~MethodMember() override { delete info_; }
+    COSClass* definer_;
+    COSMethodInfo* info_; // owned
+};
+
+class PropertyMember final : public COSInterface {
+public:
+    PropertyMember(COSClass* definer, COSPropInfo* info, COSClass* metaPropertyClass)
+        : COSInterface(COSKind::Property, metaPropertyClass), definer_(definer), info_(info) {}
+    ~PropertyMember() override {
+        runDestroyHooks(this);
+        delete info_;
+    }
+    COSClass* definer_;
+    COSPropInfo* info_; // owned
+};
+
+class PlainObject final : public COSInterface {
+public:
+    explicit PlainObject(COSClass* cls) : COSInterface(COSKind::Object, cls) {}
+};
+
+enum { kDeclared = 0, kDefining = 1, kDefined = 2, kFailed = 3 };
+
+COSNameID metaClassRoot() { return COSNameID("meta.class"); }
+COSNameID metaPropertyRoot() { return COSNameID("meta.property"); }
+
+// The meta-class that the class `id` is an instance of.
+COSClass* chooseMetaClass(const COSNameID& id, const ClassSource& src,
+                          const std::vector<COSClass*>& supers) {
+    if (id == metaClassRoot()) {
+        return nullptr;
+    }
+    if (auto* custom = dynamic_cast<COSUseCustomMetaData*>(src.info)) {
+        return COSClass::getClassInterface(custom->getCustomMetaClassID());
+    }
+    for (COSClass* s : supers) {
+        COSClass* meta = s->getMetaClass();
+        if (meta != nullptr && dynamic_cast<COSCustomMetaClass*>(meta->getClassInfo())) {
+            return meta;
+        }
+    }
+    return COSClass::getClassInterface(metaClassRoot());
+}
+
+std::string shortNameOf(const std::string& full) {
+    auto dot = full.rfind('.');
+    return dot == std::string::npos ? full : full.substr(dot + 1);
+}
+
+std::string packageOf(const std::string& full) {
+    auto dot = full.rfind('.');
+    return dot == std::string::npos ? std::string() : full.substr(0, dot);
+}
+
+void discardClass(COSClass* cls) {
+    Registry& r = registry();
+    r.classes.erase(cls->getNameID());
+    COSHostAccess::setState(cls, kFailed);
+    runDestroyHooks(cls);
+}
+
+COSClass* defineFromSource(const COSNameID& id, const ClassSource& src) {
+    Registry& r = registry();
+    std::vector<COSClass*> supers;
+    if (src.def) {
+        for (const std::string& s : src.def->supers_) {
+            COSClass* sc = COSClass::getClassInterface(COSNameID(s));
+            if (sc == nullptr) {
+                hostError("undefinedClass", {s});
+            }
+            supers.push_back(sc);
+        }
+    }
+    COSClass* meta = chooseMetaClass(id, src, supers);
+    COSClass* cls = COSHostAccess::newClass(id, meta);
+    COSHostAccess::setClassInfo(cls, src.info, src.package);
+    COSHostAccess::setHostDefinition(cls, src.def.get());
+    r.classes[id] = cls;
+    COSHostAccess::setState(cls, kDefining);
+    try {
+        if (meta != nullptr) {
+            runCreateHooks(meta, cls);
+        }
+        if (src.info != nullptr) {
+            src.info->defineClass(cls, cls->getDefinitionContext());
+        } else {
+            applyHostDefinition(cls, *src.def);
+        }
+        COSClassInfo* metaInfo = meta != nullptr ? meta->getClassInfo() : nullptr;
+        if (auto* custom = dynamic_cast<COSCustomMetaClass*>(metaInfo)) {
+            custom->validateClassDefinition(cls);
+            custom->configureClassMembers(cls);
+        }
+    } catch (...) {
+        discardClass(cls);
+        throw;
+    }
+    COSHostAccess::setState(cls, kDefined);
+    return cls;
+}
+
+} // namespace
+
+// ---- COSHostAccess ----
+COSClass* COSHostAccess::newClass(const COSNameID& name, COSClass* metaClass) {
+    auto cls = std::unique_ptr<COSClass>(new COSClass(name, metaClass));
+    COSClass* raw = cls.get();
+    registry().ownedClasses.push_back(std::move(cls));
+    return raw;
+}
+void COSHostAccess::setState(COSClass* c, int state) { c->state_ = static_cast<COSClass::State>(state); }
+void COSHostAccess::setClassInfo(COSClass* c, COSClassInfo* info, const std::string& package) {
+    c->info_ = info;
+    c->package_ = package;
+}
+void COSHostAccess::setHostDefinition(COSClass* c, const void* def) {
+    c->hostDefinition_ = const_cast<void*>(def);
+}
+const void* COSHostAccess::hostDefinition(const COSClass* c) { return c->hostDefinition_; }
+void COSHostAccess::setClassFlags(COSClass* c, bool handle, bool abstract, bool enumeration) {
+    c->handle_ = handle;
+    c->abstract_ = abstract;
+    c->enumeration_ = enumeration;
+}
+
+// ---- COSClass ----
+COSClass::COSClass(const COSNameID& name, COSClass* metaClass)
+    : COSInterface(COSKind::Class, metaClass), name_(name), shortName_(shortNameOf(name.str())),
+      package_(packageOf(name.str())), context_(this) {}
+
+COSClass::~COSClass() = default;
+
+COSClass* COSClass::getClassInterface(const COSNameID& id) {
+    if (id.isEmpty()) {
+        return nullptr;
+    }
+    Registry& r = registry();
+    auto found = r.classes.find(id);
+    if (found != r.classes.end()) {
+        return found->second;
+    }
+    auto src = r.sources.find(id);
+    if (src == r.sources.end()) {
+        return nullptr;
+    }
+    ClassSource copy = src->second; // the source may be replaced while the class is defined
+    return defineFromSource(id, copy);
+}
+
+COSClass* COSClass::findDefinedClass(const COSNameID& id) {
+    Registry& r = registry();
+    auto found = r.classes.find(id);
+    return found != r.classes.end() && found->second->isDefined() ? found->second : nullptr;
+}
+
+bool COSClass::isHandle() const {
+    if (info_ != nullptr) {
+        return info_->isHandleClass();
+    }
+    return handle_ && isA(COSNameID("handle"));
+}
+
+bool COSClass::isAbstractClass() const {
+    return info_ != nullptr ? info_->isAbstract() : abstract_;
+}
+
+std::vector<COSNameID> COSClass::getSuperclassNameIDs() const {
+    std::vector<COSNameID> ids;
+    ids.reserve(supers_.size());
+    for (const COSClass* s : supers_) {
+        ids.push_back(s->getNameID());
+    }
+    return ids;
+}
+
+bool COSClass::isA(const COSNameID& id) const {
+    if (id == name_) {
+        return true;
+    }
+    return std::any_of(supers_.begin(), supers_.end(),
+                       [&](const COSClass* s) { return s->isA(id); });
+}
+
+void COSClass::buildFlatLists() const {
+    if (flatValid_) {
+        return;
+    }
+    flatMethods_ = ownMethods_;
+    flatProps_ = ownProps_;
+    for (const COSClass* s : supers_) {
+        s->buildFlatLists();
+        flatMethods_.insert(flatMethods_.end(), s->flatMethods_.begin(), s->flatMethods_.end());
+        flatProps_.insert(flatProps_.end(), s->flatProps_.begin(), s->flatProps_.end());
+    }
+    flatValid_ = state_ == State::Defined;
+}
+
+namespace {
+const char* memberName(const COSInterface* m) {
+    if (const COSMethodInfo* mi = cosiToMethod(m)) {
+        return mi->getName();
+    }
+    if (const COSPropInfo* pi = cosiToProp(m)) {
+        return pi->getName();
+    }
+    return "";
+}
+
+std::vector<COSInterface*> firstOfEachName(const std::vector<COSInterface*>& all) {
+    std::vector<COSInterface*> out;
+    std::unordered_set<std::string> seen;
+    for (COSInterface* m : all) {
+        if (seen.insert(memberName(m)).second) {
+            out.push_back(m);
+        }
+    }
+    return out;
+}
+} // namespace
+
+COSIterator COSClass::getMethods() const {
+    buildFlatLists();
+    return COSIterator(firstOfEachName(flatMethods_));
+}
+
+COSIterator COSClass::getProperties() const {
+    buildFlatLists();
+    return COSIterator(firstOfEachName(flatProps_));
+}
+
+std::vector<COSInterface*> COSClass::getMethodsNamed(const char* name) const {
+    buildFlatLists();
+    std::vector<COSInterface*> out;
+    for (COSInterface* m : flatMethods_) {
+        if (std::strcmp(memberName(m), name) == 0 &&
+            std::find(out.begin(), out.end(), m) == out.end()) {
+            out.push_back(m);
+        }
+    }
+    return out;
+}
+
+std::vector<COSInterface*> COSClass::getMethodDefinitionsNamed(const char* name) const {
+    return getMethodsNamed(name);
+}
+
+COSInterface* COSClass::findPropertyMember(const char* name) const {
+    buildFlatLists();
+    for (COSInterface* p : flatProps_) {
+        if (std::strcmp(memberName(p), name) == 0) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+COSInterface* COSClass::findMethodMember(const char* name) const {
+    auto all = getMethodsNamed(name);
+    return all.empty() ? nullptr : all.front();
+}
+
+void COSClass::visitProperties(COSVisitor<COSInterface*>& visitor) const {
+    buildFlatLists();
+    for (COSInterface* p : firstOfEachName(flatProps_)) {
+        if (!visitor.visit(p)) {
+            return;
+        }
+    }
+}
+
+void COSClass::addSuperclass(const COSNameID& name, bool isPrimary, int access, bool isVisible) {
+    (void)isPrimary;
+    (void)access;
+    (void)isVisible;
+    if (std::any_of(supers_.begin(), supers_.end(),
+                    [&](const COSClass* s) { return s->getNameID() == name; })) {
+        return;
+    }
+    COSClass* sc = getClassInterface(name);
+    if (sc == nullptr) {
+        hostError("undefinedClass", {name.str()});
+    }
+    supers_.push_back(sc);
+    flatValid_ = false;
+}
+
+void COSClass::addMethodInfo(COSMethodInfo* info) {
+    std::unique_ptr<COSMethodInfo> owned(info);
+    auto member = newMethodMember(this, owned.release());
+    ownMethods_.push_back(member.get());
+    ownedMembers_.push_back(std::move(member));
+    flatValid_ = false;
+}
+
+COSInterface* COSClass::addPropInfo(COSPropInfo* info) {
+    COSClass* meta = getMetaClass();
+    auto* custom = meta != nullptr ? dynamic_cast<COSCustomMetaClass*>(meta->getClassInfo()) : nullptr;
+    COSNameID metaProp = custom != nullptr ? custom->getMetaPropertyClassID() : metaPropertyRoot();
+    return addPropInfo(info, metaProp);
+}
+
+COSInterface* COSClass::addPropInfo(COSPropInfo* info, const COSNameID& metaPropertyClass) {
+    std::unique_ptr<COSPropInfo> owned(info);
+    COSClass* metaProp = getClassInterface(metaPropertyClass);
+    auto member = newPropertyMember(this, owned.release(), metaProp);
+    COSInterface* raw = member.get();
+    ownProps_.push_back(raw);
+    ownedMembers_.push_back(std::move(member));
+    flatValid_ = false;
+    return raw;
+}
+
+COSDataType* COSClass::getTypeFromScope(const char* name) const {
+    return COSTypeRepository::getType(name);
+}
+
+// ---- members ----
+std::unique_ptr<COSInterface> newMethodMember(COSClass* definer, COSMethodInfo* info) {
+    return std::make_unique<MethodMember>(definer, info);
+}
+
+std::unique_ptr<COSInterface> newPropertyMember(COSClass* definer, COSPropInfo* info,
+                                                COSClass* metaPropertyClass) {
+    auto member = std::make_unique<PropertyMember>(definer, info, metaPropertyClass);
+    if (metaPropertyClass != nullptr) {
+        runCreateHooks(metaPropertyClass, member.get());
+    }
+    return member;
+}
+
+COSClass* cosiToClass(const COSInterface* i) {
+    return i != nullptr && i->kind() == COSKind::Class
+               ? static_cast<COSClass*>(const_cast<COSInterface*>(i))
+               : nullptr;
+}
+const COSMethodInfo* cosiToMethod(const COSInterface* i) {
+    return i != nullptr && i->kind() == COSKind::Method ? static_cast<const MethodMember*>(i)->info_
+                                                        : nullptr;
+}
+COSPropInfo* cosiToProp(const COSInterface* i) {
+    return i != nullptr && i->kind() == COSKind::Property
+               ? static_cast<const PropertyMember*>(i)->info_
+               : nullptr;
+}
+COSClass* cosiClassOfMember(const COSInterface* i) {
+    if (i == nullptr) {
+        return nullptr;
+    }
+    if (i->kind() == COSKind::Method) {
+        return static_cast<const MethodMember*>(i)->definer_;
+    }
+    if (i->kind() == COSKind::Property) {
+        return static_cast<const PropertyMember*>(i)->definer_;
+    }
+    return nullptr;
+}
+
+// ---- per-object data and objects ----
+std::vector<COSClass*> ancestorsBaseFirst(const COSClass* cls) {
+    std::vector<COSClass*> out;
+    std::unordered_set<const COSClass*> seen;
+    std::function<void(const COSClass*)> visit = [&](const COSClass* c) {
+        if (!seen.insert(c).second) {
+            return;
+        }
+        for (const COSClass* s : c->getSuperclasses()) {
+            visit(s);
+        }
+        out.push_back(const_cast<COSClass*>(c));
+    };
+    visit(cls);
+    return out;
+}
+
+void runCreateHooks(COSClass* cls, COSInterface* object) {
+    auto& data = COSHostAccess::objectData(object);
+    for (COSClass* a : ancestorsBaseFirst(cls)) {
+        COSClassInfo* info = a->getClassInfo();
+        if (info == nullptr) {
+            continue;
+        }
+        try {
+            void* d = except::translateAllocFailure([&] { return info->createInstanceData(object); });
+            data.emplace_back(a->getNameID(), d);
+        } catch (...) {
+            runDestroyHooks(object);
+            throw;
+        }
+    }
+}
+
+void runDestroyHooks(COSInterface* object) noexcept {
+    auto& data = COSHostAccess::objectData(object);
+    while (!data.empty()) {
+        auto [id, d] = data.back();
+        data.pop_back();
+        COSClass* owner = COSClass::findDefinedClass(id);
+        if (owner == nullptr) {
+            auto it = registry().classes.find(id);
+            owner = it != registry().classes.end() ? it->second : nullptr;
+        }
+        if (owner != nullptr && owner->getClassInfo() != nullptr) {
+            try {
+                owner->getClassInfo()->destroyInstanceData(object, d);
+            } catch (...) {
+                // destroy hooks do not throw; a faulty one must not stop the others
+            }
+        }
+    }
+}
+
+COSInterface* createPlainObject(COSClass* cls) {
+    if (cls->isAbstractClass()) {
+        hostError("abstractClass", {cls->getFullName()});
+    }
+    auto object = std::make_unique<PlainObject>(cls);
+    COSIterator props = cls->getProperties();
+    while (props.hasMoreElements()) {
+        COSInterfacePtr p = props.nextElement();
+        const COSPropInfo* pi = cosiToProp(p.get());
+        if (pi->isDependent() || pi->isStatic()) {
+            continue;
+        }
+        COSValue def = pi->getFactoryDefault();
+        COSDataType* t = pi->getDataType();
+        const bool raw = t != nullptr && isRawScalarType(t->getName());
+        if (raw || def.array() != nullptr) {
+            object->storageSet(COSNameID(pi->getName()), def, raw);
+        } else {
+            qxArray* empty = qxCreateDoubleMatrix(0, 0);
+            object->storageSet(COSNameID(pi->getName()), COSValue(empty), false);
+            qxDestroyArray(empty);
+        }
+    }
+    runCreateHooks(cls, object.get());
+    COSInterface* raw = object.release();
+    registry().liveObjects.insert(raw);
+    return raw;
+}
+
+void redefineClass(const COSNameID& id) {
+    Registry& r = registry();
+    std::vector<COSClass*> affected;
+    for (auto& [name, cls] : r.classes) {
+        if (cls->isDefined() && cls->isA(id)) {
+            affected.push_back(cls);
+        }
+    }
+    // Base classes first: a class after every affected class it derives from.
+    std::sort(affected.begin(), affected.end(), [](const COSClass* a, const COSClass* b) {
+        return ancestorsBaseFirst(a).size() < ancestorsBaseFirst(b).size();
+    });
+    for (COSClass* old : affected) {
+        r.classes.erase(old->getNameID());
+        COSHostAccess::setState(old, kFailed);
+    }
+    for (COSClass* old : affected) {
+        COSClass* fresh = COSClass::getClassInterface(old->getNameID());
+        for (COSInterface* o : r.liveObjects) {
+            if (o->getClass() != old) {
+                continue;
+            }
+            COSHostAccess::setObjectClass(o, fresh);
+            for (auto& [key, data] : COSHostAccess::objectData(o)) {
+                COSClass* owner = COSClass::findDefinedClass(key);
+                if (owner != nullptr && owner->getClassInfo() != nullptr &&
+                    owner->getClassInfo()->allowInstanceUpdates()) {
+                    owner->getClassInfo()->updateInstance(data);
+                }
+            }
+        }
+    }
+}
+
+} // namespace qcos

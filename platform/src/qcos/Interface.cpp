@@ -1,0 +1,462 @@
+// Objects of the class-object system: references, per-object data, property storage and access.
+#include "Registry.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include <foundation/except.hpp>
+#include <qcos/COSDataType.hpp>
+#include <qcos/om.hpp>
+#include <qx/qxArray.hpp>
+
+namespace qcos {
+
+namespace except = foundation::core::except;
+
+void hostError(const char* key, std::vector<resource_core::MessageArgument> args) {
+    except::throwHostError(resource_core::BaseMsgID("quarnhost:cos", key, std::move(args)));
+}
+
+// ---- allocation functions of the info base classes ----
+namespace {
+void* hostAllocate(std::size_t size) {
+    void* p = std::malloc(size);
+    if (p == nullptr) {
+        throw except::bad_alloc();
+    }
+    return p;
+}
+} // namespace
+
+void* COSMethodInfo::operator new(std::size_t size) { return hostAllocate(size); }
+void COSMethodInfo::operator delete(void* p) noexcept { std::free(p); }
+void* COSClassInfo::operator new(std::size_t size) { return hostAllocate(size); }
+void COSClassInfo::operator delete(void* p) noexcept { std::free(p); }
+void* COSPropInfo::operator new(std::size_t size) { return hostAllocate(size); }
+void COSPropInfo::operator delete(void* p) noexcept { std::free(p); }
+void* COSDataType::operator new(std::size_t size) { return hostAllocate(size); }
+void COSDataType::operator delete(void* p) noexcept { std::free(p); }
+void* COSTypeConversion::operator new(std::size_t size) { return hostAllocate(size); }
+void COSTypeConversion::operator delete(void* p) noexcept { std::free(p); }
+
+COSMethodSignature* COSMethodSignature::createMethodSignature() {
+    struct Concrete : COSMethodSignature {};
+    return except::translateAllocFailure([] { return new Concrete(); });
+}
+
+bool isRawScalarType(const char* typeName) {
+    if (typeName == nullptr) {
+        return false;
+    }
+    return std::strcmp(typeName, "double scalar") == 0 ||
+           std::strcmp(typeName, "logical scalar") == 0;
+}
+
+// ---- clients ----
+const COSClient* COSGetPublicClient() {
+    static const COSClient publicClient;
+    return &publicClient;
+}
+
+bool COSIsProtectedClient(const COSClient* client, const COSNameID& classID) {
+    return client != nullptr && client->contextClass() != nullptr &&
+           client->contextClass()->isA(classID);
+}
+
+bool hasAccess(const COSClient* client, int access, const std::vector<std::string>& extended,
+               const COSClass* definer) {
+    if (access == kAccessPublic) {
+        return true;
+    }
+    const COSClass* ctx = client != nullptr ? client->contextClass() : nullptr;
+    if (ctx == nullptr || access == kAccessNone) {
+        return false;
+    }
+    const bool related = definer != nullptr &&
+                         (ctx->isA(definer->getNameID()) || definer->isA(ctx->getNameID()));
+    auto listed = [&] {
+        return std::any_of(extended.begin(), extended.end(),
+                           [&](const std::string& n) { return ctx->isA(COSNameID(n)); });
+    };
+    switch (access) {
+    case kAccessProtected:
+        return related;
+    case kAccessPrivate:
+        return ctx == definer;
+    case kAccessExtended:
+        return related || listed();
+    case kAccessExtendedPrivate:
+        return ctx == definer || listed();
+    default:
+        return false;
+    }
+}
+
+// ---- COSInterface ----
+COSInterface::COSInterface(COSKind kind, COSClass* cls) : kind_(kind), class_(cls) {}
+
+COSInterface::~COSInterface() {
+    for (auto& [name, stored] : storage_) {
+        if (!stored.isRawScalar) {
+            qxDestroyArray(stored.value.array());
+        }
+    }
+}
+
+void* COSInterface::getObjectData(const COSNameID& classID) const {
+    for (const auto& [id, data] : objectData_) {
+        if (id == classID) {
+            return data;
+        }
+    }
+    return nullptr;
+}
+
+void COSInterface::setObjectData(const COSNameID& classID, void* data) {
+    for (auto& entry : objectData_) {
+        if (entry.first == classID) {
+            entry.second = data;
+            return;
+        }
+    }
+    objectData_.emplace_back(classID, data);
+}
+
+COSInterface* COSInterface::findProperty(const char* name) const {
+    return class_ != nullptr ? class_->findPropertyMember(name) : nullptr;
+}
+
+COSValue COSInterface::storageGet(const COSNameID& property, bool isRawScalar) const {
+    auto it = storage_.find(property);
+    if (it == storage_.end()) {
+        return {};
+    }
+    if (isRawScalar || it->second.isRawScalar) {
+        return it->second.value;
+    }
+    return COSValue(qxCreateSharedCopy(it->second.value.array()));
+}
+
+void COSInterface::storageSet(const COSNameID& property, COSValue value, bool isRawScalar) {
+    COSValue copy = isRawScalar ? value : COSValue(qxCreateSharedCopy(value.array()));
+    auto it = storage_.find(property);
+    if (it != storage_.end()) {
+        if (!it->second.isRawScalar) {
+            qxDestroyArray(it->second.value.array());
+        }
+        it->second = Stored{copy, isRawScalar};
+    } else {
+        storage_.emplace(property, Stored{copy, isRawScalar});
+    }
+}
+
+bool COSInterface::storageHas(const COSNameID& property) const {
+    return storage_.count(property) != 0;
+}
+
+namespace {
+
+COSCustomMetaClass* customMetaOf(const COSInterface* object) {
+    COSClass* cls = object->getClass();
+    COSClass* meta = cls != nullptr ? cls->getMetaClass() : nullptr;
+    COSClassInfo* info = meta != nullptr ? meta->getClassInfo() : nullptr;
+    return dynamic_cast<COSCustomMetaClass*>(info);
+}
+
+const char* typeNameOf(const COSPropInfo* pi) {
+    COSDataType* t = pi->getDataType();
+    return t != nullptr ? t->getName() : "any";
+}
+
+COSPropInfo* checkedProp(COSInterface* property) {
+    COSPropInfo* pi = cosiToProp(property);
+    if (pi == nullptr) {
+        hostError("noSuchProperty", {std::string("?"), std::string("?")});
+    }
+    return pi;
+}
+
+} // namespace
+
+COSValue COSInterface::getPropertyValue(const COSClient* client, COSInterface* property) {
+    COSPropInfo* pi = checkedProp(property);
+    COSClass* definer = cosiClassOfMember(property);
+    if (!hasAccess(client, pi->getMemberGetAccess(), pi->getExtendedGetAccess(), definer)) {
+        hostError("propertyGetAccessDenied",
+                  {std::string(pi->getName()), definer ? definer->getFullName() : std::string()});
+    }
+    if (COSCustomMetaClass::isCustomGetOn(property)) {
+        if (COSCustomMetaClass* meta = customMetaOf(this)) {
+            COSInterfacePtr o(this, 2);
+            COSInterfacePtr p(property, 2);
+            return meta->customGetProperty(client, o, p);
+        }
+    }
+    return pi->getValue(this);
+}
+
+void COSInterface::releasePropertyValue(const COSClient* client, COSInterface* property,
+                                        COSValue value) {
+    COSPropInfo* pi = checkedProp(property);
+    if (COSCustomMetaClass::isCustomGetOn(property)) {
+        if (COSCustomMetaClass* meta = customMetaOf(this)) {
+            COSInterfacePtr o(this, 2);
+            COSInterfacePtr p(property, 2);
+            meta->releaseCustomPropertyValue(client, o, p, value);
+            return;
+        }
+    }
+    if (!isRawScalarType(typeNameOf(pi))) {
+        qxDestroyArray(value.array());
+    }
+}
+
+void COSInterface::setPropertyValue(const COSClient* client, COSInterface* property,
+                                    COSValue value) {
+    COSPropInfo* pi = checkedProp(property);
+    COSClass* definer = cosiClassOfMember(property);
+    const std::string className = definer ? definer->getFullName() : std::string();
+    if (!hasAccess(client, pi->getMemberSetAccess(), pi->getExtendedSetAccess(), definer)) {
+        hostError("propertySetAccessDenied", {std::string(pi->getName()), className});
+    }
+    if (pi->isConstant()) {
+        hostError("constantProperty", {std::string(pi->getName()), className});
+    }
+    if (COSDataType* t = pi->getDataType()) {
+        t->validate(value, true);
+    }
+    if (COSCustomMetaClass::isCustomSetOn(property)) {
+        if (COSCustomMetaClass* meta = customMetaOf(this)) {
+            COSInterfacePtr o(this, 2);
+            COSInterfacePtr p(property, 2);
+            meta->customSetProperty(client, o, p, value);
+            return;
+        }
+    }
+    pi->setValueWithConversion(this, value);
+}
+
+qxArray* COSInterface::getPropertyArray(const char* name, const COSClient* client) {
+    COSInterface* property = findProperty(name);
+    if (property == nullptr) {
+        hostError("noSuchProperty", {std::string(name), std::string(cosClassNameOf(this))});
+    }
+    COSPropInfo* pi = cosiToProp(property);
+    COSValue v = getPropertyValue(client, property);
+    const char* type = typeNameOf(pi);
+    if (!isRawScalarType(type)) {
+        return v.array(); // the caller owns the value handed out
+    }
+    qxArray* a = std::strcmp(type, "double scalar") == 0 ? qxCreateDoubleScalar(v.scalarDouble())
+                                                         : qxCreateLogicalScalar(v.scalarBool());
+    releasePropertyValue(client, property, v);
+    return a;
+}
+
+void COSInterface::setPropertyArray(const char* name, const qxArray* value,
+                                    const COSClient* client) {
+    COSInterface* property = findProperty(name);
+    if (property == nullptr) {
+        hostError("noSuchProperty", {std::string(name), std::string(cosClassNameOf(this))});
+    }
+    COSPropInfo* pi = cosiToProp(property);
+    COSDataType* t = pi->getDataType();
+    if (t == nullptr) {
+        setPropertyValue(client, property, COSValue(const_cast<qxArray*>(value)));
+        return;
+    }
+    COSValue converted = t->convertValue(COSValue(const_cast<qxArray*>(value)));
+    try {
+        setPropertyValue(client, property, converted);
+    } catch (...) {
+        t->releaseConvertedValue(converted);
+        throw;
+    }
+    t->releaseConvertedValue(converted);
+}
+
+void COSInterface::requestDeletion(const COSClient* client) {
+    (void)client;
+    if (deleting_ || deleted_) {
+        return;
+    }
+    deleting_ = true;
+    deleted_ = true;
+}
+
+// ---- references ----
+void cosRetain(COSInterface* object) noexcept {
+    if (object != nullptr) {
+        ++object->refs_;
+    }
+}
+
+void cosRelease(COSInterface* object) noexcept {
+    if (object == nullptr) {
+        return;
+    }
+    if (--object->refs_ > 0 || object->kind_ != COSKind::Object) {
+        return;
+    }
+    Registry& r = registry();
+    if (r.liveObjects.erase(object) == 0) {
+        return; // not a host-made plain object (or already being destroyed)
+    }
+    object->deleted_ = true;
+    runDestroyHooks(object);
+    delete object;
+}
+
+bool cosIsA(const COSInterface* object, const char* className) {
+    return object != nullptr && object->getClass() != nullptr &&
+           object->getClass()->isA(COSNameID(className));
+}
+
+const char* cosClassNameOf(const COSInterface* object) {
+    if (object == nullptr || object->getClass() == nullptr) {
+        return "";
+    }
+    return object->getClass()->getNameID().c_str();
+}
+
+COSInterfacePtr::COSInterfacePtr(COSInterface* p, int referenceType) : p_(p), type_(referenceType) {
+    if (type_ == 1) {
+        cosRetain(p_);
+    }
+}
+COSInterfacePtr::COSInterfacePtr(const COSInterfacePtr& o) : p_(o.p_), type_(o.type_) {
+    if (type_ == 1) {
+        cosRetain(p_);
+    }
+}
+COSInterfacePtr::COSInterfacePtr(COSInterfacePtr&& o) noexcept : p_(o.p_), type_(o.type_) {
+    o.p_ = nullptr;
+}
+COSInterfacePtr& COSInterfacePtr::operator=(const COSInterfacePtr& o) {
+    if (this != &o) {
+        COSInterfacePtr copy(o);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+COSInterfacePtr& COSInterfacePtr::operator=(COSInterfacePtr&& o) noexcept {
+    if (this != &o) {
+        release();
+        p_ = o.p_;
+        type_ = o.type_;
+        o.p_ = nullptr;
+    }
+    return *this;
+}
+COSInterfacePtr::~COSInterfacePtr() { release(); }
+
+void COSInterfacePtr::setReferenceType(int type) {
+    if (type == type_) {
+        return;
+    }
+    if (type == 1) {
+        cosRetain(p_);
+    }
+    COSInterface* old = p_;
+    int oldType = type_;
+    type_ = type;
+    if (oldType == 1) {
+        cosRelease(old); // an owning reference given up; the object may go
+    }
+}
+
+void COSInterfacePtr::release() {
+    COSInterface* p = p_;
+    p_ = nullptr;
+    if (type_ == 1) {
+        cosRelease(p);
+    }
+}
+
+COSClass* COSClassPtrHelper::getObject(const COSInterfacePtr& p) { return cosiToClass(p.get()); }
+
+// ---- COSPropInfo defaults: the value lives in the object's storage ----
+COSValue COSPropInfo::getValue(COSInterface* object) const {
+    return object->storageGet(COSNameID(getName()), isRawScalarType(typeNameOf(this)));
+}
+void COSPropInfo::setValueWithConversion(COSInterface* object, COSValue value) const {
+    setValue(object, value);
+}
+void COSPropInfo::setValue(COSInterface* object, COSValue value) const {
+    object->storageSet(COSNameID(getName()), value, isRawScalarType(typeNameOf(this)));
+}
+
+COSPropT::COSPropT(const COSNameID& definingClass, const char* name, const char* dataTypeName,
+                   COSValue defaultValue, int getAccess, int setAccess, unsigned flags,
+                   const char* description)
+    : definingClass_(definingClass), name_(name), dataTypeName_(dataTypeName ? dataTypeName : "any"),
+      default_(defaultValue), getAccess_(getAccess), setAccess_(setAccess), flags_(flags),
+      description_(description ? description : "") {}
+
+COSPropT::~COSPropT() {
+    if (!isRawScalarType(dataTypeName_.c_str())) {
+        qxDestroyArray(default_.array());
+    }
+}
+
+COSDataType* COSPropT::getDataType() const {
+    if (dataTypeName_ == "any") {
+        return nullptr;
+    }
+    return COSTypeRepository::getType(dataTypeName_.c_str());
+}
+
+// ---- custom meta-class services ----
+namespace {
+struct MemberFlags {
+    bool customSet = false;
+    bool customGet = false;
+};
+std::unordered_map<const COSInterface*, MemberFlags>& memberFlags() {
+    static auto* m = new std::unordered_map<const COSInterface*, MemberFlags>();
+    return *m;
+}
+bool rawProperty(const COSInterface* property) {
+    const COSPropInfo* pi = cosiToProp(property);
+    return pi != nullptr && isRawScalarType(typeNameOf(pi));
+}
+} // namespace
+
+void COSCustomMetaClass::turnOnCustomSet(COSClass* builder, COSInterface* property) {
+    (void)builder;
+    memberFlags()[property].customSet = true;
+}
+void COSCustomMetaClass::turnOnCustomGet(COSClass* builder, COSInterface* property) {
+    (void)builder;
+    memberFlags()[property].customGet = true;
+}
+bool COSCustomMetaClass::isCustomSetOn(const COSInterface* property) {
+    auto& m = memberFlags();
+    auto it = m.find(property);
+    return it != m.end() && it->second.customSet;
+}
+bool COSCustomMetaClass::isCustomGetOn(const COSInterface* property) {
+    auto& m = memberFlags();
+    auto it = m.find(property);
+    return it != m.end() && it->second.customGet;
+}
+COSValue COSCustomMetaClass::getPropertyValue(COSInterface* object, COSInterface* property) {
+    const COSPropInfo* pi = cosiToProp(property);
+    return object->storageGet(COSNameID(pi->getName()), rawProperty(property));
+}
+void COSCustomMetaClass::setPropertyValue(COSInterface* object, COSInterface* property,
+                                          COSValue value) {
+    const COSPropInfo* pi = cosiToProp(property);
+    object->storageSet(COSNameID(pi->getName()), value, rawProperty(property));
+}
+void COSCustomMetaClass::releasePropertyValue(COSInterface* object, COSInterface* property,
+                                              COSValue value) {
+    (void)object;
+    if (!rawProperty(property)) {
+        qxDestroyArray(value.array());
+    }
+}
+
+} // namespace qcos

@@ -1,0 +1,85 @@
+// Named run-time states of a System object: lookup, owned values and specifications.
+#include <sysobj/StateManager.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include <foundation/except.hpp>
+#include <resource_core/BaseMsgID.hpp>
+#include <sysobj/ErrorHandling.hpp>
+
+namespace sysobj {
+
+namespace {
+
+// A deep copy owned by the caller; null for null. A failed copy of a real array raises the
+// foundation allocation exception rather than passing on a null that would read as "no value".
+qxArray* duplicateOrThrow(const qxArray* a) {
+    qxArray* copy = qxDuplicateArray(a);
+    if (a != nullptr && copy == nullptr) {
+        throw foundation::core::except::bad_alloc();
+    }
+    return copy;
+}
+
+matrix::unique_array duplicate(const qxArray* a) {
+    return matrix::unique_array(duplicateOrThrow(a));
+}
+
+// Arguments: the index in the 1-based form users see, then the number of states.
+[[noreturn]] void raiseInvalidStateIndex(int index, std::size_t count) {
+    resource_core::CatalogMessage msg("quarnhost:sysobj", "invalidStateIndex",
+                                      static_cast<std::int64_t>(index) + 1,
+                                      static_cast<std::int64_t>(count));
+    sysObjHandleError(msg, true);
+}
+
+} // namespace
+
+void StateManager::setStateNames(std::vector<std::string> names) {
+    std::vector<Entry> entries(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const int old = getStateIndexForQCOS(names[i]);
+        if (old >= 0) {
+            entries[i] = std::move(entries_[static_cast<std::size_t>(old)]);
+        }
+    }
+    names_ = std::move(names);
+    entries_ = std::move(entries);
+}
+
+int StateManager::getStateIndexForQCOS(const std::string& name) const {
+    const auto it = std::find(names_.begin(), names_.end(), name);
+    return it == names_.end() ? -1 : static_cast<int>(it - names_.begin());
+}
+
+std::size_t StateManager::checkedIndex(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= entries_.size()) {
+        raiseInvalidStateIndex(index, entries_.size());
+    }
+    return static_cast<std::size_t>(index);
+}
+
+qxArray* StateManager::getState(int index) const {
+    return duplicateOrThrow(entries_[checkedIndex(index)].value.get());
+}
+
+void StateManager::setState(int index, const qxArray* value) {
+    Entry& entry = entries_[checkedIndex(index)];
+    entry.value = duplicate(value);
+    entry.specification.kind = StateSpecification::kManagerHeld;
+    entry.specification.spec.reset();
+}
+
+const StateSpecification& StateManager::getStateSpecification(int index) const {
+    return entries_[checkedIndex(index)].specification;
+}
+
+void StateManager::setStateSpecsAsProperty(int index, const qxArray* spec) {
+    StateSpecification& specification = entries_[checkedIndex(index)].specification;
+    specification.spec = duplicate(spec);
+    specification.kind = StateSpecification::kPropertyBacked;
+}
+
+} // namespace sysobj
