@@ -36,6 +36,7 @@ public:
     virtual const resource_core::BaseMsgID& getMessageID() const = 0;
     // The class name of the object concerned, or "" when none was given.
     virtual const std::string& getClassName() const = 0;
+    using IException::convert_str;
     std::string convert_str() const override;
 };
 
@@ -84,6 +85,7 @@ public:
 
     IException* clone() const override { return new Exception(*this); }
     [[noreturn]] void rethrow() const override { throw *this; }
+    using IException::convert_str;
     std::string convert_str() const override {
         if constexpr (kIsMessage) {
             return IMsgIDException::convert_str();
@@ -119,6 +121,7 @@ public:
     IException* clone() const override { return new bad_alloc(*this); }
     [[noreturn]] void rethrow() const override { throw *this; }
     // The catalog text of "quarnhost:outOfMemory".
+    using IException::convert_str;
     std::string convert_str() const override;
     // A fixed text: what() must not need memory to report a lack of it.
     const char* what() const noexcept override { return "Out of memory."; }
@@ -130,6 +133,7 @@ public:
     explicit InternalError(std::string text) : text_(std::move(text)) {}
     IException* clone() const override { return new InternalError(*this); }
     [[noreturn]] void rethrow() const override { throw *this; }
+    using IException::convert_str;
     std::string convert_str() const override { return text_; }
     const char* what() const noexcept override { return text_.c_str(); }
 

@@ -26,7 +26,8 @@ int callCount(const std::string& name);
 // Calls `name`: a registered function; else, when the first argument is an object that has a
 // public method of that name, that method; else a constructor of the class of that name.
 // Throws a host error ("quarnhost:function:undefinedFunction") when none applies. On an
-// exception every output slot is null and nothing is leaked.
+// exception every output slot is null and nothing is leaked. `out` has room for max(nOut, 1)
+// values, or is null when nOut is 0 (a result the callee gives anyway is then dropped).
 void callFunction(const std::string& name, int nOut, qxArray** out, int nIn, qxArray* const* in);
 
 // Calls the public method `name` on an object with array arguments (the object is `in[0]`),

@@ -150,7 +150,9 @@ void qxSetSparse(qxArray* a, bool sparse);
 
 // ---- data ----
 // Accessors that return a non-const pointer first give the array data of its own (copy on
-// write), so writing through the pointer never changes an array it shared with.
+// write), so writing through the pointer never changes an array it shared with. Such a pointer
+// is for use before the next shared copy of the array: writing through it after a new shared
+// copy was made would change the copy as well.
 // Element 0 converted to double (logical and char included); 0 for an empty array.
 double qxGetScalar(const qxArray* a);
 // The i-th element (real part) converted to double. Throws the host error

@@ -139,6 +139,14 @@ int callCount(const std::string& name) {
 }
 
 void callFunction(const std::string& name, int nOut, qxArray** out, int nIn, qxArray* const* in) {
+    if (out == nullptr) {
+        // No room for outputs: a result the function gives anyway is dropped.
+        matrix::unique_array ignored;
+        qxArray* scratch[1] = {nullptr};
+        callFunction(name, 0, scratch, nIn, in);
+        ignored.reset(scratch[0]);
+        return;
+    }
     for (int i = 0; i < std::max(nOut, 1); ++i) {
         out[i] = nullptr;
     }
@@ -171,6 +179,13 @@ void callFunction(const std::string& name, int nOut, qxArray** out, int nIn, qxA
 
 void callMethod(const char* name, int nOut, qxArray** out, int nIn, qxArray* const* in,
                 const qcos::COSClient* client) {
+    if (out == nullptr) {
+        matrix::unique_array ignored;
+        qxArray* scratch[1] = {nullptr};
+        callMethod(name, 0, scratch, nIn, in, client);
+        ignored.reset(scratch[0]);
+        return;
+    }
     for (int i = 0; i < std::max(nOut, 1); ++i) {
         out[i] = nullptr;
     }

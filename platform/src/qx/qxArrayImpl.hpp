@@ -127,7 +127,8 @@ std::string utf16ToUtf8(const char16_t* text, std::size_t length);
 
 } // namespace qx::detail
 
-// The array itself. Created only through newArray (which keeps the live count).
+// The array itself, made only inside the library (newArray and the copy functions); its
+// constructor and destructor keep the live count.
 struct qxArray {
     qxClassID classID = qxUNKNOWN_CLASS;
     std::vector<std::size_t> dims{0, 0};

@@ -65,9 +65,9 @@ const CreationCase kCreationCases[] = {
      "pkg.Thing", false},
 };
 
-class Creation : public ArrayTest {};
+class QxCreation : public ArrayTest {};
 
-TEST_F(Creation, EveryClassHasItsShapeClassAndDefaults) {
+TEST_F(QxCreation, EveryClassHasItsShapeClassAndDefaults) {
     for (const CreationCase& c : kCreationCases) {
         SCOPED_TRACE(c.label);
         unique_array a(c.make());
@@ -99,7 +99,7 @@ TEST_F(Creation, EveryClassHasItsShapeClassAndDefaults) {
     }
 }
 
-TEST_F(Creation, FlatDataStartsAsZeros) {
+TEST_F(QxCreation, FlatDataStartsAsZeros) {
     unique_array d(qxCreateDoubleMatrix(2, 2, qxCOMPLEX));
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(qxGetPr(d.get())[i], 0.0);
@@ -113,7 +113,7 @@ TEST_F(Creation, FlatDataStartsAsZeros) {
     EXPECT_EQ(qxGetChars(c.get())[1], u'\0');
 }
 
-TEST_F(Creation, ScalarsHoldTheirValue) {
+TEST_F(QxCreation, ScalarsHoldTheirValue) {
     unique_array d(qxCreateDoubleScalar(-4.25));
     EXPECT_EQ(*qxGetPr(d.get()), -4.25);
     unique_array t(qxCreateLogicalScalar(true));
@@ -123,7 +123,7 @@ TEST_F(Creation, ScalarsHoldTheirValue) {
     EXPECT_TRUE(qxIsLogicalScalar(f.get()));
 }
 
-TEST_F(Creation, EmptyOfEveryBuiltinClassIsZeroByZero) {
+TEST_F(QxCreation, EmptyOfEveryBuiltinClassIsZeroByZero) {
     const qxClassID classes[] = {qxCELL_CLASS,   qxSTRUCT_CLASS, qxLOGICAL_CLASS, qxCHAR_CLASS,
                                  qxDOUBLE_CLASS, qxSINGLE_CLASS, qxINT8_CLASS,    qxUINT8_CLASS,
                                  qxINT16_CLASS,  qxUINT16_CLASS, qxINT32_CLASS,   qxUINT32_CLASS,
@@ -140,7 +140,7 @@ TEST_F(Creation, EmptyOfEveryBuiltinClassIsZeroByZero) {
     }
 }
 
-TEST_F(Creation, NumericArrayRefusesOtherClassesAndComplexNonNumeric) {
+TEST_F(QxCreation, NumericArrayRefusesOtherClassesAndComplexNonNumeric) {
     using foundation::core::except::InternalError;
     EXPECT_THROW(qxCreateNumericMatrix(1, 1, qxCELL_CLASS), InternalError);
     EXPECT_THROW(qxCreateNumericMatrix(1, 1, qxLOGICAL_CLASS, qxCOMPLEX), InternalError);
@@ -168,7 +168,7 @@ const TextCase kTextCases[] = {
     {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD", "\xEF\xBF\xBD"},
 };
 
-TEST_F(Creation, CharArraysFromUtf8AndBack) {
+TEST_F(QxCreation, CharArraysFromUtf8AndBack) {
     for (const TextCase& c : kTextCases) {
         SCOPED_TRACE(c.label);
         unique_array a(qxCreateString(c.utf8));
@@ -181,7 +181,7 @@ TEST_F(Creation, CharArraysFromUtf8AndBack) {
     }
 }
 
-TEST_F(Creation, EmptyTextIsZeroByZeroChar) {
+TEST_F(QxCreation, EmptyTextIsZeroByZeroChar) {
     for (qxArray* raw : {qxCreateString(""), qxCreateString(nullptr),
                          qxCreateStringFromUTF16(std::u16string())}) {
         unique_array a(raw);
@@ -191,14 +191,14 @@ TEST_F(Creation, EmptyTextIsZeroByZeroChar) {
     }
 }
 
-TEST_F(Creation, UnpairedSurrogateBecomesReplacementInUtf8) {
+TEST_F(QxCreation, UnpairedSurrogateBecomesReplacementInUtf8) {
     unique_array a(qxCreateStringFromUTF16(std::u16string{u'x', char16_t(0xD800)}));
     EXPECT_EQ(qxArrayToUTF8(a.get()), "x\xEF\xBF\xBD");
     unique_array d(qxCreateDoubleScalar(1));
     EXPECT_EQ(qxArrayToUTF8(d.get()), "") << "only char arrays have text";
 }
 
-TEST_F(Creation, StructFieldNamesMustBeDistinctIdentifiers) {
+TEST_F(QxCreation, StructFieldNamesMustBeDistinctIdentifiers) {
     using foundation::core::except::InternalError;
     const std::vector<std::vector<std::string>> bad = {
         {""}, {"1a"}, {"_a"}, {"a b"}, {"a-b"}, {"x", "y", "x"}};
@@ -213,7 +213,7 @@ TEST_F(Creation, StructFieldNamesMustBeDistinctIdentifiers) {
     }
 }
 
-TEST_F(Creation, SizesBeyondMemoryThrowFoundationBadAlloc) {
+TEST_F(QxCreation, SizesBeyondMemoryThrowFoundationBadAlloc) {
     using foundation::core::except::bad_alloc;
     const std::size_t big = std::size_t(1) << 33;
     // The element count overflows.
@@ -226,7 +226,7 @@ TEST_F(Creation, SizesBeyondMemoryThrowFoundationBadAlloc) {
     EXPECT_THROW(qxCreateStructMatrix(big, big / 4, {"a", "b"}), bad_alloc);
 }
 
-TEST_F(Creation, ClassIDsFromBuiltinNames) {
+TEST_F(QxCreation, ClassIDsFromBuiltinNames) {
     const std::pair<const char*, qxClassID> cases[] = {
         {"double", qxDOUBLE_CLASS},   {"single", qxSINGLE_CLASS},
         {"int8", qxINT8_CLASS},       {"uint8", qxUINT8_CLASS},
@@ -245,7 +245,7 @@ TEST_F(Creation, ClassIDsFromBuiltinNames) {
     EXPECT_EQ(qxClassIDFromClassName(nullptr), qxUNKNOWN_CLASS);
 }
 
-TEST_F(Creation, IsAByBuiltinNameGroupAndObjectClass) {
+TEST_F(QxCreation, IsAByBuiltinNameGroupAndObjectClass) {
     unique_array d(qxCreateDoubleScalar(1));
     unique_array s(qxCreateNumericMatrix(1, 1, qxSINGLE_CLASS));
     unique_array i(qxCreateNumericMatrix(1, 1, qxUINT16_CLASS));
@@ -270,7 +270,7 @@ TEST_F(Creation, IsAByBuiltinNameGroupAndObjectClass) {
     }
 }
 
-TEST_F(Creation, NullArrayAnswersAsAnAbsentValue) {
+TEST_F(QxCreation, NullArrayAnswersAsAnAbsentValue) {
     EXPECT_EQ(qxGetClassID(nullptr), qxUNKNOWN_CLASS);
     EXPECT_EQ(qxGetClassName(nullptr), "unknown");
     EXPECT_EQ(qxGetNumberOfElements(nullptr), 0u);
@@ -292,7 +292,7 @@ TEST_F(Creation, NullArrayAnswersAsAnAbsentValue) {
     qxConvertToInternalInPlace(nullptr);
 }
 
-TEST_F(Creation, RealOrInfScalar) {
+TEST_F(QxCreation, RealOrInfScalar) {
     struct Case {
         qxArray* a;
         bool expected;
@@ -313,7 +313,7 @@ TEST_F(Creation, RealOrInfScalar) {
     }
 }
 
-TEST_F(Creation, FlagsAndSparseMark) {
+TEST_F(QxCreation, FlagsAndSparseMark) {
     unique_array a(qxCreateDoubleScalar(1));
     qxSetReusable(a.get(), false);
     qxSetArrayScope(a.get(), qxSCOPE_PERSISTENT);
@@ -327,7 +327,7 @@ TEST_F(Creation, FlagsAndSparseMark) {
     EXPECT_FALSE(qxIsSparse(c.get())) << "only numeric arrays take the mark";
 }
 
-TEST_F(Creation, InternalFormRoundTrip) {
+TEST_F(QxCreation, InternalFormRoundTrip) {
     unique_array a(qxCreateDoubleScalar(7));
     qxConvertToInternalInPlace(a.get());
     EXPECT_TRUE(qxIsInternalForm(a.get()));
