@@ -30,7 +30,7 @@ void showPackage(const char* name) {
         return;
     }
     for (const std::string& c : p->getClassNames()) {
-        std::printf("  %s.%s\n", name, c.c_str());
+        std::printf("  %s\n", c.c_str());
     }
 }
 

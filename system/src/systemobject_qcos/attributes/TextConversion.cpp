@@ -1,0 +1,67 @@
+// Text of char row vectors and string scalars, with the "QUARN:string" errors.
+#include "attributes/TextConversion.hpp"
+
+#include <vector>
+
+#include <velquist/String.hpp>
+
+namespace soqcos {
+
+namespace {
+
+[[noreturn]] void throwMustBeStringScalarOrCharacterVector() {
+    throw MustBeStringScalarOrCharacterVectorException(
+        QUARN::string::MustBeStringScalarOrCharacterVector());
+}
+
+bool isCharRowOrEmpty(const qxArray* value) {
+    const std::vector<std::size_t>& dims = qxGetDimensions(value);
+    return dims.size() == 2 && (dims[0] == 1 || (dims[0] == 0 && dims[1] == 0));
+}
+
+bool isOneByOne(const qxArray* value) {
+    const std::vector<std::size_t>& dims = qxGetDimensions(value);
+    return dims.size() == 2 && dims[0] == 1 && dims[1] == 1;
+}
+
+std::u16string_view charsOf(const qxArray* value) {
+    const char16_t* chars = qxGetChars(value);
+    const std::size_t n = qxGetNumberOfElements(value);
+    return chars == nullptr ? std::u16string_view() : std::u16string_view(chars, n);
+}
+
+} // namespace
+
+void throwMissingNotSupported() {
+    throw MissingNotSupportedException(QUARN::string::MissingNotSupported());
+}
+
+std::u16string_view toU16String(const qxArray* value, bool strict) {
+    if (value == nullptr) {
+        throwMustBeStringScalarOrCharacterVector();
+    }
+    if (qxGetClassID(value) == qxCHAR_CLASS) {
+        if (isCharRowOrEmpty(value) || !strict) {
+            return charsOf(value);
+        }
+        throwMustBeStringScalarOrCharacterVector();
+    }
+    if (Velquist::String::isString(value) && isOneByOne(value)) {
+        const std::u16string* text = qxGetStringElement(value, 0);
+        if (text == nullptr || qxIsStringElementMissing(value, 0)) {
+            throwMissingNotSupported();
+        }
+        return *text;
+    }
+    throwMustBeStringScalarOrCharacterVector();
+}
+
+std::u16string toU16StringCopy(const qxArray* value, bool strict) {
+    return std::u16string(toU16String(value, strict));
+}
+
+std::u16string toU16StringCopy(const matrix::unique_array& value, bool strict) {
+    return toU16StringCopy(value.get(), strict);
+}
+
+} // namespace soqcos

@@ -1,0 +1,36 @@
+// The text of a host value that must be a character row vector or a string scalar.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include <foundation/except.hpp>
+#include <qx/qxArray.hpp>
+
+#include "core/CatalogMessages.hpp"
+
+namespace soqcos {
+
+// "QUARN:string:MissingNotSupported": the value is a missing string.
+using MissingNotSupportedException =
+    foundation::core::except::Exception<QUARN::string::MissingNotSupported, std::exception>;
+// "QUARN:string:MustBeStringScalarOrCharacterVector": the value is no text of that kind.
+using MustBeStringScalarOrCharacterVectorException =
+    foundation::core::except::Exception<QUARN::string::MustBeStringScalarOrCharacterVector,
+                                        std::exception>;
+
+// A view of the value's text, valid while the array lives unchanged:
+// - a char row vector (1-by-n, n >= 0) or a 0-by-0 char array: all its characters;
+// - when not `strict`, a char array of any other shape: all its characters in storage order;
+// - a 1-by-1 string array: its element's text; MissingNotSupportedException when missing;
+// - anything else, null included: MustBeStringScalarOrCharacterVectorException.
+std::u16string_view toU16String(const qxArray* value, bool strict);
+
+// Copies of the text, by the same rules.
+std::u16string toU16StringCopy(const qxArray* value, bool strict);
+std::u16string toU16StringCopy(const matrix::unique_array& value, bool strict);
+
+[[noreturn]] void throwMissingNotSupported();
+
+} // namespace soqcos

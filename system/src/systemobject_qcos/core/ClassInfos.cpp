@@ -1,0 +1,181 @@
+// Answers and hooks of the framework's class infos.
+#include "core/ClassInfos.hpp"
+
+#include <memory>
+
+#include <sysobj/SysObj.hpp>
+
+#include "attributes/CustomMetaClass.hpp"
+#include "core/Instance.hpp"
+#include "core/MetaRecords.hpp"
+
+namespace soqcos {
+
+namespace {
+constexpr const char* kCustomMetaClassName = "quarn.system.SysObjCustomMetaClass";
+constexpr const char* kCustomMetaPropName = "quarn.system.CustomMetaProp";
+} // namespace
+
+// ---- CommonCI ----
+bool CommonCI::canOtherClassContainThisClass(const char* other) const {
+    (void)other;
+    return true;
+}
+
+bool CommonCI::canThisClassContainOtherClass(const char* other) const {
+    (void)other;
+    return true;
+}
+
+// ---- SystemImpl ----
+void AuthorSystemImplCI::defineClass(qcos::COSClass* builder,
+                                     const qcos::COSClient* definitionContext) {
+    storeDefinitionArguments(builder, definitionContext);
+}
+
+void* AuthorSystemImplCI::createInstanceData(qcos::COSInterface* object) {
+    (void)object;
+    return nullptr;
+}
+
+void AuthorSystemImplCI::destroyInstanceData(qcos::COSInterface* object, void* data) {
+    (void)object;
+    (void)data;
+}
+
+// ---- SystemInterface ----
+UserSystemInterfaceCI::~UserSystemInterfaceCI() = default;
+
+qcos::COSNameID UserSystemInterfaceCI::getCustomMetaClassID() const {
+    return qcos::COSNameID(kCustomMetaClassName);
+}
+
+void UserSystemInterfaceCI::defineClass(qcos::COSClass* builder,
+                                        const qcos::COSClient* definitionContext) {
+    storeDefinitionArguments(builder, definitionContext);
+    setSystemInterfaceClassID(builder->getNameID());
+    contextHolder_ = std::make_unique<const qcos::COSClient*>(definitionContext);
+}
+
+void* UserSystemInterfaceCI::createInstanceData(qcos::COSInterface* object) {
+    auto instance = std::make_unique<Instance>(std::make_unique<sysobj::SysObj>(), object);
+    impl::Instance* impl = instance->getImpl();
+    impl->getSysObj()->setClassName(getImplClassName(impl));
+    // Kept by the class-object system under systemInterfaceClassID; freed by the destroy hook.
+    return instance.release();
+}
+
+void UserSystemInterfaceCI::destroyInstanceData(qcos::COSInterface* object, void* data) {
+    (void)object;
+    delete static_cast<Instance*>(data);
+}
+
+void UserSystemInterfaceCI::updateInstance(void* data) {
+    auto* instance = static_cast<Instance*>(data);
+    impl::Instance* impl = instance != nullptr ? instance->getImpl() : nullptr;
+    if (impl == nullptr) {
+        return;
+    }
+    impl->resetMethodCache();
+    impl->refreshClass();
+    impl->getSysObj()->setClassName(getImplClassName(impl));
+}
+
+// ---- SysObjCustomMetaClass ----
+void CustomMetaClassCI::defineClass(qcos::COSClass* builder,
+                                    const qcos::COSClient* definitionContext) {
+    (void)definitionContext;
+    defineMetaClassAttributes(builder);
+}
+
+void* CustomMetaClassCI::createInstanceData(qcos::COSInterface* classObject) {
+    return createMetaClassState(classObject);
+}
+
+void CustomMetaClassCI::destroyInstanceData(qcos::COSInterface* classObject, void* data) {
+    destroyMetaClassState(classObject, static_cast<MetaClassState*>(data));
+}
+
+qcos::COSNameID CustomMetaClassCI::getMetaPropertyClassID() const {
+    return qcos::COSNameID(kCustomMetaPropName);
+}
+
+// The definition check and the member configuration add nothing yet; custom set and get are
+// never switched on, and if they were, they would behave as the plain property access.
+void CustomMetaClassCI::validateClassDefinition(qcos::COSClass* builder) { (void)builder; }
+
+void CustomMetaClassCI::configureClassMembers(qcos::COSClass* builder) { (void)builder; }
+
+void CustomMetaClassCI::customSetProperty(const qcos::COSClient* client,
+                                          qcos::COSInterfacePtr& object,
+                                          qcos::COSInterfacePtr& property, qcos::COSValue value) {
+    (void)client;
+    qcos::cosiToProp(property.get())->setValueWithConversion(object.get(), value);
+}
+
+qcos::COSValue CustomMetaClassCI::customGetProperty(const qcos::COSClient* client,
+                                                    qcos::COSInterfacePtr& object,
+                                                    qcos::COSInterfacePtr& property) {
+    (void)client;
+    return qcos::cosiToProp(property.get())->getValue(object.get());
+}
+
+void CustomMetaClassCI::releaseCustomPropertyValue(const qcos::COSClient* client,
+                                                   qcos::COSInterfacePtr& object,
+                                                   qcos::COSInterfacePtr& property,
+                                                   qcos::COSValue value) {
+    (void)client;
+    qcos::COSCustomMetaClass::releasePropertyValue(object.get(), property.get(), value);
+}
+
+// ---- CustomMetaProp ----
+void CustomMetaPropCI::defineClass(qcos::COSClass* builder,
+                                   const qcos::COSClient* definitionContext) {
+    (void)definitionContext;
+    defineMetaPropertyAttributes(builder);
+}
+
+void* CustomMetaPropCI::createInstanceData(qcos::COSInterface* propertyObject) {
+    return createMetaPropertyState(propertyObject);
+}
+
+void CustomMetaPropCI::destroyInstanceData(qcos::COSInterface* propertyObject, void* data) {
+    destroyMetaPropertyState(propertyObject, static_cast<MetaPropertyState*>(data));
+}
+
+// ---- SystemAttributes ----
+qcos::COSNameID SystemAttributesCI::getCustomMetaClassID() const {
+    return qcos::COSNameID(kCustomMetaClassName);
+}
+
+void SystemAttributesCI::defineClass(qcos::COSClass* builder,
+                                     const qcos::COSClient* definitionContext) {
+    storeDefinitionArguments(builder, definitionContext);
+}
+
+void* SystemAttributesCI::createInstanceData(qcos::COSInterface* object) {
+    (void)object;
+    return nullptr;
+}
+
+void SystemAttributesCI::destroyInstanceData(qcos::COSInterface* object, void* data) {
+    (void)object;
+    (void)data;
+}
+
+// ---- mixins ----
+void MixinCI::defineClass(qcos::COSClass* builder, const qcos::COSClient* definitionContext) {
+    storeDefinitionArguments(builder, definitionContext);
+}
+
+void* MixinCI::createInstanceData(qcos::COSInterface* object) {
+    (void)object;
+    return nullptr;
+}
+
+void MixinCI::destroyInstanceData(qcos::COSInterface* object, void* data) {
+    (void)object;
+    (void)data;
+}
+
+} // namespace soqcos

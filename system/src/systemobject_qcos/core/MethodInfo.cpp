@@ -1,0 +1,183 @@
+// Method-info bases, the ready-made signatures and the shared value conversions.
+#include "core/MethodInfo.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include <qcos/om.hpp>
+#include <sysobj/DataTypeManager.hpp>
+#include <sysobj/ErrorHandling.hpp>
+
+#include "core/CatalogMessages.hpp"
+#include "core/ClassInfos.hpp"
+
+namespace soqcos {
+
+// ---- bases ----
+
+CommonMIBase::CommonMIBase(const char* name, qcos::COSClass* definingClass)
+    : name_(name), definingClass_(definingClass), description_(name_.str() + " method") {}
+
+CommonMIBase::~CommonMIBase() = default;
+
+CommonMI::CommonMI(const char* name, const CommonCI* owner)
+    : CommonMIBase(name, owner->definingClass()), definitionContext_(owner->definitionContext()) {}
+
+// ---- signatures ----
+
+namespace {
+
+constexpr const char* kObjectType = "quarn.system.SystemImpl scalar";
+
+std::unique_ptr<qcos::COSMethodSignature> newSignature() {
+    return std::unique_ptr<qcos::COSMethodSignature>(
+        qcos::COSMethodSignature::createMethodSignature());
+}
+
+} // namespace
+
+qcos::COSMethodSignature* createVarArgInSignature() {
+    auto sig = newSignature();
+    sig->addInput(kObjectType, "object");
+    sig->addInput("any", "inputs");
+    sig->setLastInputVarargin();
+    return sig.release();
+}
+
+qcos::COSMethodSignature* createVarArgInOutSignature() {
+    auto sig = newSignature();
+    sig->addInput(kObjectType);
+    sig->addInput("any", "inputs");
+    sig->setLastInputVarargin();
+    sig->addOutput("any", "outputs");
+    sig->setLastOutputVarargout();
+    return sig.release();
+}
+
+qcos::COSMethodSignature* createVarArgOutSignature() {
+    auto sig = newSignature();
+    sig->addOutput("any", "outputs");
+    sig->setLastOutputVarargout();
+    return sig.release();
+}
+
+// ---- value helpers ----
+
+namespace {
+
+template <class T>
+T readScalar(const qxArray* a) {
+    T v;
+    std::memcpy(&v, qxGetData(a), sizeof v);
+    return v;
+}
+
+// A 1-based index held in 32 bits, made 0-based. The subtraction is done unsigned so that the
+// int32 minimum wraps instead of overflowing.
+int toZeroBased(std::uint32_t oneBased) { return static_cast<int>(oneBased - 1u); }
+
+int floatingIndex(double d) {
+    const double t = std::trunc(d);
+    // NaN fails both comparisons.
+    if (!(t >= static_cast<double>(std::numeric_limits<std::int32_t>::min()) &&
+          t <= static_cast<double>(std::numeric_limits<std::int32_t>::max()))) {
+        sysObjHandleError(QUARN::system::invalidIdxInput(), true);
+    }
+    return toZeroBased(static_cast<std::uint32_t>(static_cast<std::int32_t>(t)));
+}
+
+} // namespace
+
+int getIndexFromCOSValue(const qcos::COSValue& value) {
+    const qxArray* a = value.array();
+    if (!qxIsNumeric(a) || !qxIsScalar(a)) {
+        sysObjHandleError(QUARN::system::invalidIdxInput(), true);
+    }
+    switch (qxGetClassID(a)) {
+    case qxDOUBLE_CLASS:
+        return floatingIndex(readScalar<double>(a));
+    case qxSINGLE_CLASS:
+        return floatingIndex(readScalar<float>(a));
+    case qxINT8_CLASS:
+        return toZeroBased(static_cast<std::uint32_t>(readScalar<std::int8_t>(a)));
+    case qxUINT8_CLASS:
+        return toZeroBased(readScalar<std::uint8_t>(a));
+    case qxINT16_CLASS:
+        return toZeroBased(static_cast<std::uint32_t>(readScalar<std::int16_t>(a)));
+    case qxUINT16_CLASS:
+        return toZeroBased(readScalar<std::uint16_t>(a));
+    case qxINT32_CLASS:
+        return toZeroBased(static_cast<std::uint32_t>(readScalar<std::int32_t>(a)));
+    case qxUINT32_CLASS:
+        return toZeroBased(readScalar<std::uint32_t>(a));
+    case qxINT64_CLASS:
+        return toZeroBased(static_cast<std::uint32_t>(readScalar<std::int64_t>(a)));
+    case qxUINT64_CLASS:
+        return toZeroBased(static_cast<std::uint32_t>(readScalar<std::uint64_t>(a)));
+    default:
+        sysObjHandleError(QUARN::system::unknownDataType(), true);
+    }
+}
+
+bool convertToLogicalScalar(qxArray* value) {
+    if (qxIsLogicalScalar(value)) {
+        return qxIsLogicalScalarTrue(value);
+    }
+    if (qxGetNumberOfElements(value) == 0) {
+        sysObjHandleError(QUARN::system::invalidLogicalReturn(), true);
+    }
+    const matrix::unique_array converted(qxMustBe(value, qxLOGICAL_CLASS));
+    return static_cast<const bool*>(qxGetData(static_cast<const qxArray*>(converted.get())))[0];
+}
+
+bool isDtEnum(const qxArray* value) {
+    if (!sysobj::DataTypeManager::isDTypeIdFromQxArrayEnum(value)) {
+        return false;
+    }
+    const qcos::COSInterface* first = omGetLiveArrayElement(value, 0);
+    if (first == nullptr) {
+        // An empty enumeration array: the data-type manager has already answered for its class.
+        return true;
+    }
+    const qcos::COSClass* cls = first->getClass();
+    return cls != nullptr && cls->isEnumeration();
+}
+
+// ---- member lookups ----
+
+qcos::COSInterfacePtr findMethodInfoByName(const qcos::COSClass* cls, const std::string& name) {
+    qcos::COSIterator it = cls->getMethods();
+    while (it.hasMoreElements()) {
+        qcos::COSInterfacePtr member = it.nextElement();
+        const qcos::COSMethodInfo* info = qcos::cosiToMethod(member.get());
+        if (info != nullptr && name == info->getName()) {
+            return member;
+        }
+    }
+    return {};
+}
+
+qcos::COSInterfacePtr findPropertyInfoByName(const qcos::COSClass* cls, const std::string& name) {
+    qcos::COSIterator it = cls->getProperties();
+    while (it.hasMoreElements()) {
+        qcos::COSInterfacePtr member = it.nextElement();
+        const qcos::COSPropInfo* info = qcos::cosiToProp(member.get());
+        if (info != nullptr && name == info->getName()) {
+            return member;
+        }
+    }
+    return {};
+}
+
+qcos::COSInterfacePtr findPropertyInfoByName(const qcos::COSClass* cls,
+                                             const qcos::COSNameID& name) {
+    return findPropertyInfoByName(cls, name.str());
+}
+
+qcos::COSInterfacePtr findPropertyInfoByName(const qcos::COSClass* cls, const char* name) {
+    return findPropertyInfoByName(cls, std::string(name));
+}
+
+} // namespace soqcos

@@ -1,0 +1,125 @@
+// Tests of the text of char row vectors and string scalars.
+#include "attributes/TextConversion.hpp"
+
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace soqcos {
+namespace {
+
+enum class Outcome { Text, Missing, NotText };
+
+qxArray* charArray(std::size_t m, std::size_t n, const std::u16string& chars) {
+    qxArray* a = qxCreateCharArray({m, n});
+    std::copy(chars.begin(), chars.end(), qxGetChars(a));
+    return a;
+}
+
+qxArray* missingScalar() {
+    qxArray* a = qxCreateStringArray(1, 1);
+    qxSetStringMissing(a, 0);
+    return a;
+}
+
+qxArray* stringRow() {
+    qxArray* a = qxCreateStringArray(1, 2);
+    qxSetStringElement(a, 0, u"a");
+    qxSetStringElement(a, 1, u"b");
+    return a;
+}
+
+struct Case {
+    const char* what;
+    std::function<qxArray*()> make;
+    bool strict;
+    Outcome outcome;
+    std::u16string text;
+};
+
+Outcome outcomeOf(const qxArray* value, bool strict, std::u16string& text) {
+    try {
+        text = std::u16string(toU16String(value, strict));
+        return Outcome::Text;
+    } catch (const MissingNotSupportedException& e) {
+        EXPECT_EQ(e.getMessageID().id(), "QUARN:string:MissingNotSupported");
+        EXPECT_TRUE(e.getMessageID().arguments.empty());
+        return Outcome::Missing;
+    } catch (const MustBeStringScalarOrCharacterVectorException& e) {
+        EXPECT_EQ(e.getMessageID().id(), "QUARN:string:MustBeStringScalarOrCharacterVector");
+        EXPECT_TRUE(e.getMessageID().arguments.empty());
+        return Outcome::NotText;
+    }
+}
+
+TEST(TextConversion, ToU16StringTable) {
+    const Case cases[] = {
+        {"0x0 char", [] { return qxCreateEmptyOfClass(qxCHAR_CLASS); }, true, Outcome::Text, u""},
+        {"1x0 char", [] { return charArray(1, 0, u""); }, true, Outcome::Text, u""},
+        {"0x5 char strict", [] { return charArray(0, 5, u""); }, true, Outcome::NotText, u""},
+        {"0x5 char non-strict", [] { return charArray(0, 5, u""); }, false, Outcome::Text, u""},
+        {"1x3 char", [] { return qxCreateString("abc"); }, true, Outcome::Text, u"abc"},
+        // Storage order is column-major: rows "ace" / "bdf" are stored a b c d e f.
+        {"2x3 char strict", [] { return charArray(2, 3, u"abcdef"); }, true, Outcome::NotText, u""},
+        {"2x3 char non-strict", [] { return charArray(2, 3, u"abcdef"); }, false, Outcome::Text,
+         u"abcdef"},
+        {"1x1x2 char strict", [] { return qxCreateCharArray({1, 1, 2}); }, true, Outcome::NotText,
+         u""},
+        {"string scalar", [] { return qxCreateStringScalar(u"h\u00e9llo"); }, true, Outcome::Text,
+         u"h\u00e9llo"},
+        {"empty string scalar", [] { return qxCreateStringScalar(u""); }, true, Outcome::Text, u""},
+        {"missing string scalar", missingScalar, true, Outcome::Missing, u""},
+        {"missing string scalar non-strict", missingScalar, false, Outcome::Missing, u""},
+        {"1x2 string array", stringRow, false, Outcome::NotText, u""},
+        {"0x0 string array", [] { return qxCreateStringArray(0, 0); }, false, Outcome::NotText,
+         u""},
+        {"double", [] { return qxCreateDoubleScalar(1); }, false, Outcome::NotText, u""},
+        {"logical", [] { return qxCreateLogicalScalar(true); }, false, Outcome::NotText, u""},
+        {"cell", [] { return qxCreateCellMatrix(1, 1); }, false, Outcome::NotText, u""},
+        {"null", []() -> qxArray* { return nullptr; }, false, Outcome::NotText, u""},
+    };
+    for (const Case& c : cases) {
+        const matrix::unique_array value(c.make());
+        std::u16string text;
+        EXPECT_EQ(outcomeOf(value.get(), c.strict, text), c.outcome) << c.what;
+        if (c.outcome == Outcome::Text) {
+            EXPECT_EQ(text, c.text) << c.what;
+        }
+    }
+}
+
+TEST(TextConversion, ViewPointsIntoTheArray) {
+    const matrix::unique_array chars(qxCreateString("xyz"));
+    const std::u16string_view charView = toU16String(chars.get(), true);
+    EXPECT_EQ(charView.data(), qxGetChars(static_cast<const qxArray*>(chars.get())));
+    EXPECT_EQ(charView.size(), 3u);
+
+    const matrix::unique_array scalar(qxCreateStringScalar(u"name"));
+    const std::u16string_view stringView = toU16String(scalar.get(), true);
+    EXPECT_EQ(stringView.data(), qxGetStringElement(scalar.get(), 0)->data());
+}
+
+TEST(TextConversion, CopiesFollowTheSameRules) {
+    const matrix::unique_array chars(qxCreateString("abc"));
+    EXPECT_EQ(toU16StringCopy(chars.get(), true), u"abc");
+    EXPECT_EQ(toU16StringCopy(chars, true), u"abc");
+    const matrix::unique_array missing(missingScalar());
+    EXPECT_THROW(toU16StringCopy(missing, false), MissingNotSupportedException);
+    const matrix::unique_array number(qxCreateDoubleScalar(3));
+    EXPECT_THROW(toU16StringCopy(number.get(), false),
+                 MustBeStringScalarOrCharacterVectorException);
+}
+
+TEST(TextConversion, ThrowMissingNotSupported) {
+    try {
+        throwMissingNotSupported();
+    } catch (const foundation::core::except::IMsgIDException& e) {
+        EXPECT_EQ(e.getMessageID().id(), "QUARN:string:MissingNotSupported");
+        return;
+    }
+    FAIL() << "expected MissingNotSupported";
+}
+
+} // namespace
+} // namespace soqcos

@@ -1,0 +1,198 @@
+// Tests of host-function calls by name, port counts and the exported dimension checks.
+#include "core/HostCalls.hpp"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <host/Authoring.hpp>
+#include <host/HostFunctions.hpp>
+#include <qcos/om.hpp>
+#include <sysobj/ErrorHandling.hpp>
+
+#include "core/CatalogMessages.hpp"
+
+#include "MessageAssertions.hpp"
+
+namespace soqcos {
+namespace {
+
+using testing_support::num;
+using testing_support::raisedMessage;
+
+TEST(HostCalls, DimsMatchPassesEqualSizes) {
+    EXPECT_NO_THROW(CheckDimsMatchDimsConstraint(0, 4, 4));
+    EXPECT_NO_THROW(CheckDimsMatchDimsConstraint(7, 0, 0));
+}
+
+TEST(HostCalls, DimsMatchRaisesWithPortSizeAndPrecomputedSize) {
+    const resource_core::BaseMsgID msg =
+        raisedMessage([] { CheckDimsMatchDimsConstraint(2, 4, 5); });
+    EXPECT_EQ(msg.catalog, "QUARN:system");
+    EXPECT_EQ(msg.key, "DimsConstraintNotSameAsPreCompSize");
+    ASSERT_EQ(msg.arguments.size(), 3u);
+    EXPECT_EQ(msg.arguments[0], num(3)) << "1-based port";
+    EXPECT_EQ(msg.arguments[1], num(5)) << "the constraint's size b";
+    EXPECT_EQ(msg.arguments[2], num(4)) << "the precomputed size a";
+}
+
+TEST(HostCalls, DimsMatchPortNumberDoesNotWrap) {
+    const resource_core::BaseMsgID msg = raisedMessage(
+        [] { CheckDimsMatchDimsConstraint(std::numeric_limits<unsigned>::max(), 1, 2); });
+    ASSERT_EQ(msg.arguments.size(), 3u);
+    EXPECT_EQ(msg.arguments[0], num(std::int64_t{std::numeric_limits<unsigned>::max()} + 1));
+}
+
+TEST(HostCalls, DimsMultipleTable) {
+    struct Case {
+        unsigned port;
+        unsigned a;
+        unsigned b;
+        bool raises;
+    };
+    const Case cases[] = {
+        {0, 12, 4, false}, {0, 10, 4, true}, {0, 4, 4, false}, {0, 0, 4, false},
+        {0, 3, 4, true},   {0, 5, 0, false}, {0, 0, 0, true},  {1, 4294967295u, 1, false},
+    };
+    for (const Case& c : cases) {
+        if (!c.raises) {
+            EXPECT_NO_THROW(CheckDimsMultipleOfDimsConstraint(c.port, c.a, c.b))
+                << "a=" << c.a << " b=" << c.b;
+            continue;
+        }
+        const resource_core::BaseMsgID msg =
+            raisedMessage([&] { CheckDimsMultipleOfDimsConstraint(c.port, c.a, c.b); });
+        EXPECT_EQ(msg.id(), "QUARN:system:DimsConstraintNotSubMultOfPreCompSize")
+            << "a=" << c.a << " b=" << c.b;
+        ASSERT_EQ(msg.arguments.size(), 3u);
+        EXPECT_EQ(msg.arguments[0], num(c.port + 1));
+        EXPECT_EQ(msg.arguments[1], num(c.b));
+        EXPECT_EQ(msg.arguments[2], num(c.a));
+    }
+}
+
+TEST(HostCallsHost, CallHostFunctionCopiesOutputsOnSuccess) {
+    host::registerFunction("test.core2.addOne", [](int nOut, qxArray** out, int nIn,
+                                                   qxArray* const* in) {
+        ASSERT_EQ(nIn, 2);
+        ASSERT_EQ(nOut, 2);
+        out[0] = qxCreateDoubleScalar(qxGetScalar(in[0]) + 1);
+        out[1] = qxCreateDoubleScalar(qxGetScalar(in[1]) + 1);
+    });
+    const matrix::unique_array a(qxCreateDoubleScalar(1));
+    const matrix::unique_array b(qxCreateDoubleScalar(10));
+    const qcos::COSValue in[] = {a.get(), b.get()};
+    qcos::COSValue out[2];
+    int nOut = 2;
+    callHostFunction(nOut, out, 2, in, "test.core2.addOne");
+    const matrix::unique_array r0(out[0].array());
+    const matrix::unique_array r1(out[1].array());
+    EXPECT_EQ(qxGetScalar(r0.get()), 2);
+    EXPECT_EQ(qxGetScalar(r1.get()), 11);
+    host::unregisterFunction("test.core2.addOne");
+}
+
+TEST(HostCallsHost, CallHostFunctionWithoutOutputs) {
+    int calls = 0;
+    host::registerFunction("test.core2.sink",
+                           [&calls](int nOut, qxArray**, int, qxArray* const*) {
+                               EXPECT_EQ(nOut, 0);
+                               ++calls;
+                           });
+    int nOut = 0;
+    callHostFunction(nOut, nullptr, 0, nullptr, "test.core2.sink");
+    EXPECT_EQ(calls, 1);
+    host::unregisterFunction("test.core2.sink");
+}
+
+TEST(HostCallsHost, CallHostFunctionFailureLeavesOutputsAndThrows) {
+    host::registerFunction("test.core2.fails", [](int, qxArray** out, int, qxArray* const*) {
+        out[0] = qxCreateDoubleScalar(1); // produced, then the function fails
+        sysObjHandleError(QUARN::system::outOfMemory(), true);
+    });
+    const std::int64_t before = qxLiveArrayCount();
+    const qcos::COSValue sentinel = qcos::COSValue::fromDouble(42);
+    qcos::COSValue out[1] = {sentinel};
+    int nOut = 1;
+    const resource_core::BaseMsgID msg =
+        raisedMessage([&] { callHostFunction(nOut, out, 0, nullptr, "test.core2.fails"); });
+    EXPECT_EQ(msg.id(), "QUARN:system:outOfMemory");
+    EXPECT_EQ(out[0].bits(), sentinel.bits()) << "outputs are copied only on success";
+    EXPECT_EQ(qxLiveArrayCount(), before) << "nothing is leaked";
+    host::unregisterFunction("test.core2.fails");
+}
+
+TEST(HostCallsHost, CallHostFunctionOfUnknownNameThrows) {
+    int nOut = 0;
+    EXPECT_THROW(callHostFunction(nOut, nullptr, 0, nullptr, "test.core2.noSuchFunction"),
+                 foundation::core::except::IException);
+}
+
+// A System class whose public getNumInputs / getNumOutputs answer fixed values.
+void defineCountClass(const char* name, double inputs, double outputs) {
+    using namespace host::authoring;
+    ClassDef(name)
+        .inherits("quarn.System")
+        .method(Method("getNumInputs").in("obj").out("n").body([inputs](Call& c) {
+            c.setOut(0, qxCreateDoubleScalar(inputs));
+        }))
+        .method(Method("getNumOutputs")
+                    .in("obj")
+                    .out("n", "double scalar")
+                    .body([outputs](Call& c) { c.setOut(0, qxCreateDoubleScalar(outputs)); }))
+        .define();
+}
+
+TEST(HostCallsHost, PortCountsAskThePublicMethodsAndTruncate) {
+    struct Case {
+        const char* cls;
+        double inputs;
+        double outputs;
+        int expectedInputs;
+        int expectedOutputs;
+    };
+    const Case cases[] = {
+        {"test.core2.CountsTwo", 2, 3, 2, 3},
+        {"test.core2.CountsFraction", 2.7, 1.9, 2, 1},
+        {"test.core2.CountsNegative", -1.5, -1, -1, -1},
+        {"test.core2.CountsNaN", std::numeric_limits<double>::quiet_NaN(), 1e12, 0,
+         std::numeric_limits<int>::max()},
+    };
+    for (const Case& c : cases) {
+        defineCountClass(c.cls, c.inputs, c.outputs);
+        const matrix::unique_array obj(host::construct(c.cls));
+        ASSERT_NE(obj, nullptr) << c.cls;
+        Instance* inst = getInstance(omGetLiveArrayElement(obj.get(), 0));
+        ASSERT_NE(inst, nullptr) << c.cls;
+        const std::int64_t before = qxLiveArrayCount();
+        EXPECT_EQ(getNumInputs(inst, qcos::COSValue(obj.get())), c.expectedInputs) << c.cls;
+        EXPECT_EQ(getNumOutputs(inst, qcos::COSValue(obj.get())), c.expectedOutputs) << c.cls;
+        EXPECT_EQ(callGetNumInputs(inst->getImpl()), c.expectedInputs) << c.cls;
+        EXPECT_EQ(callGetNumOutputs(inst->getImpl()), c.expectedOutputs) << c.cls;
+        EXPECT_EQ(qxLiveArrayCount(), before) << c.cls << ": answers are destroyed";
+    }
+}
+
+TEST(HostCallsHost, TypeOfADimensionConstraint) {
+    using namespace host::authoring;
+    ClassDef("test.core2.ConstraintKind").enumMember("Fixed", 0).enumMember("Multiple", 3).define();
+    ClassDef("test.core2.Constraint")
+        .inherits("handle")
+        .property(Prop("Type").defaultValue(omGetEnumerationMember("test.core2.ConstraintKind",
+                                                                   "Multiple")))
+        .define();
+    matrix::unique_array constraint(host::construct("test.core2.Constraint"));
+    ASSERT_NE(constraint, nullptr);
+    const std::int64_t before = qxLiveArrayCount();
+    EXPECT_EQ(static_cast<std::int32_t>(getSysObjTypeEnumFromDimsConstraint(constraint)), 3);
+    EXPECT_EQ(qxLiveArrayCount(), before);
+
+    matrix::unique_array notAnObject(qxCreateDoubleScalar(1));
+    EXPECT_THROW(getSysObjTypeEnumFromDimsConstraint(notAnObject),
+                 foundation::core::except::InternalError);
+}
+
+} // namespace
+} // namespace soqcos

@@ -1,0 +1,179 @@
+// Module start-up and shut-down: registration paths, order of classes, feature flags, data types.
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <host/Host.hpp>
+#include <host/HostFunctions.hpp>
+#include <qcos/COSDataType.hpp>
+#include <qcos/COSPackage.hpp>
+#include <soqcos/Module.hpp>
+
+namespace {
+
+const std::vector<std::string> kSystemClasses = {
+    "quarn.system.SystemImpl", "quarn.system.SystemInterface",
+    "quarn.system.SysObjCustomMetaClass", "quarn.system.CustomMetaProp",
+    "quarn.system.SystemAttributes"};
+const std::vector<std::string> kMixinClasses = {
+    "quarn.system.mixin.NondirectCore", "quarn.system.mixin.PropagatesCore",
+    "quarn.system.mixin.SampleTimeInternalCore", "quarn.system.mixin.SampleTimeCore"};
+
+std::vector<std::string> classNamesOf(const char* package) {
+    qcos::COSPackage* p = qcos::COSPackage::getPackage(qcos::COSNameID(package));
+    return p != nullptr ? p->getClassNames() : std::vector<std::string>{"<no package>"};
+}
+
+std::vector<std::pair<std::string, int>> features() {
+    std::vector<std::pair<std::string, int>> out;
+    for (const host::Feature& f : host::registeredFeatures()) {
+        out.emplace_back(f.name, f.defaultValue);
+    }
+    return out;
+}
+
+const std::vector<std::pair<std::string, int>> kFeatures = {
+    {"SystemObjectsMultirate", 0},          {"SystemObjectsPropagatesExemption", 1},
+    {"SystemObjectsCompatibilityException", 1}, {"SystemObjectsCodeGenPrettyPrintEnable", 0},
+    {"SystemObjectsBus", 1},                {"SystemObjectsCloneCodegen", 1}};
+
+// In a start-up child: report a failed expectation and leave with a non-zero code.
+void require(bool ok, const char* what) {
+    if (!ok) {
+        std::cerr << "failed: " << what << std::endl;
+        std::exit(1);
+    }
+}
+
+void requireRegisteredOnce() {
+    require(classNamesOf("quarn.system") == kSystemClasses, "system classes in order");
+    require(classNamesOf("quarn.system.mixin") == kMixinClasses, "mixin classes in order");
+    require(features() == kFeatures, "six feature flags once, in order");
+    require(qcos::COSTypeRepository::getType("PositiveInteger") != nullptr, "PositiveInteger");
+    require(qcos::COSTypeRepository::getType("NonnegativeInteger") != nullptr,
+            "NonnegativeInteger");
+}
+
+std::size_t quarnPackageInfos() {
+    qcos::COSPackage* quarn = qcos::COSPackage::getPackage(qcos::COSNameID("quarn"));
+    return quarn != nullptr ? quarn->getPackageInfoCount() : 0;
+}
+
+class ModuleStartUp : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(ModuleStartUp, BothPackagesPresentRegistersDirectly) {
+    EXPECT_EXIT(
+        {
+            host::initialize();
+            QNInitialize_systemobject_qcos();
+            requireRegisteredOnce();
+            require(quarnPackageInfos() == 0, "no package info added on the direct path");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ModuleStartUp, MissingMixinPackageAddsPackageInfo) {
+    EXPECT_EXIT(
+        {
+            host::initializeWithoutMixinPackage();
+            require(qcos::COSPackage::getPackage(qcos::COSNameID("quarn.system")) != nullptr,
+                    "the host made quarn.system");
+            QNInitialize_systemobject_qcos();
+            requireRegisteredOnce();
+            require(quarnPackageInfos() == 1, "the quarn package info was added");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ModuleStartUp, MissingSystemPackageAddsPackageInfo) {
+    EXPECT_EXIT(
+        {
+            host::initializeWithoutSystemPackage();
+            QNInitialize_systemobject_qcos();
+            requireRegisteredOnce();
+            require(quarnPackageInfos() == 1, "the quarn package info was added");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ModuleStartUp, StartingTwiceRegistersOnce) {
+    EXPECT_EXIT(
+        {
+            host::initializeWithoutSystemPackage();
+            QNInitialize_systemobject_qcos();
+            qcos::COSDataType* type = qcos::COSTypeRepository::getType("PositiveInteger");
+            QNInitialize_systemobject_qcos();
+            requireRegisteredOnce();
+            require(quarnPackageInfos() == 1, "one package info");
+            require(qcos::COSTypeRepository::getType("PositiveInteger") == type, "same type");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ModuleStartUp, StoppingRemovesOnlyTheDataTypesOnce) {
+    EXPECT_EXIT(
+        {
+            host::initialize();
+            QNInitialize_systemobject_qcos();
+            QNTerminate_systemobject_qcos();
+            for (const char* name : {"PositiveInteger", "NonnegativeInteger"}) {
+                require(qcos::COSTypeRepository::getType(name) == nullptr, "type removed");
+                require(qcos::COSTypeRepository::getConversion("any", name) == nullptr,
+                        "conversion removed");
+            }
+            require(classNamesOf("quarn.system") == kSystemClasses, "classes stay");
+            require(classNamesOf("quarn.system.mixin") == kMixinClasses, "mixins stay");
+            require(features() == kFeatures, "features stay");
+            QNTerminate_systemobject_qcos();
+            // A start after a completed start does nothing, even after a stop.
+            QNInitialize_systemobject_qcos();
+            require(qcos::COSTypeRepository::getType("PositiveInteger") == nullptr,
+                    "no second start");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Module, RegisteredClassesAndFeaturesInThisProcess) {
+    EXPECT_EQ(classNamesOf("quarn.system"), kSystemClasses);
+    EXPECT_EQ(classNamesOf("quarn.system.mixin"), kMixinClasses);
+    EXPECT_EQ(features(), kFeatures);
+}
+
+TEST(Module, ExportedTextsAndDescriptor) {
+    EXPECT_STREQ(systemobject_qcos_relative_path, "bin\\win64\\systemobject_qcos.dll");
+    const std::string date = systemobject_qcos_build_date;
+    // "Mmm d yyyy": single blanks, no leading zero or blank in the day.
+    ASSERT_GE(date.size(), 10u) << date;
+    EXPECT_EQ(date.find("  "), std::string::npos) << date;
+    EXPECT_EQ(date[3], ' ') << date;
+    EXPECT_NE(date[4], '0') << date;
+    EXPECT_EQ(std::string(systemobject_qcos_version).find_first_not_of("0123456789."),
+              std::string::npos);
+
+    const soqcos::FunctionTableDescriptor* d = QueryQNFcnTable_systemobject_qcos();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d, QueryQNFcnTable_systemobject_qcos());
+    ASSERT_NE(d->functionTable, nullptr);
+    EXPECT_EQ(d->functionTable[0], nullptr) << "the table holds no entries";
+    EXPECT_EQ(d->reserved, 0);
+    EXPECT_GT(d->buildTime, 1600000000) << "seconds since 1970";
+    ASSERT_NE(d->moduleIdentifier, nullptr);
+    const std::string id = d->moduleIdentifier;
+    EXPECT_EQ(id.size(), 36u);
+    for (std::size_t pos : {8u, 13u, 18u, 23u}) {
+        EXPECT_EQ(id[pos], '_') << id;
+    }
+}
+
+} // namespace
