@@ -40,6 +40,9 @@ void declareSystemClasses() {
     ClassDef("quarn.system.SystemProp").inherits("quarn.System").attr("Abstract").define();
     ClassDef("quarn.system.SFunSystem").inherits("quarn.System").attr("Abstract").define();
     ClassDef("quarn.system.CoreBlockSystem").inherits("quarn.System").attr("Abstract").define();
+    // Dimension constraints of inputs and outputs (queried by the block's size propagation).
+    ClassDef("quarn.system.InputDimensionConstraint").enumMember("Unspecified", 0).define();
+    ClassDef("quarn.system.OutputDimensionConstraint").enumMember("Unspecified", 0).define();
     // Values of constrained string properties and source-set declarations.
     ClassDef("quarn.system.internal.ConstrainedSet").inherits("handle").define();
     ClassDef("quarn.system.SourceSet").inherits("handle").define();

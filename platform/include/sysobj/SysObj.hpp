@@ -124,7 +124,20 @@ public:
     static bool isInQUARNSystemBlock(SysObj* obj);
     static void setIsInQUARNSystemBlock(SysObj* obj, bool inBlock);
 
+    // ---- default Impl bodies: port caches, variable-size status, cached input sizes ----
+    // (section owned by the default-Impl work; add members here)
+
+    // ---- object creation, life-cycle methods (release, reset, delete, load) ----
+    // (section owned by the SystemInterface work; add members here)
+
+    // ---- specification locking, feedthrough, Impl call layer ----
+    // (section owned by the Impl-call work; add members here)
+
 private:
+    // ---- private members of the three sections above, in the same order ----
+    // (default-Impl work)
+    // (SystemInterface work)
+    // (Impl-call work)
     bool locked_ = false;
     bool authored_ = true;
     bool strictDefaultConstraints_ = false;

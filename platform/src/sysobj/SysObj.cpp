@@ -46,4 +46,10 @@ void SysObj::setIsInQUARNSystemBlock(SysObj* obj, bool inBlock) {
     }
 }
 
+// ---- default Impl bodies: port caches, variable-size status, cached input sizes ----
+
+// ---- object creation, life-cycle methods (release, reset, delete, load) ----
+
+// ---- specification locking, feedthrough, Impl call layer ----
+
 } // namespace sysobj

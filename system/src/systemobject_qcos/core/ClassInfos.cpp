@@ -14,7 +14,10 @@ namespace soqcos {
 namespace {
 constexpr const char* kCustomMetaClassName = "quarn.system.SysObjCustomMetaClass";
 constexpr const char* kCustomMetaPropName = "quarn.system.CustomMetaProp";
+qcos::COSNameID systemAttributesClassID;
 } // namespace
+
+qcos::COSNameID getSystemAttributesClassID() { return systemAttributesClassID; }
 
 // ---- CommonCI ----
 bool CommonCI::canOtherClassContainThisClass(const char* other) const {
@@ -151,6 +154,7 @@ qcos::COSNameID SystemAttributesCI::getCustomMetaClassID() const {
 void SystemAttributesCI::defineClass(qcos::COSClass* builder,
                                      const qcos::COSClient* definitionContext) {
     storeDefinitionArguments(builder, definitionContext);
+    systemAttributesClassID = builder->getNameID();
 }
 
 void* SystemAttributesCI::createInstanceData(qcos::COSInterface* object) {

@@ -180,4 +180,7 @@ public:
     const char* getDescription() const override { return "Sample Time mixin for System objects"; }
 };
 
+// The class ID of "quarn.system.SystemAttributes", kept by its define hook (empty before).
+qcos::COSNameID getSystemAttributesClassID();
+
 } // namespace soqcos
