@@ -1,33 +1,7 @@
 // Test environment of the core tests: the host, then the library, started once per process.
-#include <cstring>
-#include <string>
-
-#include <gtest/gtest.h>
-
-#include <host/Host.hpp>
-#include <soqcos/Module.hpp>
+#include "LibraryEnvironment.hpp"
 
 namespace {
-
-// Start-up tests run in a fresh child process and start the host themselves.
-bool isStartUpChild() {
-    const std::string internal = GTEST_FLAG_GET(internal_run_death_test);
-    const std::string filter = GTEST_FLAG_GET(filter);
-    return !internal.empty() && filter.rfind("ModuleStartUp", 0) == 0;
-}
-
-class CoreEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (isStartUpChild()) {
-            return;
-        }
-        host::initialize();
-        QNInitialize_systemobject_qcos();
-    }
-};
-
-::testing::Environment* const coreEnvironment =
-    ::testing::AddGlobalTestEnvironment(new CoreEnvironment);
-
+::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new testing_support::LibraryEnvironment);
 } // namespace
