@@ -1,17 +1,26 @@
-// Loads the library as the host's loader does and shows what it registered.
+// Loads the library as the host's loader does, shows what it registered, and walks two small
+// System objects through their life: steps, a tuned property, a refused nontunable change, an
+// input size change, release and a new set-up.
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <foundation/except.hpp>
+#include <host/Authoring.hpp>
 #include <host/Host.hpp>
 #include <host/HostFunctions.hpp>
 #include <qcos/COSClass.hpp>
 #include <qcos/COSDataType.hpp>
 #include <qcos/COSPackage.hpp>
+#include <qx/qxArray.hpp>
 
 namespace {
+
+using namespace host::authoring;
+namespace except = foundation::core::except;
 
 void* symbol(void* library, const char* name) {
     void* s = dlsym(library, name);
@@ -21,6 +30,8 @@ void* symbol(void* library, const char* name) {
     }
     return s;
 }
+
+// ---- start-up ----
 
 void showPackage(const char* name) {
     qcos::COSPackage* p = qcos::COSPackage::getPackage(qcos::COSNameID(name));
@@ -41,6 +52,193 @@ void showDataTypes() {
     }
 }
 
+void showRegistration() {
+    showPackage("quarn.system");
+    showPackage("quarn.system.mixin");
+    std::printf("feature flags:\n");
+    for (const host::Feature& f : host::registeredFeatures()) {
+        std::printf("  %-40s %d\n", f.name.c_str(), f.defaultValue);
+    }
+    std::printf("data types:\n");
+    showDataTypes();
+}
+
+// ---- helpers for the walk-through ----
+
+std::string text(const qxArray* a) {
+    if (a == nullptr) {
+        return "(none)";
+    }
+    std::string out = "[";
+    const std::size_t n = qxGetNumberOfElements(a);
+    const double* p = qxGetClassID(a) == qxDOUBLE_CLASS ? qxGetPr(const_cast<qxArray*>(a)) : nullptr;
+    for (std::size_t i = 0; i < n; ++i) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%s%g", i == 0 ? "" : " ", p != nullptr ? p[i] : qxGetScalar(a));
+        out += buf;
+    }
+    return out + "]";
+}
+
+qxArray* row(std::vector<double> values) {
+    qxArray* a = qxCreateDoubleMatrix(1, values.size());
+    std::copy(values.begin(), values.end(), qxGetPr(a));
+    return a;
+}
+
+// Reads and writes a property from inside a method body, with the class's own access.
+matrix::unique_array getProp(Call& c, const char* name) {
+    return matrix::unique_array(c.self()->getPropertyArray(name, c.definitionContext()));
+}
+void setProp(Call& c, const char* name, qxArray* value) {
+    matrix::unique_array owned(value);
+    c.self()->setPropertyArray(name, owned.get(), c.definitionContext());
+}
+
+Method trace(const char* name) {
+    return Method(name).in("obj").access(qcos::kAccessProtected).body([name](Call&) {
+        std::printf("      %s\n", name);
+    });
+}
+
+// ---- the two author classes ----
+
+// A counter: adds Increment * u to its count on every step.
+void defineCounter() {
+    ClassDef("demo.Counter")
+        .inherits("quarn.System")
+        .property(Prop("Increment").defaultValue(qxCreateDoubleScalar(1)))
+        .property(Prop("Count").access(qcos::kAccessProtected).defaultValue(qxCreateDoubleScalar(0)))
+        .method(trace("validatePropertiesImpl"))
+        .method(Method("setupImpl").in("obj").in("u").access(qcos::kAccessProtected).body([](Call&) {
+            std::printf("      setupImpl\n");
+        }))
+        .method(Method("resetImpl").in("obj").access(qcos::kAccessProtected).body([](Call& c) {
+            std::printf("      resetImpl\n");
+            setProp(c, "Count", qxCreateDoubleScalar(0));
+        }))
+        .method(trace("processTunedPropertiesImpl"))
+        .method(Method("stepImpl").in("obj").in("u").out("y").access(qcos::kAccessProtected)
+                    .body([](Call& c) {
+                        const double inc = qxGetScalar(getProp(c, "Increment").get());
+                        const double count = qxGetScalar(getProp(c, "Count").get()) +
+                                             inc * qxGetScalar(c.in(1));
+                        setProp(c, "Count", qxCreateDoubleScalar(count));
+                        c.setOut(0, qxCreateDoubleScalar(count));
+                    }))
+        .define();
+}
+
+// A moving average over a window of WindowLength samples, per input element; the window is a
+// discrete state.
+void defineMovingAverage() {
+    ClassDef("demo.MovingAverage")
+        .inherits("quarn.System")
+        .property(Prop("WindowLength").defaultValue(qxCreateDoubleScalar(3)).attr("Nontunable").attr("PositiveInteger"))
+        .property(Prop("Window").setAccess(qcos::kAccessProtected).attr("DiscreteState"))
+        .method(Method("setupImpl").in("obj").in("u").access(qcos::kAccessProtected).body([](Call&) {
+            std::printf("      setupImpl\n");
+        }))
+        .method(Method("resetImpl").in("obj").access(qcos::kAccessProtected).body([](Call& c) {
+            std::printf("      resetImpl\n");
+            setProp(c, "Window", qxCreateDoubleMatrix(0, 0));
+        }))
+        .method(trace("releaseImpl"))
+        .method(Method("processInputSpecificationChangeImpl").in("obj").in("u")
+                    .access(qcos::kAccessProtected).body([](Call& c) {
+                        std::printf("      processInputSpecificationChangeImpl\n");
+                        setProp(c, "Window", qxCreateDoubleMatrix(0, 0));
+                    }))
+        .method(Method("stepImpl").in("obj").in("u").out("y").access(qcos::kAccessProtected)
+                    .body([](Call& c) {
+                        const auto length = static_cast<std::size_t>(qxGetScalar(getProp(c, "WindowLength").get()));
+                        const qxArray* u = c.in(1);
+                        const std::size_t n = qxGetNumberOfElements(u);
+                        matrix::unique_array window = getProp(c, "Window");
+                        // The window holds `length` rows of n samples, newest last.
+                        std::vector<double> w(length * n, 0.0);
+                        if (window != nullptr && qxGetNumberOfElements(window.get()) == w.size()) {
+                            std::copy(qxGetPr(window.get()), qxGetPr(window.get()) + w.size(), w.begin());
+                        }
+                        std::copy(w.begin() + static_cast<std::ptrdiff_t>(n), w.end(), w.begin());
+                        const double* in = qxGetPr(const_cast<qxArray*>(u));
+                        std::copy(in, in + n, w.end() - static_cast<std::ptrdiff_t>(n));
+                        qxArray* y = qxCreateDoubleMatrix(1, n);
+                        for (std::size_t j = 0; j < n; ++j) {
+                            double sum = 0;
+                            for (std::size_t k = 0; k < length; ++k) {
+                                sum += w[k * n + j];
+                            }
+                            qxGetPr(y)[j] = sum / static_cast<double>(length);
+                        }
+                        c.setOut(0, y);
+                        setProp(c, "Window", row(w));
+                    }))
+        .define();
+}
+
+// ---- user calls ----
+
+void step(qxArray* obj, qxArray* input) {
+    matrix::unique_array in(input);
+    std::printf("  step(%s)\n", text(in.get()).c_str());
+    qxArray* out[1] = {nullptr};
+    qxArray* args[2] = {obj, in.get()};
+    try {
+        host::callMethod("step", 1, out, 2, args);
+        matrix::unique_array y(out[0]);
+        std::printf("    -> %s\n", text(y.get()).c_str());
+    } catch (const except::IException& e) {
+        std::printf("    error: %s\n", e.convert_str().c_str());
+    }
+}
+
+void call0(qxArray* obj, const char* method) {
+    std::printf("  %s()\n", method);
+    qxArray* args[1] = {obj};
+    qxArray* out[1] = {nullptr};
+    host::callMethod(method, 0, out, 1, args);
+    qxDestroyArray(out[0]);
+}
+
+void set(qxArray* obj, const char* name, double value) {
+    std::printf("  %s = %g\n", name, value);
+    matrix::unique_array v(qxCreateDoubleScalar(value));
+    try {
+        qxGetObjectElement(obj, 0)->setPropertyArray(name, v.get());
+    } catch (const except::IMsgIDException& e) {
+        std::printf("    refused (%s): %s\n", e.getMessageID().id().c_str(), e.convert_str().c_str());
+    }
+}
+
+void walkThrough() {
+    defineCounter();
+    defineMovingAverage();
+
+    std::printf("\nCounter (tunable Increment):\n");
+    matrix::unique_array counter(host::construct("demo.Counter"));
+    for (double u : {1.0, 2.0, 3.0}) {
+        step(counter.get(), qxCreateDoubleScalar(u));
+    }
+    set(counter.get(), "Increment", 10);
+    step(counter.get(), qxCreateDoubleScalar(1));
+    step(counter.get(), qxCreateDoubleScalar(1));
+
+    std::printf("\nMovingAverage (nontunable WindowLength, discrete state Window):\n");
+    matrix::unique_array average(host::construct("demo.MovingAverage"));
+    for (double u : {3.0, 6.0, 9.0, 12.0}) {
+        step(average.get(), qxCreateDoubleScalar(u));
+    }
+    set(average.get(), "WindowLength", 2);
+    std::printf("  an input of another size:\n");
+    step(average.get(), row({1, 2}));
+    step(average.get(), row({3, 4}));
+    call0(average.get(), "release");
+    set(average.get(), "WindowLength", 2);
+    step(average.get(), qxCreateDoubleScalar(4));
+    step(average.get(), qxCreateDoubleScalar(8));
+}
+
 } // namespace
 
 int main() {
@@ -59,23 +257,12 @@ int main() {
     try {
         std::printf("loaded systemobject_qcos %s (built %s)\n", *version, *buildDate);
         start();
-        showPackage("quarn.system");
-        showPackage("quarn.system.mixin");
-        std::printf("feature flags:\n");
-        for (const host::Feature& f : host::registeredFeatures()) {
-            std::printf("  %-40s %d\n", f.name.c_str(), f.defaultValue);
-        }
-        std::printf("data types:\n");
-        showDataTypes();
-
-        qcos::COSClass* system = qcos::COSClass::getClassInterface("quarn.System");
-        std::printf("quarn.System derives from quarn.system.SystemInterface: %s\n",
-                    system != nullptr && system->isA("quarn.system.SystemInterface") ? "yes" : "no");
-
+        showRegistration();
+        walkThrough();
         stop();
-        std::printf("after stopping, data types:\n");
+        std::printf("\nafter stopping, data types:\n");
         showDataTypes();
-    } catch (const foundation::core::except::IException& e) {
+    } catch (const except::IException& e) {
         std::fprintf(stderr, "error: %s\n", e.convert_str().c_str());
         return 1;
     }

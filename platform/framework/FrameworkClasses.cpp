@@ -4,6 +4,9 @@
 
 #include <host/Authoring.hpp>
 
+#include "ConstrainedSet.hpp"
+#include "PropertySetSupport.hpp"
+
 namespace host::framework {
 
 using authoring::ClassDef;
@@ -26,6 +29,7 @@ void declareSystemClasses() {
         .inherits("quarn.system.SystemInterface")
         .inherits("quarn.system.SystemAttributes")
         .inherits("quarn.mixin.CustomDisplay")
+        .method(isInactivePropertyMethod())
         .attr("Abstract")
         .define();
     ClassDef("quarn.system.SystemAdaptor").inherits("quarn.System").attr("Abstract").define();
@@ -44,7 +48,8 @@ void declareSystemClasses() {
     ClassDef("quarn.system.InputDimensionConstraint").enumMember("Unspecified", 0).define();
     ClassDef("quarn.system.OutputDimensionConstraint").enumMember("Unspecified", 0).define();
     // Values of constrained string properties and source-set declarations.
-    ClassDef("quarn.system.internal.ConstrainedSet").inherits("handle").define();
+    declareConstrainedSet();
+    declarePropertySetSupport();
     ClassDef("quarn.system.SourceSet").inherits("handle").define();
     // Display and code-generation helpers whose contexts have protected access to objects.
     ClassDef("quarn.system.display.internal.Property").inherits("handle").define();

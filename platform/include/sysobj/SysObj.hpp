@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include <qcos/COSValue.hpp>
 #include <qx/qxArray.hpp>
 #include <sysobj/StateManager.hpp>
 
@@ -126,18 +127,229 @@ public:
 
     // ---- default Impl bodies: port caches, variable-size status, cached input sizes ----
     // (section owned by the default-Impl work; add members here)
+    // Records the dimensions of input `index` (0-based, not negative) as cached at setup.
+    void cacheInputSize(int index, std::vector<std::size_t> dims);
+    // True when a size is cached for input `index`; false for any index without one.
+    bool hasCachedInputSize(int index) const;
+    // A new 1-by-n double row (owned by the caller) of the cached dimensions of input `index`;
+    // a 0-by-0 double when no size is cached for it.
+    qxArray* copyInputDimsVectorToDoubleQxArray(int index) const;
+    // The number of inputs an index is checked against: numFixedInputs + numParamInputs when
+    // the fixed count is not negative, else the number of inputs with a cached size slot.
+    int getNumInputsForIndexCheck() const;
+    // Raises "quarnhost:sysobj:invalidInputIndex" (arguments: index + 1, the number of inputs)
+    // when the 0-based `index` is negative or not below getNumInputsForIndexCheck().
+    void checkInputIndex(int index) const;
+    // Forgets what was cached about the ports: both port counts become kNotFixed and every
+    // cached input size is dropped. Called when a nontunable property changed.
+    void clearPortCaches();
+    // Whether variable-size inputs are allowed (false initially).
+    void setVarSizeAllowedStatus(bool allowed) { varSizeAllowed_ = allowed; }
+    bool getVarSizeAllowedStatus() const { return varSizeAllowed_; }
 
     // ---- object creation, life-cycle methods (release, reset, delete, load) ----
     // (section owned by the SystemInterface work; add members here)
+    // Forgets the run state of the last set-up when the object is released: the set-up stage
+    // goes back to 0 and pending input-size and tunable changes are dropped (the next set-up
+    // starts from the current properties and inputs).
+    void cleanup();
+    // Forgets the dimension modes recorded at set-up (initDimsModeFlags with no ports).
+    void cleanupVarsize();
+
+    // ---- setup and step: isSetupNeeded, count checks, specification caching and comparison ----
+    // (section owned by the setup-and-step work; add members here)
+    // What the state library records of one port value: its class, its dimensions and whether
+    // it is complex. A value that is not an array (null) records the class "" and no dimensions.
+    struct PortSpec {
+        std::string className;
+        std::vector<std::size_t> dims;
+        bool complex = false;
+        bool operator==(const PortSpec& o) const {
+            return className == o.className && dims == o.dims && complex == o.complex;
+        }
+        bool operator!=(const PortSpec& o) const { return !(*this == o); }
+    };
+    static PortSpec specOf(const qxArray* value);
+
+    // Set-up decision. An unlocked object needs set-up. A locked one compares the inputs
+    // inArgs[1..] with the cached specifications: a number of inputs other than the cached one
+    // needs set-up (not when `strict`: a strict object caches only the inputs its fixed count
+    // names); a change of class, complexity or size of an input whose records do not allow it
+    // needs set-up. When no set-up is needed, each allowed change updates the cached
+    // specification and sets inputSizeChanged. An input whose entry in `hits` (null: all
+    // inputs hit) is 0 has no sample hit on this call and is not compared.
+    bool isSetupNeeded(const qcos::COSValue* inArgs, int nInArgs,
+                       const std::vector<std::uint8_t>* hits, bool strict);
+    // The specifications changed beyond what the object allows: the cached input and output
+    // specifications and a pending input change are dropped before the object is set up anew.
+    void handleInputSpecChange();
+
+    // Count checks. Counts are without the object and include the parameter inputs; errors
+    // name the class and the step method `methodName` and give the counts expected and given:
+    // "quarnhost:sysobj:wrongNumInputs", "notEnoughInputs", "tooManyInputs", "tooManyOutputs".
+    // A number of fixed inputs N >= 0 means N inputs (plus the parameter inputs); a negative
+    // N other than kNotFixed means |N| - 1 inputs followed by a variable list; kNotFixed
+    // checks nothing.
+    // For classes deriving from the S-function system: exactly N plus parameter inputs.
+    void checkNumInputs(int numInputs, const std::string& methodName = "stepImpl") const;
+    // At set-up of a class that answers its own number of inputs while its step method takes
+    // `declared` inputs: the inputs passed on to the step method (without the parameter
+    // inputs) must be exactly `declared`.
+    void checkNumInputsSetup(int numInputs, int declared, const std::string& methodName) const;
+    // Against the number of fixed inputs: `isExact` requires exactly that many; `isVariable`
+    // requires at least that many (the step method takes a variable list); neither requires at
+    // most that many. A variable count (negative N) requires at least its fixed part.
+    void checkNumInputsStrict(int numInputs, bool isVariable, const std::string& methodName,
+                              bool isExact) const;
+    // The caller may not request more outputs than the fixed number of outputs, unless
+    // `isVariable` or that number is negative (variable) or not fixed.
+    void checkNumOutputs(int numOutputs, bool isVariable, const std::string& methodName) const;
+
+    // Input specifications: the first `count` inputs after the object (at most nInArgs - 1)
+    // are recorded. Recording also forgets the recorded output specifications, so the first
+    // checked step after it records them anew.
+    void cacheInputSpecs(const qcos::COSValue* inArgs, int nInArgs, int count);
+    int getNumCachedInputSpecs() const { return static_cast<int>(inputSpecs_.size()); }
+    // The recorded specification of input `index` (0-based); null outside the records.
+    const PortSpec* getCachedInputSpec(int index) const;
+    // True when input `index` of the call differs from its cached specification (an input
+    // without a record always differs).
+    bool checkInputSpecs(const qcos::COSValue* inArgs, int nInArgs, int index) const;
+    // Compares the `count` outputs with the recorded output specifications. The first call
+    // after cacheInputSpecs (or with more outputs than recorded) records the new ones and
+    // reports no change for them. Returns true when an output changed; the first changed
+    // output is kept for the errors below, and outputChangeComplexOnly tells whether only its
+    // complexity changed. The records are not updated for a changed output.
+    bool checkOutputSpecs(const qcos::COSValue* outputs, int count);
+    bool outputChangeComplexOnly() const { return changedOutputComplexOnly_; }
+    // "quarnhost:sysobj:outputComplexityChanged" / "outputSpecificationChanged" with the
+    // class name and the 1-based number of the changed output.
+    [[noreturn]] void errorAboutRealComplexOutput() const;
+    [[noreturn]] void errorAboutUnlockOutput() const;
+    // outputCheckMode with bit 3 masked out equal to this value lets outputs change after
+    // set-up without an error (bit 3 is left to the block).
+    static constexpr std::uint8_t kOutputChangesAllowed = 1;
+
+    // Every input after the object must be an array, and not a cell array:
+    // "quarnhost:sysobj:invalidInputType" (1-based input number, the input's class).
+    void validateInputs(const qcos::COSValue* inArgs, int nInArgs) const;
+
+    // Strict objects record per output whether its complexity may not change (false outside
+    // the records; a negative index is ignored).
+    void setOutputComplexityLocked(int index, bool locked);
+    bool isOutputComplexityLocked(int index) const;
+
+    // Multirate objects: the step's sample-hit input `hitsInput` (the argument after the k
+    // regular inputs) must be a real double or logical array with at least k elements:
+    // "quarnhost:sysobj:invalidSampleHitInput" (`what`, k) otherwise.
+    void checkMultirateIndices(const qcos::COSValue& hitsInput, int k, const char* what) const;
+    // Position of the sample-hit input in a step's argument list (0 is the object): the number
+    // of fixed inputs plus the parameter inputs (minus them for a negative count).
+    int getSampleHitPosition() const;
+    // Before the step: the sample-hit input is present (nInArgs > position) and valid as above;
+    // "quarnhost:sysobj:invalidSampleHitInput" otherwise. After it: every input with a sample
+    // hit counts one more hit (getInputHitCount; 0 for inputs never hit).
+    void checkMultirate(const qcos::COSValue* inArgs, int nInArgs) const;
+    void updateMultirateCounters(const qcos::COSValue* inArgs, int nInArgs);
+    std::uint64_t getInputHitCount(int index) const;
+
+    // ---- custom property set: nontunable changes, port caches ----
+    // (section owned by the property-set work; add members here)
+    // Refuses a change of the nontunable property `propertyName` while the object is locked:
+    // raises "quarnhost:sysobj:nontunablePropertyLocked" (argument: the property name) with
+    // the object's class name beside it. Never returns.
+    [[noreturn]] void errorAboutUnlockProp(const std::string& propertyName) const;
 
     // ---- specification locking, feedthrough, Impl call layer ----
     // (section owned by the Impl-call work; add members here)
+    // Per-input records of whether an input's size, complexity or data type may change after
+    // set-up. initSpecLockingFlags sizes them to `numInputs` (negative: none), every input
+    // starting mutable, or fixed when `strict`; the output count is kept as given (negative: 0).
+    void initSpecLockingFlags(int numInputs, int numOutputs, bool strict);
+    // Record one input (0-based); an index at or beyond the records extends them with the
+    // initial value of the last initSpecLockingFlags. A negative index is ignored.
+    void setInputSizeMutable(int index, bool isMutable);
+    void setInputComplexityMutable(int index, bool isMutable);
+    void setInputDataTypeMutable(int index, bool isMutable);
+    // An input outside the records answers the initial value of the last initSpecLockingFlags
+    // (true before any).
+    bool isInputSizeMutable(int index) const;
+    bool isInputComplexityMutable(int index) const;
+    bool isInputDataTypeMutable(int index) const;
+    // The number of inputs any of the three records covers.
+    int getNumSpecLockingInputs() const;
+    int getNumSpecLockingOutputs() const { return specLockingOutputs_; }
+
+    // Raises "quarnhost:sysobj:emptyInputNotAllowed" (the 1-based input number) for the first
+    // empty input array among inArgs[1..numInputs] unless emptyAllowedStatus is set. Raw
+    // scalar values (not arrays) are never empty.
+    void validateEmptyInputs(const qcos::COSValue* inArgs, int numInputs) const;
+
+    // Direct feedthrough, one byte per input in `directFeedthrough`: initFeedthroughFlags sizes
+    // it to `numInputs` (negative: none) with every byte `value`; setInputDirectFeedthrough
+    // writes one input (extending the bytes with 0 when needed; a negative index is ignored).
+    void initFeedthroughFlags(int numInputs, bool value);
+    void setInputDirectFeedthrough(int index, bool flag);
+    // False outside the recorded inputs.
+    bool isInputDirectFeedthrough(int index) const;
+
+    // The object starts single-rate: the multirate byte is cleared and each of the inputs and
+    // outputs (negative counts: none) is recorded as running at the base rate.
+    void initMultirateFlags(int numInputs, int numOutputs);
+    // False outside the recorded ports.
+    bool isInputMultirate(int index) const;
+    bool isOutputMultirate(int index) const;
+
+    // Dimension modes of the ports: 0 fixed size, 1 variable size. initDimsModeFlags sizes the
+    // records (negative counts: none) with every port fixed; setDimsModeFlags marks each of the
+    // first `numInputs` inputs variable when its size may change (isInputSizeMutable) and each
+    // of the first `numOutputs` outputs variable when any of those inputs is, extending the
+    // records when needed.
+    void initDimsModeFlags(int numInputs, int numOutputs);
+    void setDimsModeFlags(int numInputs, int numOutputs);
+    // 0 outside the recorded ports.
+    int getInputDimsMode(int index) const;
+    int getOutputDimsMode(int index) const;
+
+    // Discrete-state values kept to be written back after a set-up and reset (a deep copy of
+    // `value` is kept; null drops the kept value of that state). restoreStates writes every
+    // kept value into the discrete states (their index must be valid there, see setState) and
+    // forgets them; with nothing kept it does nothing.
+    void keepStateForRestore(int index, const qxArray* value);
+    bool hasStatesToRestore() const { return !statesToRestore_.empty(); }
+    void restoreStates();
+
+    // The propagation phase of the block-diagram compilation (0: not propagating).
+    void setPropagationPhase(int phase) { propagationPhase_ = phase; }
+    int getPropagationPhase() const { return propagationPhase_; }
 
 private:
     // ---- private members of the three sections above, in the same order ----
     // (default-Impl work)
+    std::vector<std::vector<std::size_t>> inputSizes_; // by input index
+    std::vector<std::uint8_t> inputSizeCached_;        // parallel to inputSizes_
+    bool varSizeAllowed_ = false;
     // (SystemInterface work)
     // (Impl-call work)
+    // (setup-and-step work)
+    std::vector<PortSpec> inputSpecs_;
+    std::vector<PortSpec> outputSpecs_;
+    int changedOutput_ = -1;
+    bool changedOutputComplexOnly_ = false;
+    std::vector<std::uint8_t> outputComplexityLocked_;
+    std::vector<std::uint64_t> inputHitCounts_;
+    // (property-set work)
+    std::vector<std::uint8_t> sizeMutable_;
+    std::vector<std::uint8_t> complexityMutable_;
+    std::vector<std::uint8_t> dataTypeMutable_;
+    bool specDefaultMutable_ = true;
+    int specLockingOutputs_ = 0;
+    std::vector<std::uint8_t> inputMultirate_;
+    std::vector<std::uint8_t> outputMultirate_;
+    std::vector<std::uint8_t> inputDimsMode_;
+    std::vector<std::uint8_t> outputDimsMode_;
+    std::vector<std::pair<int, matrix::unique_array>> statesToRestore_;
+    int propagationPhase_ = 0;
     bool locked_ = false;
     bool authored_ = true;
     bool strictDefaultConstraints_ = false;
@@ -150,5 +362,9 @@ private:
     StateManager discrete_;
     StateManager continuous_;
 };
+
+// (default-Impl work) The state library's profile data as a new array owned by the caller. This
+// state library collects no profile data: the answer is a 0-by-0 struct with no fields.
+qxArray* getSysObjProfileData();
 
 } // namespace sysobj

@@ -2,6 +2,16 @@
 #include <sysobj/SysObj.hpp>
 
 #include <algorithm>
+#include <cstddef>
+
+#include <foundation/except.hpp>
+#include <resource_core/BaseMsgID.hpp>
+#include <sysobj/ErrorHandling.hpp>
+#include <cstdint>
+#include <limits>
+
+#include <resource_core/BaseMsgID.hpp>
+#include <sysobj/ErrorHandling.hpp>
 
 namespace sysobj {
 
@@ -48,8 +58,512 @@ void SysObj::setIsInQUARNSystemBlock(SysObj* obj, bool inBlock) {
 
 // ---- default Impl bodies: port caches, variable-size status, cached input sizes ----
 
+void SysObj::cacheInputSize(int index, std::vector<std::size_t> dims) {
+    if (index < 0) {
+        return;
+    }
+    const auto i = static_cast<std::size_t>(index);
+    if (i >= inputSizes_.size()) {
+        inputSizes_.resize(i + 1);
+        inputSizeCached_.resize(i + 1, 0);
+    }
+    inputSizes_[i] = std::move(dims);
+    inputSizeCached_[i] = 1;
+}
+
+bool SysObj::hasCachedInputSize(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < inputSizeCached_.size() &&
+           inputSizeCached_[static_cast<std::size_t>(index)] != 0;
+}
+
+qxArray* SysObj::copyInputDimsVectorToDoubleQxArray(int index) const {
+    if (!hasCachedInputSize(index)) {
+        return qxCreateDoubleMatrix(0, 0);
+    }
+    const std::vector<std::size_t>& dims = inputSizes_[static_cast<std::size_t>(index)];
+    qxArray* row = qxCreateDoubleMatrix(1, dims.size());
+    std::copy(dims.begin(), dims.end(), qxGetPr(row));
+    return row;
+}
+
+int SysObj::getNumInputsForIndexCheck() const {
+    if (numFixedInputs >= 0) {
+        // Both counts are int32; their sum is formed in 64 bits and kept within int.
+        const std::int64_t n = std::int64_t{numFixedInputs} + numParamInputs;
+        return static_cast<int>(std::clamp<std::int64_t>(n, 0, std::numeric_limits<int>::max()));
+    }
+    return static_cast<int>(inputSizes_.size());
+}
+
+void SysObj::checkInputIndex(int index) const {
+    const int count = getNumInputsForIndexCheck();
+    if (index < 0 || index >= count) {
+        resource_core::CatalogMessage msg("quarnhost:sysobj", "invalidInputIndex",
+                                          std::int64_t{index} + 1, std::int64_t{count});
+        sysObjHandleError(msg, true);
+    }
+}
+
+void SysObj::clearPortCaches() {
+    numFixedInputs = kNotFixed;
+    numOutputs = kNotFixed;
+    inputSizes_.clear();
+    inputSizeCached_.clear();
+}
+
+qxArray* getSysObjProfileData() { return qxCreateStructMatrix(0, 0, {}); }
+
 // ---- object creation, life-cycle methods (release, reset, delete, load) ----
 
+void SysObj::cleanup() {
+    setupStage = 0;
+    inputSizeChanged = 0;
+    setTunableParamsHaveChanged(false);
+}
+
+void SysObj::cleanupVarsize() { initDimsModeFlags(-1, -1); }
+
+// ---- setup and step: isSetupNeeded, count checks, specification caching and comparison ----
+
+namespace {
+
+std::int64_t paramInputs(std::int32_t p) { return p > 0 ? p : 0; }
+
+// Counts are reported in 64 bits so that no combination of the int32 fields overflows.
+[[noreturn]] void countError(const char* key, const std::string& className,
+                             const std::string& methodName, std::int64_t expected,
+                             std::int64_t given) {
+    resource_core::CatalogMessage msg("quarnhost:sysobj", key, className, methodName, expected,
+                                      given);
+    sysObjHandleError(msg, className, true);
+}
+
+const qxArray* arrayAt(const qcos::COSValue* args, int nArgs, int position) {
+    return args != nullptr && position >= 0 && position < nArgs ? args[position].array()
+                                                                : nullptr;
+}
+
+// The sample-hit input of a multirate step, checked before its values are read.
+bool isValidHitInput(const qxArray* hits, int k) {
+    return hits != nullptr && (qxGetClassID(hits) == qxDOUBLE_CLASS || qxIsLogical(hits)) &&
+           !qxIsComplex(hits) && !qxIsSparse(hits) && k >= 0 &&
+           qxGetNumberOfElements(hits) >= static_cast<std::size_t>(k);
+}
+
+} // namespace
+
+SysObj::PortSpec SysObj::specOf(const qxArray* value) {
+    PortSpec spec;
+    if (value != nullptr) {
+        spec.className = qxGetClassName(value);
+        spec.dims = qxGetDimensions(value);
+        spec.complex = qxIsComplex(value);
+    }
+    return spec;
+}
+
+bool SysObj::isSetupNeeded(const qcos::COSValue* inArgs, int nInArgs,
+                           const std::vector<std::uint8_t>* hits, bool strict) {
+    if (!isLocked()) {
+        return true;
+    }
+    const int given = nInArgs > 1 ? nInArgs - 1 : 0;
+    const int cached = getNumCachedInputSpecs();
+    if (given != cached && !strict) {
+        return true;
+    }
+    const int compared = std::min(given, cached);
+    std::vector<int> allowedChanges;
+    for (int i = 0; i < compared; ++i) {
+        const auto ui = static_cast<std::size_t>(i);
+        if (hits != nullptr && ui < hits->size() && (*hits)[ui] == 0) {
+            continue;
+        }
+        const PortSpec current = specOf(inArgs[i + 1].array());
+        const PortSpec& before = inputSpecs_[ui];
+        if (current == before) {
+            continue;
+        }
+        const bool classOk = current.className == before.className || isInputDataTypeMutable(i);
+        const bool complexOk = current.complex == before.complex || isInputComplexityMutable(i);
+        const bool sizeOk = current.dims == before.dims || isInputSizeMutable(i);
+        if (!(classOk && complexOk && sizeOk)) {
+            return true;
+        }
+        allowedChanges.push_back(i);
+    }
+    // Only now, when no input asks for a new set-up, are the allowed changes taken over.
+    for (int i : allowedChanges) {
+        inputSpecs_[static_cast<std::size_t>(i)] = specOf(inArgs[i + 1].array());
+        inputSizeChanged = 1;
+    }
+    return false;
+}
+
+void SysObj::handleInputSpecChange() {
+    inputSpecs_.clear();
+    outputSpecs_.clear();
+    changedOutput_ = -1;
+    changedOutputComplexOnly_ = false;
+    inputSizeChanged = 0;
+}
+
+void SysObj::checkNumInputs(int numInputs, const std::string& methodName) const {
+    if (numFixedInputs == kNotFixed) {
+        return;
+    }
+    const std::int64_t expected =
+        (numFixedInputs >= 0 ? std::int64_t{numFixedInputs} : -std::int64_t{numFixedInputs} - 1) +
+        paramInputs(numParamInputs);
+    if (numInputs != expected) {
+        countError("wrongNumInputs", className_, methodName, expected, numInputs);
+    }
+}
+
+void SysObj::checkNumInputsSetup(int numInputs, int declared, const std::string& methodName) const {
+    const std::int64_t passedOn = std::int64_t{numInputs} - paramInputs(numParamInputs);
+    if (declared >= 0 && passedOn != declared) {
+        countError("wrongNumInputs", className_, methodName, declared, passedOn);
+    }
+}
+
+void SysObj::checkNumInputsStrict(int numInputs, bool isVariable, const std::string& methodName,
+                                  bool isExact) const {
+    if (numFixedInputs == kNotFixed) {
+        return;
+    }
+    const std::int64_t params = paramInputs(numParamInputs);
+    if (numFixedInputs < 0) {
+        const std::int64_t minimum = -std::int64_t{numFixedInputs} - 1 + params;
+        if (numInputs < minimum) {
+            countError("notEnoughInputs", className_, methodName, minimum, numInputs);
+        }
+        return;
+    }
+    const std::int64_t expected = std::int64_t{numFixedInputs} + params;
+    if (isExact) {
+        if (numInputs != expected) {
+            countError("wrongNumInputs", className_, methodName, expected, numInputs);
+        }
+    } else if (isVariable) {
+        if (numInputs < expected) {
+            countError("notEnoughInputs", className_, methodName, expected, numInputs);
+        }
+    } else if (numInputs > expected) {
+        countError("tooManyInputs", className_, methodName, expected, numInputs);
+    }
+}
+
+void SysObj::checkNumOutputs(int numOutputsRequested, bool isVariable,
+                             const std::string& methodName) const {
+    if (isVariable || numOutputs < 0) {
+        return;
+    }
+    if (numOutputsRequested > numOutputs) {
+        countError("tooManyOutputs", className_, methodName, numOutputs, numOutputsRequested);
+    }
+}
+
+void SysObj::cacheInputSpecs(const qcos::COSValue* inArgs, int nInArgs, int count) {
+    const int available = nInArgs > 1 ? nInArgs - 1 : 0;
+    const int n = std::max(0, std::min(count, available));
+    inputSpecs_.clear();
+    inputSpecs_.reserve(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) {
+        inputSpecs_.push_back(specOf(inArgs[i].array()));
+    }
+    outputSpecs_.clear();
+    changedOutput_ = -1;
+    changedOutputComplexOnly_ = false;
+}
+
+const SysObj::PortSpec* SysObj::getCachedInputSpec(int index) const {
+    if (index < 0 || index >= getNumCachedInputSpecs()) {
+        return nullptr;
+    }
+    return &inputSpecs_[static_cast<std::size_t>(index)];
+}
+
+bool SysObj::checkInputSpecs(const qcos::COSValue* inArgs, int nInArgs, int index) const {
+    const PortSpec* cached = getCachedInputSpec(index);
+    if (cached == nullptr || index + 1 >= nInArgs) {
+        return true;
+    }
+    return specOf(inArgs[index + 1].array()) != *cached;
+}
+
+bool SysObj::checkOutputSpecs(const qcos::COSValue* outputs, int count) {
+    changedOutput_ = -1;
+    changedOutputComplexOnly_ = false;
+    for (int i = 0; i < count; ++i) {
+        const PortSpec current = specOf(outputs[i].array());
+        const auto ui = static_cast<std::size_t>(i);
+        if (ui >= outputSpecs_.size()) {
+            outputSpecs_.push_back(current);
+            continue;
+        }
+        const PortSpec& before = outputSpecs_[ui];
+        if (current != before && changedOutput_ < 0) {
+            changedOutput_ = i;
+            changedOutputComplexOnly_ =
+                current.className == before.className && current.dims == before.dims;
+        }
+    }
+    return changedOutput_ >= 0;
+}
+
+void SysObj::errorAboutRealComplexOutput() const {
+    resource_core::CatalogMessage msg("quarnhost:sysobj", "outputComplexityChanged", className_,
+                                      std::int64_t{changedOutput_} + 1);
+    sysObjHandleError(msg, className_, true);
+}
+
+void SysObj::errorAboutUnlockOutput() const {
+    resource_core::CatalogMessage msg("quarnhost:sysobj", "outputSpecificationChanged",
+                                      className_, std::int64_t{changedOutput_} + 1);
+    sysObjHandleError(msg, className_, true);
+}
+
+void SysObj::validateInputs(const qcos::COSValue* inArgs, int nInArgs) const {
+    for (int i = 1; i < nInArgs; ++i) {
+        const qxArray* input = inArgs[i].array();
+        if (input == nullptr || qxIsCell(input)) {
+            resource_core::CatalogMessage msg(
+                "quarnhost:sysobj", "invalidInputType", static_cast<std::int64_t>(i),
+                input == nullptr ? std::string() : qxGetClassName(input));
+            sysObjHandleError(msg, className_, true);
+        }
+    }
+}
+
+void SysObj::setOutputComplexityLocked(int index, bool locked) {
+    if (index < 0) {
+        return;
+    }
+    const auto i = static_cast<std::size_t>(index);
+    if (i >= outputComplexityLocked_.size()) {
+        outputComplexityLocked_.resize(i + 1, 0);
+    }
+    outputComplexityLocked_[i] = locked ? 1 : 0;
+}
+
+bool SysObj::isOutputComplexityLocked(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < outputComplexityLocked_.size() &&
+           outputComplexityLocked_[static_cast<std::size_t>(index)] != 0;
+}
+
+namespace {
+
+void checkHitInput(const qxArray* hits, int k, const char* what, const std::string& className) {
+    if (!isValidHitInput(hits, k)) {
+        resource_core::CatalogMessage msg("quarnhost:sysobj", "invalidSampleHitInput",
+                                          std::string(what != nullptr ? what : ""),
+                                          static_cast<std::int64_t>(k));
+        sysObjHandleError(msg, className, true);
+    }
+}
+
+} // namespace
+
+void SysObj::checkMultirateIndices(const qcos::COSValue& hitsInput, int k, const char* what) const {
+    checkHitInput(hitsInput.array(), k, what, className_);
+}
+
+int SysObj::getSampleHitPosition() const {
+    const std::int64_t n = numFixedInputs == kNotFixed ? 0 : numFixedInputs;
+    const std::int64_t p = numParamInputs;
+    const std::int64_t k = n >= 0 ? n + p : n - p;
+    return static_cast<int>(std::clamp<std::int64_t>(k, 0, std::numeric_limits<int>::max()));
+}
+
+void SysObj::checkMultirate(const qcos::COSValue* inArgs, int nInArgs) const {
+    const int k = getSampleHitPosition();
+    checkHitInput(arrayAt(inArgs, nInArgs, k), k, "input", className_);
+}
+
+void SysObj::updateMultirateCounters(const qcos::COSValue* inArgs, int nInArgs) {
+    const int k = getSampleHitPosition();
+    const qxArray* hits = arrayAt(inArgs, nInArgs, k);
+    if (!isValidHitInput(hits, k)) {
+        return;
+    }
+    if (inputHitCounts_.size() < static_cast<std::size_t>(k)) {
+        inputHitCounts_.resize(static_cast<std::size_t>(k), 0);
+    }
+    for (int i = 0; i < k; ++i) {
+        if (qxGetElementAsDouble(hits, static_cast<std::size_t>(i)) != 0.0) {
+            ++inputHitCounts_[static_cast<std::size_t>(i)];
+        }
+    }
+}
+
+std::uint64_t SysObj::getInputHitCount(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < inputHitCounts_.size()
+               ? inputHitCounts_[static_cast<std::size_t>(index)]
+               : 0;
+}
+
+// ---- custom property set: nontunable changes, port caches ----
+
+void SysObj::errorAboutUnlockProp(const std::string& propertyName) const {
+    resource_core::CatalogMessage msg("quarnhost:sysobj", "nontunablePropertyLocked",
+                                      propertyName);
+    sysObjHandleError(msg, className_, true);
+}
+
 // ---- specification locking, feedthrough, Impl call layer ----
+
+namespace {
+
+std::size_t countOf(int n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
+
+void writeRecord(std::vector<std::uint8_t>& record, int index, bool value, bool fill) {
+    if (index < 0) {
+        return;
+    }
+    const auto i = static_cast<std::size_t>(index);
+    if (i >= record.size()) {
+        record.resize(i + 1, fill ? 1 : 0);
+    }
+    record[i] = value ? 1 : 0;
+}
+
+bool readRecord(const std::vector<std::uint8_t>& record, int index, bool outside) {
+    if (index < 0 || static_cast<std::size_t>(index) >= record.size()) {
+        return outside;
+    }
+    return record[static_cast<std::size_t>(index)] != 0;
+}
+
+} // namespace
+
+void SysObj::initSpecLockingFlags(int numInputs, int numOutputs, bool strict) {
+    specDefaultMutable_ = !strict;
+    const std::uint8_t initial = strict ? 0 : 1;
+    sizeMutable_.assign(countOf(numInputs), initial);
+    complexityMutable_.assign(countOf(numInputs), initial);
+    dataTypeMutable_.assign(countOf(numInputs), initial);
+    specLockingOutputs_ = static_cast<int>(countOf(numOutputs));
+}
+
+void SysObj::setInputSizeMutable(int index, bool isMutable) {
+    writeRecord(sizeMutable_, index, isMutable, specDefaultMutable_);
+}
+
+void SysObj::setInputComplexityMutable(int index, bool isMutable) {
+    writeRecord(complexityMutable_, index, isMutable, specDefaultMutable_);
+}
+
+void SysObj::setInputDataTypeMutable(int index, bool isMutable) {
+    writeRecord(dataTypeMutable_, index, isMutable, specDefaultMutable_);
+}
+
+bool SysObj::isInputSizeMutable(int index) const {
+    return readRecord(sizeMutable_, index, specDefaultMutable_);
+}
+
+bool SysObj::isInputComplexityMutable(int index) const {
+    return readRecord(complexityMutable_, index, specDefaultMutable_);
+}
+
+bool SysObj::isInputDataTypeMutable(int index) const {
+    return readRecord(dataTypeMutable_, index, specDefaultMutable_);
+}
+
+int SysObj::getNumSpecLockingInputs() const {
+    return static_cast<int>(
+        std::max({sizeMutable_.size(), complexityMutable_.size(), dataTypeMutable_.size()}));
+}
+
+void SysObj::validateEmptyInputs(const qcos::COSValue* inArgs, int numInputs) const {
+    if (emptyAllowedStatus != 0 || inArgs == nullptr) {
+        return;
+    }
+    for (int i = 1; i <= numInputs; ++i) {
+        const qxArray* input = inArgs[i].array();
+        if (input != nullptr && qxIsEmpty(input)) {
+            resource_core::CatalogMessage msg("quarnhost:sysobj", "emptyInputNotAllowed",
+                                              static_cast<std::int64_t>(i));
+            sysObjHandleError(msg, className_, true);
+        }
+    }
+}
+
+void SysObj::initFeedthroughFlags(int numInputs, bool value) {
+    directFeedthrough.assign(countOf(numInputs), value ? 1 : 0);
+}
+
+void SysObj::setInputDirectFeedthrough(int index, bool flag) {
+    writeRecord(directFeedthrough, index, flag, false);
+}
+
+bool SysObj::isInputDirectFeedthrough(int index) const {
+    return readRecord(directFeedthrough, index, false);
+}
+
+void SysObj::initMultirateFlags(int numInputs, int numOutputs) {
+    multirate = 0;
+    inputMultirate_.assign(countOf(numInputs), 0);
+    outputMultirate_.assign(countOf(numOutputs), 0);
+}
+
+bool SysObj::isInputMultirate(int index) const { return readRecord(inputMultirate_, index, false); }
+
+bool SysObj::isOutputMultirate(int index) const {
+    return readRecord(outputMultirate_, index, false);
+}
+
+void SysObj::initDimsModeFlags(int numInputs, int numOutputs) {
+    inputDimsMode_.assign(countOf(numInputs), 0);
+    outputDimsMode_.assign(countOf(numOutputs), 0);
+}
+
+void SysObj::setDimsModeFlags(int numInputs, int numOutputs) {
+    bool anyVariable = false;
+    for (int i = 0; i < numInputs; ++i) {
+        const bool variable = isInputSizeMutable(i);
+        anyVariable = anyVariable || variable;
+        writeRecord(inputDimsMode_, i, variable, false);
+    }
+    for (int j = 0; j < numOutputs; ++j) {
+        writeRecord(outputDimsMode_, j, anyVariable, false);
+    }
+}
+
+int SysObj::getInputDimsMode(int index) const { return readRecord(inputDimsMode_, index, false); }
+
+int SysObj::getOutputDimsMode(int index) const {
+    return readRecord(outputDimsMode_, index, false);
+}
+
+void SysObj::keepStateForRestore(int index, const qxArray* value) {
+    auto kept = std::find_if(statesToRestore_.begin(), statesToRestore_.end(),
+                             [index](const auto& entry) { return entry.first == index; });
+    if (value == nullptr) {
+        if (kept != statesToRestore_.end()) {
+            statesToRestore_.erase(kept);
+        }
+        return;
+    }
+    matrix::unique_array copy(qxDuplicateArray(value));
+    if (copy == nullptr) {
+        throw foundation::core::except::bad_alloc();
+    }
+    if (kept != statesToRestore_.end()) {
+        kept->second = std::move(copy);
+    } else {
+        statesToRestore_.emplace_back(index, std::move(copy));
+    }
+}
+
+void SysObj::restoreStates() {
+    // Taken first: a state index that is not valid raises, and the kept values are gone either
+    // way, so a later restore does not raise again for the same value.
+    std::vector<std::pair<int, matrix::unique_array>> kept;
+    kept.swap(statesToRestore_);
+    for (const auto& entry : kept) {
+        discrete_.setState(entry.first, entry.second.get());
+    }
+}
 
 } // namespace sysobj

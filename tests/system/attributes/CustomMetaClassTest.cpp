@@ -70,8 +70,10 @@ protected:
         ClassDef("attrtest.Strict")
             .inherits("quarn.System")
             .attr("StrictDefaults")
-            .property(Prop("A").attr("Nontunable").attr("Logical").attr("PositiveInteger"))
-            .property(Prop("B").attr("DiscreteState").attr("ContinuousState"))
+            .property(Prop("A").attr("Nontunable").attr("Logical"))
+            .property(Prop("A2").attr("PositiveInteger"))
+            .property(Prop("B").attr("DiscreteState"))
+            .property(Prop("B2").attr("ContinuousState"))
             .property(Prop("C").attr("ConstrainedSet"))
             .define();
     }
@@ -83,13 +85,21 @@ protected:
 
 TEST_F(AttributeValues, PropertyAttributesReachTheRecords) {
     soqcos::impl::MetaProperty* a = record("A");
+    soqcos::impl::MetaProperty* a2 = record("A2");
     soqcos::impl::MetaProperty* b = record("B");
+    soqcos::impl::MetaProperty* b2 = record("B2");
     ASSERT_NE(a, nullptr);
+    ASSERT_NE(a2, nullptr);
     ASSERT_NE(b, nullptr);
-    EXPECT_TRUE(a->Nontunable && a->Logical && a->PositiveInteger);
-    EXPECT_FALSE(a->DiscreteState || a->ContinuousState);
-    EXPECT_TRUE(b->DiscreteState && b->ContinuousState);
-    EXPECT_FALSE(b->Nontunable || b->Logical || b->PositiveInteger);
+    ASSERT_NE(b2, nullptr);
+    EXPECT_TRUE(a->Nontunable && a->Logical);
+    EXPECT_FALSE(a->PositiveInteger || a->DiscreteState || a->ContinuousState);
+    EXPECT_TRUE(a2->PositiveInteger);
+    EXPECT_FALSE(a2->Nontunable || a2->Logical);
+    EXPECT_TRUE(b->DiscreteState);
+    EXPECT_FALSE(b->ContinuousState || b->Nontunable || b->Logical || b->PositiveInteger);
+    EXPECT_TRUE(b2->ContinuousState);
+    EXPECT_FALSE(b2->DiscreteState);
     EXPECT_EQ(a->propertyInterface.get(), cls()->findPropertyMember("A"));
     EXPECT_EQ(a->propertyInterface.getReferenceType(), 2);
 }

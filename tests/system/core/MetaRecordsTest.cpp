@@ -58,7 +58,9 @@ TEST_F(MetaRecords, OwnDeclarationHidesTheInheritedOne) {
     EXPECT_EQ(soqcos::findPropertyState(*b, qcos::COSNameID("Q")),
               soqcos::findPropertyState(*a, qcos::COSNameID("Q")));
     EXPECT_EQ(b->ownPropertyStates.size(), 1u);
-    EXPECT_EQ(b->propertyStates.size(), 2u);
+    EXPECT_NE(soqcos::findPropertyState(*b, std::string("isInQUARNSystemBlock")), nullptr)
+        << "the System interface's property is inherited too";
+    EXPECT_EQ(b->propertyStates.size(), 3u) << "P, Q and isInQUARNSystemBlock";
 }
 
 TEST_F(MetaRecords, FirstListedSuperclassWins) {

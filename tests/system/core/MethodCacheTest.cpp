@@ -195,8 +195,7 @@ TEST(MethodCacheHost, AuthoredVersusInheritedMethods) {
     EXPECT_EQ(getAuthoredMethodNumOutputs(variadic, "stepImpl"), -1) << "varargout";
 }
 
-// Needs the default Impl methods that quarn.system.SystemImpl declares; enabled with them.
-TEST(MethodCacheHost, DISABLED_InheritedFrameworkMethodIsNotAuthored) {
+TEST(MethodCacheHost, InheritedFrameworkMethodIsNotAuthored) {
     using namespace host::authoring;
     ClassDef("test.core2.SetupOnly")
         .inherits("quarn.System")

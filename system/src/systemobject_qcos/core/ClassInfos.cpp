@@ -5,9 +5,14 @@
 
 #include <sysobj/SysObj.hpp>
 
+#include "attributes/ClassValidation.hpp"
+#include "attributes/CustomPropertySet.hpp"
 #include "attributes/CustomMetaClass.hpp"
+#include "attributes/MemberConfiguration.hpp"
 #include "core/Instance.hpp"
 #include "core/MetaRecords.hpp"
+#include "core/SystemImplClass.hpp"
+#include "core/SystemInterfaceClass.hpp"
 
 namespace soqcos {
 
@@ -34,6 +39,7 @@ bool CommonCI::canThisClassContainOtherClass(const char* other) const {
 void AuthorSystemImplCI::defineClass(qcos::COSClass* builder,
                                      const qcos::COSClient* definitionContext) {
     storeDefinitionArguments(builder, definitionContext);
+    defineSystemImplClass(*this, builder);
 }
 
 void* AuthorSystemImplCI::createInstanceData(qcos::COSInterface* object) {
@@ -58,14 +64,12 @@ void UserSystemInterfaceCI::defineClass(qcos::COSClass* builder,
     storeDefinitionArguments(builder, definitionContext);
     setSystemInterfaceClassID(builder->getNameID());
     contextHolder_ = std::make_unique<const qcos::COSClient*>(definitionContext);
+    defineSystemInterfaceMembers(*this, builder);
 }
 
 void* UserSystemInterfaceCI::createInstanceData(qcos::COSInterface* object) {
-    auto instance = std::make_unique<Instance>(std::make_unique<sysobj::SysObj>(), object);
-    impl::Instance* impl = instance->getImpl();
-    impl->getSysObj()->setClassName(getImplClassName(impl));
     // Kept by the class-object system under systemInterfaceClassID; freed by the destroy hook.
-    return instance.release();
+    return createSystemInterfaceInstance(object);
 }
 
 void UserSystemInterfaceCI::destroyInstanceData(qcos::COSInterface* object, void* data) {
@@ -74,14 +78,9 @@ void UserSystemInterfaceCI::destroyInstanceData(qcos::COSInterface* object, void
 }
 
 void UserSystemInterfaceCI::updateInstance(void* data) {
-    auto* instance = static_cast<Instance*>(data);
-    impl::Instance* impl = instance != nullptr ? instance->getImpl() : nullptr;
-    if (impl == nullptr) {
-        return;
+    if (auto* instance = static_cast<Instance*>(data)) {
+        updateSystemInterfaceInstance(*instance);
     }
-    impl->resetMethodCache();
-    impl->refreshClass();
-    impl->getSysObj()->setClassName(getImplClassName(impl));
 }
 
 // ---- SysObjCustomMetaClass ----
@@ -103,17 +102,18 @@ qcos::COSNameID CustomMetaClassCI::getMetaPropertyClassID() const {
     return qcos::COSNameID(kCustomMetaPropName);
 }
 
-// The definition check and the member configuration add nothing yet; custom set and get are
-// never switched on, and if they were, they would behave as the plain property access.
-void CustomMetaClassCI::validateClassDefinition(qcos::COSClass* builder) { (void)builder; }
+void CustomMetaClassCI::validateClassDefinition(qcos::COSClass* builder) {
+    soqcos::validateClassDefinition(builder);
+}
 
-void CustomMetaClassCI::configureClassMembers(qcos::COSClass* builder) { (void)builder; }
+void CustomMetaClassCI::configureClassMembers(qcos::COSClass* builder) {
+    soqcos::configureClassMembers(builder);
+}
 
 void CustomMetaClassCI::customSetProperty(const qcos::COSClient* client,
                                           qcos::COSInterfacePtr& object,
                                           qcos::COSInterfacePtr& property, qcos::COSValue value) {
-    (void)client;
-    qcos::cosiToProp(property.get())->setValueWithConversion(object.get(), value);
+    soqcos::customSetProperty(client, object, property, value);
 }
 
 qcos::COSValue CustomMetaClassCI::customGetProperty(const qcos::COSClient* client,

@@ -1,0 +1,165 @@
+// The class-definition check of the custom meta-class: forbidden class and property
+// definitions, registration of the property records, custom set and get, and the overrides of
+// release, reset and isLocked for author classes.
+#include "attributes/ClassValidation.hpp"
+
+#include <string>
+
+#include <foundation/except.hpp>
+#include <sysobj/ErrorHandling.hpp>
+
+#include "core/CatalogMessages.hpp"
+#include "core/ClassInfos.hpp"
+#include "core/CommonPI.hpp"
+#include "core/MetaRecords.hpp"
+#include "core/MethodCache.hpp"
+#include "core/OverrideMI.hpp"
+
+namespace soqcos {
+
+namespace {
+
+constexpr const char* kSampleTimeMixin = "quarn.system.mixin.SampleTime";
+constexpr const char* kSampleTimeInternalMixin = "quarn.system.mixin.internal.SampleTime";
+
+const qcos::COSNameID& customMetaPropClassID() {
+    static const qcos::COSNameID id("quarn.system.CustomMetaProp");
+    return id;
+}
+
+// A class may take its sample time from one of the two mixins, never from both.
+void checkSampleTimeMixins(const qcos::COSClass* builder) {
+    if (builder->isA(kSampleTimeMixin) && builder->isA(kSampleTimeInternalMixin)) {
+        sysObjHandleError(QUARN::system::cannotInheritFromBothClasses(
+                              std::string(kSampleTimeMixin), std::string(kSampleTimeInternalMixin)),
+                          true);
+    }
+}
+
+// False only for a built-in property info that asks to keep the class-object system's own set.
+bool wantsCustomSet(const qcos::COSPropInfo* info) {
+    const auto* builtIn = dynamic_cast<const CommonPIBase*>(info);
+    return builtIn == nullptr || builtIn->ownFlag() != 0;
+}
+
+// "SystemInterface": its record keeps the definition context for every subclass, and all of its
+// properties are nontunable.
+void registerSystemInterfaceProperties(qcos::COSClass* builder, impl::MetaClass& record) {
+    if (const auto* info = dynamic_cast<const UserSystemInterfaceCI*>(builder->getClassInfo())) {
+        record.definitionContext = info->definitionContextHolder();
+    }
+    for (qcos::COSInterface* member : builder->getOwnProperties()) {
+        impl::MetaProperty* property = getCustomMetaPropertyState(member);
+        if (property == nullptr) {
+            continue; // not declared with the custom meta-property: nothing to keep
+        }
+        property->Nontunable = true;
+        registerPropertyState(record, *property);
+        if (wantsCustomSet(qcos::cosiToProp(member))) {
+            qcos::COSCustomMetaClass::turnOnCustomSet(builder, member);
+        }
+    }
+}
+
+// The public release, reset and isLocked of the System interface, shown on the author's class
+// according to the Impl methods it defines. The builder owns them once added.
+void addOverride(qcos::COSClass* builder, qcos::COSMethodInfo* (*create)(qcos::COSClass*)) {
+    qcos::COSMethodInfo* info = create(builder);
+    if (info == nullptr) {
+        throw foundation::core::except::bad_alloc();
+    }
+    builder->addMethodInfo(info);
+}
+
+void addUserOverrides(qcos::COSClass* builder) {
+    addOverride(builder, createUserReleaseOverrideMI);
+    addOverride(builder, createUserResetOverrideMI);
+    addOverride(builder, createUserIsLockedOverrideMI);
+}
+
+const char* stateAttributeName(const impl::MetaProperty& property) {
+    return property.DiscreteState ? "DiscreteState" : "ContinuousState";
+}
+
+// The attribute rules of one custom property; raises the first one it breaks.
+void checkPropertyAttributes(const impl::MetaProperty& property, const qcos::COSPropInfo& info) {
+    const std::string name = info.getName();
+    if (property.Logical && property.PositiveInteger) {
+        sysObjHandleError(QUARN::system::attributeMismatch(name), true);
+    }
+    if ((property.Logical || property.PositiveInteger) && info.isDependent()) {
+        const std::string attribute = property.Logical ? "Logical" : "PositiveInt";
+        sysObjHandleError(QUARN::system::mustNotBeDependent(attribute, name), true);
+    }
+    if (!property.DiscreteState && !property.ContinuousState) {
+        return;
+    }
+    const std::string attribute = stateAttributeName(property);
+    if (info.getMemberGetAccess() != qcos::kAccessPublic) {
+        sysObjHandleError(QUARN::system::stateInvalidAccess(attribute, name), true);
+    }
+    if (property.Nontunable || info.isDependent() || info.isAbstract() || info.isStatic() ||
+        info.isTransient()) {
+        sysObjHandleError(QUARN::system::stateInvalidProperties(attribute, name), true);
+    }
+    if (property.DiscreteState && property.ContinuousState) {
+        sysObjHandleError(QUARN::system::stateDiscreteContinuous(name), true);
+    }
+}
+
+// Public sets go through the custom set (tunability, source sets); state properties are also
+// read through the custom get; Logical and PositiveInteger values are checked on every set.
+void switchOnCustomAccess(qcos::COSClass* builder, qcos::COSInterface* member,
+                          const impl::MetaProperty& property, const qcos::COSPropInfo& info) {
+    if (info.getMemberSetAccess() == qcos::kAccessPublic) {
+        qcos::COSCustomMetaClass::turnOnCustomSet(builder, member);
+    }
+    if (property.DiscreteState || property.ContinuousState) {
+        qcos::COSCustomMetaClass::turnOnCustomGet(builder, member);
+        qcos::COSCustomMetaClass::turnOnCustomSet(builder, member);
+    }
+    if (property.Logical || property.PositiveInteger) {
+        qcos::COSCustomMetaClass::turnOnCustomSet(builder, member);
+    }
+}
+
+void checkCustomProperties(qcos::COSClass* builder, impl::MetaClass& record) {
+    for (qcos::COSInterface* member : builder->getOwnProperties()) {
+        const qcos::COSClass* metaProperty = member->getClass();
+        if (metaProperty == nullptr || !metaProperty->isA(customMetaPropClassID())) {
+            continue; // another meta-property: the class-object system's own get and set
+        }
+        impl::MetaProperty* property = getCustomMetaPropertyState(member);
+        const qcos::COSPropInfo* info = qcos::cosiToProp(member);
+        if (property == nullptr || info == nullptr) {
+            continue;
+        }
+        registerPropertyState(record, *property);
+        checkPropertyAttributes(*property, *info);
+        switchOnCustomAccess(builder, member, *property, *info);
+    }
+}
+
+} // namespace
+
+void validateClassDefinition(qcos::COSClass* builder) {
+    checkSampleTimeMixins(builder);
+    impl::MetaClass* record = getCustomMetaClassFromClassInfo(builder);
+    if (record == nullptr) {
+        return; // not a System class: no record to fill
+    }
+    const std::string className = builder->getName();
+    if (className == "SystemInterface") {
+        registerSystemInterfaceProperties(builder, *record);
+        return;
+    }
+    if (className == "SystemProp") {
+        return;
+    }
+    if (builder->getNameID() != getSystemClassID() && builder->isA(getSystemClassID())) {
+        addUserOverrides(builder);
+    }
+    checkCustomProperties(builder, *record);
+}
+
+} // namespace soqcos

@@ -1,0 +1,460 @@
+// The custom property set of System classes. Each set runs the rules below in a fixed order; an
+// error ends the set with the stored value unchanged, and a rule that says "end" returns without
+// storing anything further:
+//   constant methods -> state properties -> nontunable / tunable rules -> source sets ->
+//   inactive properties -> constrained sets -> Logical / PositiveInteger -> dynamic
+//   enumerations -> discrete and continuous states -> tunable change -> widening in the
+//   System block -> store.
+#include "attributes/CustomPropertySet.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <foundation/except.hpp>
+#include <qcos/COSDataType.hpp>
+#include <qcos/om.hpp>
+#include <qx/qxArray.hpp>
+#include <sysobj/DataTypeManager.hpp>
+#include <sysobj/ErrorHandling.hpp>
+#include <sysobj/SysObj.hpp>
+
+#include "attributes/MemberConfiguration.hpp"
+#include "core/CatalogMessages.hpp"
+#include "core/FlagGuard.hpp"
+#include "core/ImplCalls.hpp"
+#include "core/MetaRecords.hpp"
+#include "core/MethodCache.hpp"
+#include "core/StateProperties.hpp"
+#include "core/ValueChecks.hpp"
+
+namespace soqcos {
+
+namespace {
+
+constexpr const char* kGeneratedCodeClass = "quarn.system.SysQex";
+constexpr const char* kDynamicStringSetClass = "quarn.system.internal.DynamicStringSet";
+
+// Plug-in data keys of a property record: enumeration data, and the source-set association
+// that makes the property the paired property of a source set.
+constexpr std::int32_t kEnumerationDataKey = 0;
+constexpr std::int32_t kSourceSetPairedKey = 1;
+
+// Property-set origins (SysObj::propertySetOrigin).
+constexpr std::int32_t kOriginOrdinary = 0;
+constexpr std::int32_t kOriginThroughSet = 2;
+
+// A property value as an array. Properties declared with a scalar type ("double scalar",
+// "logical scalar") hand the raw scalar over; the checks see it as a scalar array made here.
+class ValueArray {
+public:
+    ValueArray(qcos::COSValue value, bool rawScalar, const char* typeName) {
+        if (!rawScalar) {
+            array_ = value.array();
+            return;
+        }
+        const bool logical = std::string(typeName) == "logical scalar";
+        owned_.reset(logical ? qxCreateLogicalScalar(value.scalarBool())
+                             : qxCreateDoubleScalar(value.scalarDouble()));
+        array_ = owned_.get();
+    }
+    const qxArray* get() const { return array_; }
+
+private:
+    matrix::unique_array owned_;
+    const qxArray* array_ = nullptr;
+};
+
+const char* dataTypeNameOf(const qcos::COSPropInfo& info) {
+    const qcos::COSDataType* type = info.getDataType();
+    return type != nullptr ? type->getName() : "any";
+}
+
+// A char row vector of `text`, owned by the caller.
+matrix::unique_array makeCharRow(const std::string& text) {
+    return matrix::unique_array(qxCreateString(text.c_str()));
+}
+
+bool isStateProperty(const impl::MetaProperty& record) {
+    return record.DiscreteState || record.ContinuousState;
+}
+
+// ---- source sets and dynamic enumerations ----
+// Both keep their per-property data in the property record's plug-in store; a class without
+// source sets or dynamic enumerations has none, and then none of these steps does anything.
+
+bool isSourceSetPairedProperty(const impl::MetaProperty& record,
+                               const impl::MetaClass* classRecord) {
+    if (classRecord == nullptr) {
+        return false;
+    }
+    const impl::MetaProperty* own = findPropertyState(*classRecord, record.propertyName);
+    return own != nullptr && own->pluginData.contains(kSourceSetPairedKey);
+}
+
+// Whether the source-set policy of a paired property lets the set through. The policies belong
+// to the source-set properties, which this library does not build; no property record can be a
+// paired property without them, so reaching the policy is an internal fault.
+bool canSetPairedProperty(const sysobj::SysObj& sysObj) {
+    if (sysObj.inSystemBlock != 0 || sysObj.restoringLockStatus != 0) {
+        return true;
+    }
+    throw foundation::core::except::InternalError(
+        "a source-set paired property was set, but source-set policies are not available");
+}
+
+// Marks the object's source-set policy data stale. The data is made by the source-set policies
+// only; an object without them has nothing to mark.
+void invalidateSourceSetPolicyCache(const impl::Instance& instance) { (void)instance; }
+
+bool isDynamicEnumerationProperty(const impl::MetaProperty& record) {
+    return record.pluginData.contains(kEnumerationDataKey);
+}
+
+// ---- one set ----
+
+class PropertySet {
+public:
+    PropertySet(const qcos::COSClient* client, qcos::COSInterfacePtr& object,
+                qcos::COSInterfacePtr& property, qcos::COSValue value, impl::Instance& instance)
+        : client_(client), object_(object), property_(property), given_(value),
+          instance_(instance), sysObj_(*instance.getSysObj()),
+          info_(*qcos::cosiToProp(property.get())), name_(info_.getName()),
+          record_(getCustomMetaPropertyState(property)), locked_(sysObj_.isLocked()),
+          rawScalar_(qcos::isRawScalarType(dataTypeNameOf(info_))),
+          value_(value, rawScalar_, dataTypeNameOf(info_)), store_(value) {}
+
+    void run() {
+        if (sysObj_.inQueryCall != 0) {
+            sysObjHandleError(QUARN::system::invalidSetConstMethod(), true);
+        }
+        if (record_ != nullptr && !applyAttributeRules(*record_)) {
+            return;
+        }
+        storeValue();
+    }
+
+private:
+    const qcos::COSClass* declaringClass() const { return qcos::cosiClassOfMember(property_.get()); }
+
+    // Steps between the constant-method check and the store; false when the set ends early.
+    bool applyAttributeRules(const impl::MetaProperty& record) {
+        checkStateWriteAccess(record);
+        if (record.Nontunable) {
+            applyNontunableRules();
+        } else if (!applyTunableRules(record)) {
+            return false;
+        }
+        if (isSourceSetPairedProperty(record, instance_.getMetaClass()) &&
+            !canSetPairedProperty(sysObj_)) {
+            return false;
+        }
+        warnWhenInactive();
+        if (record.ConstrainedSet) {
+            matchConstrainedValue(record);
+        } else if (record.isConstrainingSet) {
+            checkSetReplacement(record);
+        }
+        if (record.Logical) {
+            checkLogicalValue();
+        }
+        if (record.PositiveInteger && !isIntegerScalarAtLeast(value_.get(), 1)) {
+            sysObjHandleError(QUARN::system::positiveIntMustBePosIntValuedScalar(name_), true);
+        }
+        if (isDynamicEnumerationProperty(record)) {
+            // Validating a member against the active members belongs to the dynamic
+            // enumerations, which this library does not build.
+            throw foundation::core::except::InternalError(
+                "a dynamic-enumeration property was set, but dynamic enumerations are not available");
+        }
+        if (value_.get() != nullptr && record.DiscreteState) {
+            setDiscreteState();
+            return false;
+        }
+        if (value_.get() != nullptr && record.ContinuousState) {
+            setContinuousState();
+            return false;
+        }
+        if (locked_ && !record.Nontunable && info_.getMemberSetAccess() == qcos::kAccessPublic) {
+            sysObj_.setTunableParamHasChanged(name_);
+        }
+        widenInSystemBlock(record);
+        return true;
+    }
+
+    // State properties are written by protected clients, or by the framework itself.
+    void checkStateWriteAccess(const impl::MetaProperty& record) const {
+        if (!isStateProperty(record) || sysObj_.stateWrite != 0) {
+            return;
+        }
+        const qcos::COSClass* declaring = declaringClass();
+        if (declaring == nullptr || !qcos::COSIsProtectedClient(client_, declaring->getNameID())) {
+            sysObjHandleError(QUARN::system::stateInvalidPublicSet(name_), true);
+        }
+    }
+
+    void applyNontunableRules() {
+        if (locked_) {
+            sysObj_.errorAboutUnlockProp(name_);
+        }
+        const bool blockKeepsCaches = sysObj_.inSystemBlock != 0 && sysObj_.blockCacheKeep != 0;
+        if (sysObj_.internalUpdate == 0 && !blockKeepsCaches) {
+            sysObj_.clearPortCaches();
+            invalidateSourceSetPolicyCache(instance_);
+        }
+    }
+
+    // False when the value went to the generated code (the set ends there).
+    bool applyTunableRules(const impl::MetaProperty& record) {
+        if (info_.getMemberSetAccess() == qcos::kAccessPublic && !record.DiscreteState &&
+            sysObj_.tunableWriteGuard != 0) {
+            sysObjHandleError(QUARN::system::invalidTunableModAccess(name_), true);
+        }
+        if (locked_ && sysObj_.isCompiled()) {
+            forwardToGeneratedCode();
+            return false;
+        }
+        if (locked_ && !sysObj_.isTunablePropertyDataTypeMutable() && !record.DiscreteState) {
+            checkTunableDataType(record);
+        }
+        return true;
+    }
+
+    void forwardToGeneratedCode() {
+        matrix::unique_array name = makeCharRow(name_);
+        const qcos::COSValue in[] = {qcos::COSValue(sysObj_.generatedCodeHandle),
+                                     qcos::COSValue(name.get()), given_};
+        qcos::COSValue none[1];
+        int nOut = 0;
+        omCallMethod(qcos::COSNameID(kGeneratedCodeClass), "SM_set", qcos::COSGetPublicClient(),
+                     nOut, none, 3, in, false);
+        qcos::COSCustomMetaClass::setPropertyValue(object_.get(), property_.get(), given_);
+    }
+
+    // A locked object keeps the data types of its tunable properties.
+    void checkTunableDataType(const impl::MetaProperty& record) const {
+        const StoredPropertyValue stored(instance_, record);
+        const ValueArray storedArray(stored.value(), rawScalar_, dataTypeNameOf(info_));
+        const qxArray* old = storedArray.get();
+        if (old == nullptr) {
+            return;
+        }
+        const std::string oldClass = qxGetClassName(old);
+        const std::string newClass = qxGetClassName(value_.get());
+        if (oldClass == newClass || (record.Logical && newClass == "double") || qxIsEmpty(old)) {
+            return;
+        }
+        const matrix::unique_array self(omCreateQCOSScalar(object_));
+        const std::string className = qxGetClassName(self.get());
+        if (sysObj_.inSystemBlock == 0) {
+            sysObjHandleError(QUARN::system::propTunableSpecsChanged(), className, true);
+        }
+        const bool singleOverDouble = oldClass == "double" && newClass == "single" &&
+                                      qxIsComplex(old) == qxIsComplex(value_.get());
+        if (!singleOverDouble) {
+            sysObjHandleError(QUARN::system::propTunableSpecsChangedSystemBlock(), className,
+                              true);
+        }
+    }
+
+    // Set origin 0 from an external client, or any set through `set`.
+    bool isUserSet() const {
+        const std::int32_t origin = sysObj_.propertySetOrigin;
+        return (origin == kOriginOrdinary && isExternalClient(client_)) ||
+               origin == kOriginThroughSet;
+    }
+
+    void warnWhenInactive() {
+        const std::int32_t origin = sysObj_.propertySetOrigin;
+        const qcos::COSClass* declaring = declaringClass();
+        const bool declaredByInterface =
+            declaring != nullptr && declaring->getNameID() == systemInterfaceClassID;
+        if ((origin == kOriginOrdinary && !declaredByInterface && isExternalClient(client_)) ||
+            origin == kOriginThroughSet) {
+            warnIfInactiveProperty(instance_, info_);
+        }
+    }
+
+    // A constrained property stores the member of its set that the value names.
+    void matchConstrainedValue(const impl::MetaProperty& record) {
+        if (rawScalar_ || record.constrainingSet == nullptr) {
+            return;
+        }
+        const StoredPropertyValue set(instance_, *record.constrainingSet);
+        matrix::unique_array match = callFindMatch(set.value().array(), value_.get(), name_,
+                                                   record.constrainedSetType);
+        if (match) {
+            converted_ = std::move(match);
+            store_ = qcos::COSValue(converted_.get());
+        }
+    }
+
+    // The "...Set" companion of a constrained property is replaced only by the framework, and
+    // only while it holds a dynamic set that accepts the new value.
+    void checkSetReplacement(const impl::MetaProperty& record) const {
+        const StoredPropertyValue stored(instance_, record);
+        const qxArray* current = rawScalar_ ? nullptr : stored.value().array();
+        if (isUserSet() || !qxIsA(current, kDynamicStringSetClass)) {
+            sysObjHandleError(QUARN::system::InvalidStringSetChange(name_), true);
+        }
+        const qcos::COSValue in[] = {qcos::COSValue(const_cast<qxArray*>(current)),
+                                     qcos::COSValue(const_cast<qxArray*>(value_.get()))};
+        qcos::COSValue out[1];
+        int nOut = 1;
+        const bool called = omCallMethod(qcos::COSNameID(kDynamicStringSetClass),
+                                         "isValidPerInstanceReplacement",
+                                         qcos::COSGetPublicClient(), nOut, out, 2, in, false);
+        const matrix::unique_array answer(called ? out[0].array() : nullptr);
+        if (!called || !qxIsLogicalScalarTrue(answer.get())) {
+            sysObjHandleError(QUARN::system::InvalidStringSetChange(name_), true);
+        }
+    }
+
+    void checkLogicalValue() {
+        if (!isFiniteScalarOrLogical(value_.get())) {
+            sysObjHandleError(QUARN::system::logicalMustBeLogicalScalar(name_), true);
+        }
+        if (!rawScalar_ && !qxIsLogical(value_.get())) {
+            converted_.reset(qxMustBe(value_.get(), qxLOGICAL_CLASS));
+            store_ = qcos::COSValue(converted_.get());
+        }
+    }
+
+    void setDiscreteState() {
+        const qxArray* value = value_.get();
+        const bool supported = qxIsNumeric(value) || qxIsLogical(value) || sysobj::isFi(value) ||
+                               sysobj::DataTypeManager::isDTypeIdFromQxArrayEnum(value) ||
+                               sysObj_.isDiscreteStateSpecificationMutable();
+        if (!supported || qxIsSparse(value)) {
+            sysObjHandleError(QUARN::system::unsupportedStateValueDiscrete(), true);
+        }
+        sysobj::StateManager& states = sysObj_.discreteStates();
+        const int index = states.getStateIndexForQCOS(name_);
+        if (isPropertyBackedStateValue(&sysObj_, value, &info_)) {
+            states.setStateSpecsAsProperty(index, value);
+            qcos::COSCustomMetaClass::setPropertyValue(object_.get(), property_.get(), store_);
+            return;
+        }
+        states.setState(index, value);
+    }
+
+    void setContinuousState() {
+        const qxArray* value = value_.get();
+        const std::vector<std::size_t>& dims = qxGetDimensions(value);
+        const bool vector = dims.size() == 2 && (dims[0] == 1 || dims[1] == 1);
+        if (qxGetClassID(value) != qxDOUBLE_CLASS || qxIsComplex(value) || qxIsSparse(value) ||
+            !vector) {
+            sysObjHandleError(QUARN::system::unsupportedStateValueContinuous(), true);
+        }
+        sysobj::StateManager& states = sysObj_.continuousStates();
+        states.setState(states.getStateIndexForQCOS(name_), value);
+    }
+
+    // Inside the System block, a class that declares the specifications of its tunable
+    // properties keeps them double: a single value over a stored double is stored widened.
+    void widenInSystemBlock(const impl::MetaProperty& record) {
+        if (rawScalar_ || sysObj_.inSystemBlock == 0 || !sysObj_.isLocked()) {
+            return;
+        }
+        const qcos::COSClass* declaring = declaringClass();
+        if (declaring == nullptr ||
+            !isMethodAuthored(declaring, "getTunablePropertiesSpecificationImpl")) {
+            return;
+        }
+        const StoredPropertyValue stored(instance_, record);
+        const qxArray* old = stored.value().array();
+        const qxArray* given = value_.get();
+        if (old == nullptr || qxGetClassName(old) == qxGetClassName(given)) {
+            return;
+        }
+        // Only a single value laid out like the stored one can be read as its elements.
+        if (qxGetClassID(given) != qxSINGLE_CLASS ||
+            qxGetNumberOfElements(given) != qxGetNumberOfElements(old) ||
+            qxIsComplex(given) != qxIsComplex(old)) {
+            return;
+        }
+        const bool complex = qxIsComplex(old);
+        matrix::unique_array widened(qxCreateNumericArray(
+            qxGetDimensions(old), qxDOUBLE_CLASS, complex ? qxCOMPLEX : qxREAL));
+        const std::size_t n = qxGetNumberOfElements(given);
+        const auto* re = static_cast<const float*>(qxGetData(given));
+        double* outRe = qxGetPr(widened.get());
+        for (std::size_t i = 0; i < n; ++i) {
+            outRe[i] = static_cast<double>(re[i]);
+        }
+        if (complex) {
+            const auto* im = static_cast<const float*>(qxGetImagData(given));
+            double* outIm = qxGetPi(widened.get());
+            for (std::size_t i = 0; i < n; ++i) {
+                outIm[i] = static_cast<double>(im[i]);
+            }
+        }
+        qxSetArrayScope(widened.get(), qxSCOPE_NORMAL);
+        converted_ = std::move(widened);
+        store_ = qcos::COSValue(converted_.get());
+    }
+
+    void storeValue() {
+        const std::int32_t origin = sysObj_.propertySetOrigin;
+        const detail::SaveAndRestore originGuard(
+            sysObj_.propertySetOrigin, origin == kOriginThroughSet ? kOriginOrdinary : origin);
+        qcos::COSCustomMetaClass::setPropertyValue(object_.get(), property_.get(), store_);
+        if (record_ != nullptr && record_->Nontunable && !sysObj_.isLocked() &&
+            isDynamicEnumerationProperty(*record_)) {
+            // Updating the enumerations that this property controls belongs to the dynamic
+            // enumerations, which this library does not build.
+            throw foundation::core::except::InternalError(
+                "a property controlling dynamic enumerations was set, but dynamic enumerations "
+                "are not available");
+        }
+    }
+
+    const qcos::COSClient* client_;
+    qcos::COSInterfacePtr& object_;
+    qcos::COSInterfacePtr& property_;
+    qcos::COSValue given_;
+    impl::Instance& instance_;
+    sysobj::SysObj& sysObj_;
+    const qcos::COSPropInfo& info_;
+    std::string name_;
+    const impl::MetaProperty* record_;
+    bool locked_;
+    bool rawScalar_;
+    ValueArray value_;
+    qcos::COSValue store_;
+    matrix::unique_array converted_; // a value made here to be stored; destroyed after the store
+};
+
+} // namespace
+
+void warnIfInactiveProperty(impl::Instance& instance, const qcos::COSPropInfo& property) {
+    const matrix::unique_array self(omCreateQCOSScalar(instance.getObjectInterface()));
+    const matrix::unique_array name = makeCharRow(property.getName());
+    const qcos::COSValue in[] = {qcos::COSValue(self.get()), qcos::COSValue(name.get())};
+    qcos::COSValue out[1];
+    int nOut = 1;
+    callCachedMethod<MethodSlot::isInactiveProperty>(&instance, nOut, out, 2, in,
+                                                     "isInactiveProperty");
+    const matrix::unique_array answer(nOut > 0 ? out[0].array() : nullptr);
+    const qxArray* a = answer.get();
+    const bool readable =
+        a != nullptr && qxGetNumberOfElements(a) > 0 && (qxIsLogical(a) || qxIsNumeric(a) || qxIsChar(a));
+    if (readable && qxGetElementAsDouble(a, 0) != 0.0) {
+        sysObjHandleWarning(QUARN::system::nonRelevantProperty(std::string(property.getName())));
+    }
+}
+
+void customSetProperty(const qcos::COSClient* client, qcos::COSInterfacePtr& object,
+                       qcos::COSInterfacePtr& property, qcos::COSValue value) {
+    impl::Instance* instance = getImplInstance(object);
+    if (instance == nullptr || instance->getSysObj() == nullptr) {
+        // An object of a class that uses the meta-class without the System interface has no
+        // run-time state to check against: the value is stored as given.
+        qcos::COSCustomMetaClass::setPropertyValue(object.get(), property.get(), value);
+        return;
+    }
+    PropertySet(client, object, property, value, *instance).run();
+}
+
+} // namespace soqcos

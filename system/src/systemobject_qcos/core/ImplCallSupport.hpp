@@ -1,0 +1,58 @@
+// Pieces shared by the Impl callers: ownership of a call's outputs, the class record and class of
+// an object, and how their errors are raised.
+#pragma once
+
+#include <vector>
+
+#include <qcos/COSClass.hpp>
+#include <qcos/COSMethod.hpp>
+#include <qcos/COSValue.hpp>
+#include <qx/qxArray.hpp>
+#include <resource_core/BaseMsgID.hpp>
+
+#include "core/Instance.hpp"
+#include "core/MetaRecords.hpp"
+
+namespace soqcos::impl::detail {
+
+// True when output i of the method is declared with a scalar type, so that its value is the
+// scalar itself and not an array (a variable output list takes the type of its last entry).
+bool isRawScalarOutput(const qcos::COSMethodInfo *method, int i);
+// A new array holding the raw scalar output i of the method.
+qxArray *rawScalarAsArray(const qcos::COSMethodInfo *method, int i, qcos::COSValue value);
+
+// The output values of one call of `method`, room for max(count, 1). Every array output still
+// held is destroyed when the holder ends, by return or by exception.
+class CallOutputs {
+public:
+    CallOutputs(const qcos::COSMethodInfo *method, int count);
+    ~CallOutputs();
+    CallOutputs(const CallOutputs &) = delete;
+    CallOutputs &operator=(const CallOutputs &) = delete;
+
+    qcos::COSValue *data() { return values_.data(); }
+    // Output i as an array owned by the caller (a raw scalar output becomes a new array); the
+    // holder forgets it.
+    qxArray *takeArray(int i);
+
+private:
+    const qcos::COSMethodInfo *method_;
+    std::vector<qcos::COSValue> values_;
+};
+
+// The object's class record; an empty record (nothing authored, counts not fixed) when the
+// object has none.
+const MetaClass &recordOf(const Instance &instance);
+// The class of the object's class record (the object's class when it has no record).
+const qcos::COSClass *recordClass(const Instance &instance);
+
+// Raises `msg` with the object's class name beside it.
+[[noreturn]] void raise(const Instance &instance, const resource_core::BaseMsgID &msg);
+
+// Replaces outArgs[0] (the answer of `method`, called `name`) by its conversion to a logical
+// scalar, owned by the caller; raises "QUARN:system:invalidLogicalReturn" (name) when it does
+// not convert or when the method gave no answer. nOutArgs becomes 1.
+void convertLogicalAnswer(Instance &instance, const qcos::COSMethodInfo *method, const char *name,
+                          int &nOutArgs, qcos::COSValue *outArgs);
+
+} // namespace soqcos::impl::detail

@@ -1,0 +1,35 @@
+// The input-cache bracket.
+#include "core/InputCache.hpp"
+
+#include "core/MetaRecords.hpp"
+
+namespace soqcos::impl {
+
+InputCacheBracket::InputCacheBracket(Instance& instance, int nInArgs,
+                                     const qcos::COSValue* inArgs) {
+    const MetaClass* record = instance.getMetaClass();
+    if (record == nullptr || (record->sourceSetBits & 1u) == 0) {
+        return;
+    }
+    InputCache* cache = instance.pluginData().getOrCreate<InputCache>(kInputCacheKey);
+    if (cache->depth == 0) {
+        const int n = nInArgs > 0 ? nInArgs : 0;
+        cache->inputs.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            cache->inputs[static_cast<std::size_t>(i)] = inArgs[i].array();
+        }
+    }
+    ++cache->depth;
+    cache_ = cache;
+}
+
+InputCacheBracket::~InputCacheBracket() {
+    if (cache_ == nullptr) {
+        return;
+    }
+    if (cache_->depth > 0 && --cache_->depth == 0) {
+        cache_->inputs.clear();
+    }
+}
+
+} // namespace soqcos::impl

@@ -1,0 +1,308 @@
+// Bodies of the SystemInterface life-cycle methods: release, reset, isLocked, delete,
+// restoreLockStatus, validateProperties and the constructor method.
+#include "core/LifeCycleMethods.hpp"
+
+#include <cassert>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <qcos/om.hpp>
+#include <sysobj/ErrorHandling.hpp>
+
+#include "core/CallLayer.hpp"
+#include "core/CatalogMessages.hpp"
+#include "core/HostCalls.hpp"
+#include "core/ImplCalls.hpp"
+#include "core/MetaRecords.hpp"
+#include "core/MethodCache.hpp"
+#include "core/OverrideMI.hpp"
+#include "core/StateProperties.hpp"
+#include "core/ValueChecks.hpp"
+
+namespace soqcos {
+
+namespace {
+
+constexpr const char* kObjectType = "quarn.system.SystemImpl scalar";
+
+std::unique_ptr<qcos::COSMethodSignature> newSignature() {
+    return std::unique_ptr<qcos::COSMethodSignature>(
+        qcos::COSMethodSignature::createMethodSignature());
+}
+
+// (obj) -> ()
+std::unique_ptr<qcos::COSMethodSignature> objectOnlySignature() {
+    auto signature = newSignature();
+    signature->addInput(kObjectType, "obj");
+    return signature;
+}
+
+// The Instance of the live object in inArgs[0].
+impl::Instance& instanceOf(const qcos::COSValue* inArgs) {
+    impl::Instance* instance = getImplInstance(omGetLiveArrayElement(inArgs[0].array(), 0));
+    assert(instance != nullptr && "the methods of SystemInterface run on System objects");
+    return *instance;
+}
+
+// Calls the generated-code entry `name` with the generated-code handle in place of the object.
+void callGeneratedCode(const sysobj::SysObj& sysObj, const char* name, int& nOutArgs,
+                       qcos::COSValue* outArgs, int nInArgs, const qcos::COSValue* inArgs) {
+    std::vector<qcos::COSValue> args(inArgs, inArgs + nInArgs);
+    args[0] = qcos::COSValue(sysObj.generatedCodeHandle);
+    callHostFunction(nOutArgs, outArgs, nInArgs, args.data(), name);
+}
+
+// Saves one of the SysObj's boolean settings, writes `value`, and writes the saved setting back
+// when it ends.
+class [[nodiscard]] SettingGuard {
+public:
+    using Getter = bool (sysobj::SysObj::*)() const;
+    using Setter = void (sysobj::SysObj::*)(bool);
+
+    SettingGuard(sysobj::SysObj& sysObj, Getter get, Setter set, bool value)
+        : sysObj_(sysObj), set_(set), saved_((sysObj.*get)()) {
+        (sysObj_.*set_)(value);
+    }
+    ~SettingGuard() { (sysObj_.*set_)(saved_); }
+    SettingGuard(const SettingGuard&) = delete;
+    SettingGuard& operator=(const SettingGuard&) = delete;
+
+private:
+    sysobj::SysObj& sysObj_;
+    Setter set_;
+    bool saved_;
+};
+
+// ---- method infos ----
+
+class UserSystemInterfaceMI final : public SystemInterfaceMI {
+public:
+    UserSystemInterfaceMI(const CommonCI& owner, const SystemInterfaceMethodRow& row)
+        : SystemInterfaceMI(owner, row) {
+        // The host hands every constructor the new object as its first input.
+        auto signature = objectOnlySignature();
+        const qcos::COSClass* cls = owner.definingClass();
+        signature->addOutput(cls != nullptr ? cls->getFullName().c_str() : "any", "obj");
+        setSignature(std::move(signature));
+    }
+
+    // Records the class name and the class's StrictDefaults attribute in the SysObj. Writes no
+    // output: the class-object system returns the constructed object.
+    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
+                int nInArgs, const qcos::COSValue* inArgs) const override {
+        (void)client;
+        (void)nOutArgs;
+        (void)outArgs;
+        (void)nInArgs;
+        impl::Instance& instance = instanceOf(inArgs);
+        sysobj::SysObj* sysObj = instance.getSysObj();
+        sysObj->setClassName(qxGetClassName(inArgs[0].array()));
+        const impl::MetaClass* record = instance.getMetaClass();
+        sysObj->setStrictDefaultConstraints(record != nullptr && record->strictDefaults);
+    }
+};
+
+class UserResetMI final : public SystemInterfaceMI {
+public:
+    UserResetMI(const CommonCI& owner, const SystemInterfaceMethodRow& row)
+        : SystemInterfaceMI(owner, row) {
+        setSignature(objectOnlySignature());
+    }
+    const char* getDescription() const override { return resetHelpText(); }
+
+    // Generated code resets through "resetQex"; a locked object runs the author's resetImpl;
+    // an unlocked one is not reset.
+    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
+                int nInArgs, const qcos::COSValue* inArgs) const override {
+        (void)client;
+        impl::Instance& instance = instanceOf(inArgs);
+        sysobj::SysObj* sysObj = instance.getSysObj();
+        if (sysObj->isCompiled()) {
+            callGeneratedCode(*sysObj, "resetQex", nOutArgs, outArgs, nInArgs, inArgs);
+        } else if (sysObj->isLocked()) {
+            impl::callResetImpl(instance, inArgs[0]);
+        }
+    }
+};
+
+class UserReleaseMI final : public SystemInterfaceMI {
+public:
+    UserReleaseMI(const CommonCI& owner, const SystemInterfaceMethodRow& row)
+        : SystemInterfaceMI(owner, row) {
+        setSignature(objectOnlySignature());
+    }
+    const char* getDescription() const override { return releaseHelpText(); }
+
+    // Refused while an author Impl method runs. Otherwise unlocks the object: generated code
+    // through "releaseQex", else the author's releaseImpl and the clean-up. The object stays
+    // unlocked when a step after the unlock fails.
+    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
+                int nInArgs, const qcos::COSValue* inArgs) const override {
+        (void)client;
+        impl::Instance& instance = instanceOf(inArgs);
+        sysobj::SysObj* sysObj = instance.getSysObj();
+        if (sysObj->inImplCall != 0) {
+            sysObjHandleError(QUARN::system::invalidCallToRelease(), true);
+        }
+        if (sysObj->isCompiled()) {
+            callGeneratedCode(*sysObj, "releaseQex", nOutArgs, outArgs, nInArgs, inArgs);
+            sysObj->setLocked(false);
+            return;
+        }
+        if (sysObj->isLocked()) {
+            releaseLocked(instance, inArgs[0]);
+        }
+    }
+
+private:
+    void releaseLocked(impl::Instance& instance, qcos::COSValue obj) const {
+        sysobj::SysObj* sysObj = instance.getSysObj();
+        sysObj->setLocked(false);
+        // Restored in reverse order: the mutability first, then the force-reset setting.
+        SettingGuard forceReset(*sysObj, &sysobj::SysObj::getForceRequireStateResetOnDimChange,
+                                &sysobj::SysObj::setForceRequireStateResetOnDimChange, true);
+        SettingGuard stateSpecMutable(*sysObj,
+                                      &sysobj::SysObj::isDiscreteStateSpecificationMutable,
+                                      &sysobj::SysObj::setIsDiscreteStateSpecificationMutable,
+                                      true);
+        impl::callReleaseImpl(instance, obj);
+        clearPropertyBackedDiscreteStates(&instance, definitionContext());
+        sysObj->cleanup();
+        sysObj->cleanupVarsize();
+    }
+};
+
+class UserDeleteMI final : public SystemInterfaceMI {
+public:
+    UserDeleteMI(const CommonCI& owner, const SystemInterfaceMethodRow& row)
+        : SystemInterfaceMI(owner, row) {
+        setSignature(objectOnlySignature());
+    }
+
+    // Requests the deletion (unless it is under way) and releases the object through its own
+    // release (unless it is deleted already).
+    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
+                int nInArgs, const qcos::COSValue* inArgs) const override {
+        (void)client;
+        (void)nInArgs;
+        qcos::COSInterface* object = omGetArrayElement(inArgs[0].array(), 0);
+        if (object == nullptr) {
+            return;
+        }
+        if (!object->isDeletionUnderWay()) {
+            object->requestDeletion(qcos::COSGetPublicClient());
+        }
+        if (!object->isDeleted()) {
+            impl::Instance* instance = getImplInstance(object);
+            assert(instance != nullptr && "the methods of SystemInterface run on System objects");
+            callCachedMethod<MethodSlot::release>(instance, nOutArgs, outArgs, 1, inArgs,
+                                                  "release");
+        }
+    }
+};
+
+class UserIsLockedMI final : public SystemInterfaceMI {
+public:
+    UserIsLockedMI(const CommonCI& owner, const SystemInterfaceMethodRow& row)
+        : SystemInterfaceMI(owner, row) {
+        auto signature = objectOnlySignature();
+        signature->addOutput("logical", "flag");
+        setSignature(std::move(signature));
+    }
+    const char* getDescription() const override { return isLockedHelpText(); }
+
+    // Always gives the lock status, also when no output is asked for.
+    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
+                int nInArgs, const qcos::COSValue* inArgs) const override {
+        (void)client;
+        (void)nInArgs;
+        const bool locked = instanceOf(inArgs).getSysObj()->isLocked();
+        if (nOutArgs == 0) {
+            nOutArgs = 1;
+        }
+        outArgs[0] = qcos::COSValue(qxCreateLogicalScalar(locked));
+    }
+};
+
+class UserRestoreLockStatusMI final : public SystemInterfaceMI {
+public:
+    UserRestoreLockStatusMI(const CommonCI& owner, const SystemInterfaceMethodRow& row)
+        : SystemInterfaceMI(owner, row) {
+        auto signature = objectOnlySignature();
+        signature->addInput("logical scalar", "flag");
+        setSignature(std::move(signature));
+    }
+
+    // Ends the restoring of the lock status; the lock changes only inside a library update.
+    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
+                int nInArgs, const qcos::COSValue* inArgs) const override {
+        (void)client;
+        (void)nOutArgs;
+        (void)outArgs;
+        (void)nInArgs;
+        sysobj::SysObj* sysObj = instanceOf(inArgs).getSysObj();
+        sysObj->restoringLockStatus = 0;
+        if (sysObj->internalUpdate != 0) {
+            sysObj->internalUpdate = 0;
+            sysObj->setLocked(inArgs[1].scalarBool());
+        }
+    }
+};
+
+class UserValidatePropertiesMI final : public SystemInterfaceMI {
+public:
+    UserValidatePropertiesMI(const CommonCI& owner, const SystemInterfaceMethodRow& row)
+        : SystemInterfaceMI(owner, row) {
+        setSignature(objectOnlySignature());
+    }
+
+    // The author's validatePropertiesImpl (generated code: "validatePropertiesQex"), on locked
+    // and unlocked objects alike.
+    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
+                int nInArgs, const qcos::COSValue* inArgs) const override {
+        (void)client;
+        markInputsNotReusable(nInArgs, inArgs);
+        impl::Instance& instance = instanceOf(inArgs);
+        sysobj::SysObj* sysObj = instance.getSysObj();
+        if (sysObj->isCompiled()) {
+            callGeneratedCode(*sysObj, "validatePropertiesQex", nOutArgs, outArgs, nInArgs,
+                              inArgs);
+        } else {
+            impl::callValidatePropertiesImpl(instance, inArgs[0]);
+        }
+    }
+};
+
+template <class MI>
+CommonMI* create(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
+    return new MI(owner, row);
+}
+
+} // namespace
+
+CommonMI* createUserSystemInterfaceMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
+    return create<UserSystemInterfaceMI>(owner, row);
+}
+CommonMI* createUserResetMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
+    return create<UserResetMI>(owner, row);
+}
+CommonMI* createUserReleaseMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
+    return create<UserReleaseMI>(owner, row);
+}
+CommonMI* createUserDeleteMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
+    return create<UserDeleteMI>(owner, row);
+}
+CommonMI* createUserIsLockedMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
+    return create<UserIsLockedMI>(owner, row);
+}
+CommonMI* createUserRestoreLockStatusMI(const CommonCI& owner,
+                                        const SystemInterfaceMethodRow& row) {
+    return create<UserRestoreLockStatusMI>(owner, row);
+}
+CommonMI* createUserValidatePropertiesMI(const CommonCI& owner,
+                                         const SystemInterfaceMethodRow& row) {
+    return create<UserValidatePropertiesMI>(owner, row);
+}
+
+} // namespace soqcos

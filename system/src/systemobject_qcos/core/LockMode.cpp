@@ -1,0 +1,319 @@
+// The lock-mode conflict check, the per-input mutability and feedthrough records, and the
+// specification initialisation of an unlocked object.
+#include "core/LockMode.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include <qcos/COSClass.hpp>
+#include <qx/qxArray.hpp>
+#include <soqcos/MethodInfo.hpp>
+#include <sysobj/SysObj.hpp>
+
+#include "core/CallLayer.hpp"
+#include "core/CatalogMessages.hpp"
+#include "core/FlagGuard.hpp"
+#include "core/HostCalls.hpp"
+#include "core/ImplCallSupport.hpp"
+#include "core/ImplCalls.hpp"
+#include "core/MetaRecords.hpp"
+#include "core/MethodCache.hpp"
+
+namespace soqcos::impl {
+
+using soqcos::detail::SaveAndRestore;
+
+namespace {
+
+using detail::raise;
+
+constexpr const char *kAdaptorClassName = "quarn.system.SystemAdaptorSFun";
+constexpr const char *kOutputComplexityLocked = "isOutputComplexityLockedImpl";
+
+struct MutableEntry {
+    const char *name;
+    bool authored;
+};
+
+struct LockedEntry {
+    const char *name;
+    const char *counterpart;
+    bool authored;
+};
+
+bool isFixed(std::int32_t count) { return count >= 0; }
+
+// ---- per-input mutability ----
+
+enum class InputSpec { Size, Complexity, DataType };
+
+// Asks the author about input `index` (0-based) with the shared index array and returns the
+// scalar value of the logical answer.
+double askAboutInput(Instance &instance, InputSpec spec, qcos::COSValue obj, qxArray *indexArray,
+                     int index) {
+    qxGetPr(indexArray)[0] = static_cast<double>(index) + 1.0;
+    const qcos::COSValue in[2] = {obj, qcos::COSValue(indexArray)};
+    qcos::COSValue out[1];
+    int nOut = 1;
+    switch (spec) {
+    case InputSpec::Size:
+        callIsInputSizeMutableImpl(instance, nOut, out, 2, in);
+        break;
+    case InputSpec::Complexity:
+        callIsInputComplexityMutableImpl(instance, nOut, out, 2, in);
+        break;
+    case InputSpec::DataType:
+        callIsInputDataTypeMutableImpl(instance, nOut, out, 2, in);
+        break;
+    }
+    const matrix::unique_array answer(out[0].array());
+    return qxGetScalar(answer.get());
+}
+
+void record(sysobj::SysObj &sysObj, InputSpec spec, int index, bool isMutable) {
+    switch (spec) {
+    case InputSpec::Size:
+        sysObj.setInputSizeMutable(index, isMutable);
+        break;
+    case InputSpec::Complexity:
+        sysObj.setInputComplexityMutable(index, isMutable);
+        break;
+    case InputSpec::DataType:
+        sysObj.setInputDataTypeMutable(index, isMutable);
+        break;
+    }
+}
+
+// The counting shared by the three lockInput... operations. Counts are 64-bit so that an
+// unfixed number of inputs (the most negative int32) combined with parameter inputs cannot
+// overflow.
+void lockInputs(Instance &instance, InputSpec spec, qcos::COSValue obj, int count) {
+    sysobj::SysObj &sysObj = *instance.getSysObj();
+    SaveAndRestore queryCall(sysObj.inQueryCall, std::uint8_t{1});
+    const matrix::unique_array indexArray(qxCreateDoubleScalar(0.0));
+
+    const std::int64_t n = sysObj.numFixedInputs;
+    const std::int64_t p = sysObj.numParamInputs;
+    const std::int64_t passed = count;
+    const bool notFixed = sysObj.numFixedInputs == sysobj::SysObj::kNotFixed;
+    const bool varargin = sysObj.inputsAreVarargin != 0;
+    const bool strict = sysObj.strictDefaults != 0;
+
+    const std::int64_t total = n >= 0 ? n + p : n - p;
+    // An unfixed number of inputs bounds nothing: every input passed counts.
+    const std::int64_t counted = varargin || notFixed ? passed : std::min(passed, total);
+    const std::int64_t absCounted = std::llabs(counted);
+
+    std::int64_t asked;
+    std::int64_t recorded;
+    if (strict) {
+        asked = n < 0 ? 1 : n;
+        recorded = asked;
+    } else if (notFixed) {
+        asked = passed;
+        recorded = absCounted;
+    } else {
+        asked = varargin ? passed : std::min(passed, n);
+        recorded = varargin ? absCounted : std::min(absCounted, n);
+    }
+    if (recorded < 1) {
+        return;
+    }
+
+    const bool legacy = sysObj.legacyLockMode != 0 && spec != InputSpec::DataType;
+    for (std::int64_t i = 0; i < recorded; ++i) {
+        const int index = static_cast<int>(i);
+        if (i < asked) {
+            const double v = askAboutInput(instance, spec, obj, indexArray.get(), index);
+            // The legacy methods answer "locked": the inverse of "may change".
+            record(sysObj, spec, index, legacy ? v == 0.0 : v != 0.0);
+        } else if (spec != InputSpec::Size || (total != -1 && absCounted < total)) {
+            record(sysObj, spec, index, false);
+        }
+    }
+}
+
+bool derivesFrom(const qcos::COSClass *cls, const qcos::COSNameID &id) {
+    return cls != nullptr && cls->derivesFrom(id);
+}
+
+const qcos::COSNameID &nondirectClassID() {
+    static const qcos::COSNameID id("quarn.system.mixin.NondirectCore");
+    return id;
+}
+
+} // namespace
+
+void checkLockModeConflicts(Instance &instance) {
+    sysobj::SysObj &sysObj = *instance.getSysObj();
+    const MetaClass &r = detail::recordOf(instance);
+    const bool isAuthored = sysObj.isAuthoredSystemObject();
+
+    const MutableEntry mutableList[] = {
+        {"isInputSizeMutableImpl", r.hasIsInputSizeMutableImpl},
+        {"isInputComplexityMutableImpl", r.hasIsInputComplexityMutableImpl},
+        {"processInputSpecificationChangeImpl", r.hasProcessInputSpecificationChangeImpl},
+        {"isInputDataTypeMutableImpl", r.hasIsInputDataTypeMutableImpl},
+        {"isDiscreteStateSpecificationMutableImpl", r.hasIsDiscreteStateSpecificationMutableImpl},
+        {"isTunablePropertyDataTypeMutableImpl", r.hasIsTunablePropertyDataTypeMutableImpl},
+    };
+    const LockedEntry lockedList[] = {
+        {"isInputSizeLockedImpl", "isInputSizeMutableImpl", r.hasIsInputSizeLockedImpl},
+        {"isInputComplexityLockedImpl", "isInputComplexityMutableImpl",
+         r.hasIsInputComplexityLockedImpl},
+        {"processInputSizeChangeImpl", "processInputSpecificationChangeImpl",
+         r.hasProcessInputSizeChangeImpl},
+    };
+
+    const MutableEntry *firstMutable = nullptr;
+    for (const MutableEntry &e : mutableList) {
+        if (e.authored) {
+            firstMutable = &e;
+            break;
+        }
+    }
+    const LockedEntry *firstLocked = nullptr;
+    for (const LockedEntry &e : lockedList) {
+        if (e.authored) {
+            firstLocked = &e;
+            break;
+        }
+    }
+    const bool locked = firstLocked != nullptr || r.hasIsOutputComplexityLockedImpl;
+
+    if (firstMutable != nullptr && locked) {
+        const char *mu = firstMutable->name;
+        if (!isAuthored) {
+            raise(instance, QUARN::system::lockModeConflictInheritance(mu, kAdaptorClassName,
+                                                                       kAdaptorClassName, mu));
+        }
+        if (r.hasIsOutputComplexityLockedImpl) {
+            raise(instance, QUARN::system::lockModeConflictMethodsNoSub(mu, kOutputComplexityLocked,
+                                                                        kOutputComplexityLocked));
+        }
+        raise(instance, QUARN::system::lockModeConflictMethods(
+                            mu, firstLocked->name, firstLocked->counterpart, firstLocked->name));
+    }
+
+    sysObj.legacyLockMode = locked ? 1 : 0;
+    const bool forced = !isAuthored || sysObj.inSystemBlock != 0;
+    const bool strict = forced || sysObj.getStrictDefaultConstraints();
+    sysObj.strictDefaults = strict ? 1 : 0;
+    if (forced) {
+        sysObj.setIsTunablePropertyDataTypeMutable(false);
+        sysObj.setIsDiscreteStateSpecificationMutable(false);
+    } else {
+        sysObj.setIsTunablePropertyDataTypeMutable(sysObj.isTunablePropertyDataTypeMutable());
+        sysObj.setIsDiscreteStateSpecificationMutable(sysObj.isDiscreteStateSpecificationMutable());
+    }
+    sysObj.cacheInputsAreVarargin(!isFixed(r.stepNumInputs) && !r.hasGetNumInputsImpl && !strict);
+    sysObj.cacheOutputsAreVarargout(!isFixed(r.stepNumOutputs) && !r.hasGetNumOutputsImpl &&
+                                    !strict);
+}
+
+void lockInputSize(Instance &instance, qcos::COSValue obj, int count) {
+    lockInputs(instance, InputSpec::Size, obj, count);
+}
+
+void lockInputComplexity(Instance &instance, qcos::COSValue obj, int count) {
+    lockInputs(instance, InputSpec::Complexity, obj, count);
+}
+
+void lockInputDataType(Instance &instance, qcos::COSValue obj, int count) {
+    lockInputs(instance, InputSpec::DataType, obj, count);
+}
+
+void initDirectFeedthrough(Instance &instance, const qcos::COSValue *inArgs, int *count,
+                           int nInArgs) {
+    const int k = *count;
+    if (k <= 0) {
+        return;
+    }
+    std::vector<qcos::COSValue> answers(static_cast<std::size_t>(k));
+    int nOut = k;
+    callHostFunction(nOut, answers.data(), nInArgs, inArgs, "isInputDirectFeedthrough");
+    // The answers are host arrays owned here from now on.
+    std::vector<matrix::unique_array> owned;
+    owned.reserve(answers.size());
+    for (const qcos::COSValue &a : answers) {
+        owned.emplace_back(a.array());
+    }
+
+    sysobj::SysObj &sysObj = *instance.getSysObj();
+    for (int i = 0; i < k; ++i) {
+        if (sysObj.inputsAreVarargin != 0) {
+            sysObj.setInputDirectFeedthrough(i, false);
+            continue;
+        }
+        qxArray *answer = owned[static_cast<std::size_t>(i)].get();
+        if (qxIsEmpty(answer)) {
+            raise(instance, QUARN::system::DirectFeedthroughUnknown());
+        }
+        sysObj.setInputDirectFeedthrough(i, convertToLogicalScalar(answer));
+    }
+}
+
+void initInputSpecs(Instance &instance, int &nOutArgs, qcos::COSValue *outArgs, int nInArgs,
+                    const qcos::COSValue *inArgs) {
+    (void)outArgs; // the outputs are not produced here; only their number counts
+    sysobj::SysObj &sysObj = *instance.getSysObj();
+    const MetaClass &r = detail::recordOf(instance);
+    const qcos::COSValue obj = inArgs[0];
+    const int nin = nInArgs - 1;
+
+    int nout = nOutArgs;
+    if (sysObj.numOutputs >= 1 && nOutArgs == 0) {
+        nout = 1;
+    }
+
+    const std::int32_t n = sysObj.numFixedInputs;
+    const bool notFixed = n == sysobj::SysObj::kNotFixed;
+    std::int32_t c;
+    if (sysObj.strictDefaults != 0) {
+        c = n < 0 ? 1 : n;
+    } else {
+        c = notFixed || sysObj.inputsAreVarargin != 0 || nin < n ? nin : n;
+    }
+    const bool pending = n != c && !notFixed;
+    if (pending) {
+        sysObj.inputSpecsPending = 1;
+    }
+
+    sysObj.initSpecLockingFlags(nin, nout, false);
+    lockInputSize(instance, obj, nin);
+    lockInputComplexity(instance, obj, nin);
+    lockInputDataType(instance, obj, nin);
+
+    const bool inputsFollowStep = !isFixed(r.stepNumInputs) && !r.hasGetNumInputsImpl;
+    if (inputsFollowStep) {
+        if (pending) {
+            sysObj.inputSizeChanged = 1;
+        }
+        sysObj.cacheNumFixedInputs(nin);
+    }
+    if (!isFixed(r.stepNumOutputs) && !r.hasGetNumOutputsImpl) {
+        sysObj.cacheNumOutputs(nout);
+    }
+
+    sysObj.validateEmptyInputs(inArgs, nin);
+
+    int feedthrough = nin;
+    if (isFixed(r.stepNumInputs) && !r.hasGetNumInputsImpl) {
+        feedthrough = std::max(static_cast<int>(sysObj.numFixedInputs), nin);
+    }
+    sysObj.initFeedthroughFlags(feedthrough, false);
+    sysObj.initMultirateFlags(nin, nout);
+
+    const qcos::COSClass *cls = detail::recordClass(instance);
+    if (inputsFollowStep && derivesFrom(cls, nondirectClassID()) &&
+        derivesFrom(cls, getSystemClassID())) {
+        initDirectFeedthrough(instance, inArgs, &feedthrough, nInArgs);
+    }
+
+    sysObj.initDimsModeFlags(nin, nout);
+    sysObj.setDimsModeFlags(nin, nout);
+}
+
+} // namespace soqcos::impl

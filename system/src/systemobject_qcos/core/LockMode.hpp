@@ -1,0 +1,35 @@
+// The lock-mode conflict check, the per-input mutability records made at setup, the
+// direct-feedthrough records and the specification initialisation of an unlocked object.
+#pragma once
+
+#include <qcos/COSValue.hpp>
+
+#include "core/Instance.hpp"
+
+namespace soqcos::impl {
+
+// Refuses a class that mixes the "mutable" and the legacy "locked" method styles
+// ("QUARN:system:lockModeConflictInheritance", "...Methods" or "...MethodsNoSub"), then records
+// the lock style, the strict-defaults flag and the variable-count flags in the SysObj.
+void checkLockModeConflicts(Instance &instance);
+
+// Ask the author, input by input, whether the size (complexity, data type) may change after
+// setup and record the answers in the SysObj. `count` is the number of inputs passed. The
+// in-query-call flag is raised for the whole.
+void lockInputSize(Instance &instance, qcos::COSValue obj, int count);
+void lockInputComplexity(Instance &instance, qcos::COSValue obj, int count);
+void lockInputDataType(Instance &instance, qcos::COSValue obj, int count);
+
+// Records for each of the *count inputs whether it is direct feedthrough, from the object's
+// public isInputDirectFeedthrough with the caller's arguments. An empty answer raises
+// "QUARN:system:DirectFeedthroughUnknown" unless the inputs are varargin (then all false).
+void initDirectFeedthrough(Instance &instance, const qcos::COSValue *inArgs, int *count,
+                           int nInArgs);
+
+// The specification initialisation that step runs on an unlocked object without strict
+// defaults: the per-input records, the cached counts, the feedthrough, multirate and
+// dimension-mode flags.
+void initInputSpecs(Instance &instance, int &nOutArgs, qcos::COSValue *outArgs, int nInArgs,
+                    const qcos::COSValue *inArgs);
+
+} // namespace soqcos::impl

@@ -1,0 +1,164 @@
+// Default saving of an object's public properties into a struct and their loading back.
+#include "core/ObjectSaveLoad.hpp"
+
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include <qcos/COSDataType.hpp>
+#include <qcos/COSProp.hpp>
+#include <qcos/om.hpp>
+#include <sysobj/ErrorHandling.hpp>
+
+#include "core/CatalogMessages.hpp"
+#include "core/MetaRecords.hpp"
+
+namespace soqcos {
+
+namespace {
+
+constexpr const char* kSaveLockedData = "SaveLockedData";
+constexpr const char* kConstrainedSetClass = "quarn.system.internal.ConstrainedSet";
+
+// True when the property's record marks it as a state: states travel in the system data.
+bool isStateProperty(qcos::COSInterface* propertyMember) {
+    const impl::MetaProperty* record =
+        getCustomMetaPropertyState(qcos::COSInterfacePtr(propertyMember, 2));
+    return record != nullptr && (record->DiscreteState || record->ContinuousState);
+}
+
+// A new array holding the value read: a duplicate of the array, the scalar array of a raw
+// "double scalar" / "logical scalar" value, or a 0-by-0 double when there is no array.
+qxArray* copyOfValue(const qcos::COSPropInfo* p, qcos::COSValue value) {
+    const qcos::COSDataType* type = p->getDataType();
+    const char* typeName = type != nullptr ? type->getName() : "any";
+    if (std::strcmp(typeName, "double scalar") == 0) {
+        return qxCreateDoubleScalar(value.scalarDouble());
+    }
+    if (std::strcmp(typeName, "logical scalar") == 0) {
+        return qxCreateLogicalScalar(value.scalarBool());
+    }
+    return value.array() != nullptr ? qxDuplicateArray(value.array()) : qxCreateDoubleMatrix(0, 0);
+}
+
+void addFieldOrRaise(qxArray* s, const char* name) {
+    if (qxAddField(s, name) == -1) {
+        sysObjHandleError(makeOutOfMemoryMessage(), true);
+    }
+}
+
+class AuthorSaveObjectImplMI final : public DefaultImplMI {
+public:
+    using DefaultImplMI::DefaultImplMI;
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
+                const qcos::COSValue* inArgs) const override {
+        qcos::COSInterface* object = omGetLiveArrayElement(inArgs[0].array(), 0);
+        SaveObjectVisitor visitor(qcos::COSInterfacePtr(object), definitionContext());
+        object->getClass()->visitProperties(visitor);
+        if (nOutArgs == 0) {
+            nOutArgs = 1;
+        }
+        outArgs[0] = qcos::COSValue(visitor.takeResult());
+    }
+};
+
+class AuthorLoadObjectImplMI final : public DefaultImplMI {
+public:
+    using DefaultImplMI::DefaultImplMI;
+    // wasLocked (and the optional trailing input) are not read.
+    void invoke(const qcos::COSClient*, int&, qcos::COSValue*, int,
+                const qcos::COSValue* inArgs) const override {
+        loadObjectFields(omGetLiveArrayElement(inArgs[0].array(), 0), definitionContext(),
+                         inArgs[1].array());
+    }
+};
+
+template <class MI>
+qcos::COSMethodInfo* make(const SystemImplMethodRow& row, const CommonCI& owner) {
+    std::unique_ptr<qcos::COSMethodSignature> signature(row.signature());
+    return new MI(row, owner, std::move(signature));
+}
+
+} // namespace
+
+qcos::COSMethodInfo* makeSaveObjectImplMI(const SystemImplMethodRow& row, const CommonCI& owner) {
+    return make<AuthorSaveObjectImplMI>(row, owner);
+}
+
+qcos::COSMethodInfo* makeLoadObjectImplMI(const SystemImplMethodRow& row, const CommonCI& owner) {
+    return make<AuthorLoadObjectImplMI>(row, owner);
+}
+
+bool isSavedProperty(qcos::COSInterface* propertyMember) {
+    const qcos::COSPropInfo* p = qcos::cosiToProp(propertyMember);
+    if (p == nullptr || p->getMemberGetAccess() != qcos::kAccessPublic ||
+        p->getMemberSetAccess() != qcos::kAccessPublic || p->isAbstract() || p->isTransient() ||
+        p->isDependent()) {
+        return false;
+    }
+    return !isStateProperty(propertyMember);
+}
+
+// ---- saving ----
+
+SaveObjectVisitor::SaveObjectVisitor(qcos::COSInterfacePtr object, const qcos::COSClient* client)
+    : object_(std::move(object)), client_(client), result_(qxCreateStructMatrix(1, 1, {})) {
+    qxSetArrayScope(result_.get(), qxSCOPE_NORMAL);
+}
+
+SaveObjectVisitor::~SaveObjectVisitor() {
+    result_.reset();
+    object_.release();
+}
+
+bool SaveObjectVisitor::visit(qcos::COSInterface* propertyMember) {
+    if (!isSavedProperty(propertyMember)) {
+        return true;
+    }
+    const qcos::COSPropInfo* p = qcos::cosiToProp(propertyMember);
+    const char* name = p->getName();
+    addFieldOrRaise(result_.get(), name);
+    const qcos::COSValue value = object_->getPropertyValue(client_, propertyMember);
+    // The value read stays the object's to release, also when the copy fails.
+    struct Release {
+        qcos::COSInterface* object;
+        const qcos::COSClient* client;
+        qcos::COSInterface* property;
+        qcos::COSValue value;
+        ~Release() { object->releasePropertyValue(client, property, value); }
+    } release{object_.get(), client_, propertyMember, value};
+    qxSetField(result_.get(), 0, name, copyOfValue(p, value));
+    return true;
+}
+
+qxArray* SaveObjectVisitor::takeResult() {
+    addFieldOrRaise(result_.get(), kSaveLockedData);
+    qxSetField(result_.get(), 0, kSaveLockedData, qxCreateLogicalScalar(true));
+    qxSetArrayScope(result_.get(), qxSCOPE_PERSISTENT);
+    return result_.release();
+}
+
+// ---- loading ----
+
+void loadObjectFields(qcos::COSInterface* object, const qcos::COSClient* client, const qxArray* s) {
+    const int fields = qxGetNumberOfFields(s);
+    for (int i = 0; i < fields; ++i) {
+        const char* name = qxGetFieldNameByNumber(s, i);
+        qcos::COSInterface* property = object->findProperty(name);
+        if (property == nullptr) {
+            continue;
+        }
+        if (qcos::cosiToProp(property)->getMemberSetAccess() != qcos::kAccessPublic ||
+            isStateProperty(property)) {
+            continue;
+        }
+        const qxArray* value = qxGetFieldByNumber(s, 0, i);
+        if (value == nullptr || qxIsA(value, kConstrainedSetClass)) {
+            continue;
+        }
+        // The set by name converts the array to the property's declared representation.
+        object->setPropertyArray(name, value, client);
+    }
+}
+
+} // namespace soqcos

@@ -1,0 +1,52 @@
+// The default saveObjectImpl and loadObjectImpl of "quarn.system.SystemImpl": the object data
+// struct of the saveable properties and its assignment back to the object.
+#pragma once
+
+#include <qcos/COSClass.hpp>
+#include <qcos/COSMethod.hpp>
+#include <qx/qxArray.hpp>
+
+#include "core/SystemImplClass.hpp"
+
+namespace soqcos {
+
+// Method infos of the two rows (allocated with qcos::COSMethodInfo's operator new; owned by the
+// caller until handed to the class).
+qcos::COSMethodInfo* makeSaveObjectImplMI(const SystemImplMethodRow& row, const CommonCI& owner);
+qcos::COSMethodInfo* makeLoadObjectImplMI(const SystemImplMethodRow& row, const CommonCI& owner);
+
+// A property is saved when its get and set access are public, it is neither abstract, transient
+// nor dependent, and its record (if any) marks no DiscreteState or ContinuousState.
+bool isSavedProperty(qcos::COSInterface* propertyMember);
+
+// Builds the object-data struct while the object's class visits its properties: one field per
+// saved property (a duplicate of its value read with `client`; a 0-by-0 double for no value),
+// then "SaveLockedData" (true) when the result is taken.
+class SaveObjectVisitor final : public qcos::COSVisitor<qcos::COSInterface*> {
+public:
+    SaveObjectVisitor(qcos::COSInterfacePtr object, const qcos::COSClient* client);
+    // Destroys a struct still owned, then releases the object.
+    ~SaveObjectVisitor() override;
+    SaveObjectVisitor(const SaveObjectVisitor&) = delete;
+    SaveObjectVisitor& operator=(const SaveObjectVisitor&) = delete;
+
+    // Raises "QUARN:system:outOfMemory" when the field cannot be added; errors of the property
+    // read pass on.
+    bool visit(qcos::COSInterface* propertyMember) override;
+    // Adds "SaveLockedData", marks the struct persistent (scope 4) and hands it over (owned by
+    // the caller); the visitor then owns nothing.
+    qxArray* takeResult();
+
+private:
+    qcos::COSInterfacePtr object_;
+    const qcos::COSClient* client_;
+    matrix::unique_array result_;
+};
+
+// Assigns each field of element 0 of `s` to the object's property of the same name, through the
+// property set with `client`, unless the property is missing, not public to set, a state, or
+// the value is null or a "quarn.system.internal.ConstrainedSet" object. Errors of a set end the
+// load with the earlier fields assigned.
+void loadObjectFields(qcos::COSInterface* object, const qcos::COSClient* client, const qxArray* s);
+
+} // namespace soqcos

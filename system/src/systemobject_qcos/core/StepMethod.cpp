@@ -1,0 +1,315 @@
+// The body of "step" and its final call of the author's stepImpl.
+#include "core/StepMethod.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <qcos/om.hpp>
+#include <soqcos/MethodInfo.hpp>
+#include <soqcos/StepCall.hpp>
+#include <sysobj/SysObj.hpp>
+
+#include "core/CallLayer.hpp"
+#include "core/FlagGuard.hpp"
+#include "core/HostCalls.hpp"
+#include "core/ImplCallSupport.hpp"
+#include "core/ImplCalls.hpp"
+#include "core/InputCache.hpp"
+#include "core/LockMode.hpp"
+#include "core/MetaRecords.hpp"
+#include "core/MethodCache.hpp"
+#include "core/StateProperties.hpp"
+#include "core/ValueChecks.hpp"
+
+namespace soqcos {
+
+using soqcos::detail::SaveAndRestore;
+
+namespace {
+
+bool isFixed(std::int32_t count) { return count >= 0; }
+
+// Inside the System block the tunable-write guard is 0 for the road of the step and again
+// when it ends, whatever way it ends.
+class [[nodiscard]] StepTunableWriteGuard {
+public:
+    explicit StepTunableWriteGuard(sysobj::SysObj& sysObj) : sysObj_(sysObj) { clear(); }
+    ~StepTunableWriteGuard() { clear(); }
+    StepTunableWriteGuard(const StepTunableWriteGuard&) = delete;
+    StepTunableWriteGuard& operator=(const StepTunableWriteGuard&) = delete;
+
+private:
+    void clear() {
+        if (sysObj_.inSystemBlock != 0) {
+            sysObj_.tunableWriteGuard = 0;
+        }
+    }
+    sysobj::SysObj& sysObj_;
+};
+
+void openTunableWrites(sysobj::SysObj& sysObj) {
+    if (sysObj.inSystemBlock != 0) {
+        sysObj.tunableWriteGuard = 1;
+    }
+}
+
+// The outputs of stepImpl: room for max(count, 1); every array still held is destroyed when
+// the holder ends (surplus outputs, or all of them when a later check fails).
+using StepOutputs = impl::detail::CallOutputs;
+
+// Hands the first nOutArgs outputs (of the `room` the holder has) to the caller; the rest are
+// destroyed with the holder.
+void handOutputs(StepOutputs& outputs, int room, int nout, int nOutArgs,
+                 qcos::COSValue* outArgs) {
+    const int n = std::min({nout, nOutArgs, room});
+    for (int i = 0; i < n; ++i) {
+        outArgs[i] = qcos::COSValue(outputs.takeArray(i));
+    }
+}
+
+void callAuthorStep(impl::Instance& instance, int& nout, StepOutputs& outputs, int nStep,
+                    const qcos::COSValue* inArgs) {
+    callCachedMethod<MethodSlot::stepImpl>(&instance, nout, outputs.data(), nStep, inArgs,
+                                           "stepImpl");
+}
+
+void callStepImplPlain(impl::Instance& instance, int& nOutArgs, qcos::COSValue* outArgs,
+                       int nStep, int nInArgs, const qcos::COSValue* inArgs) {
+    sysobj::SysObj& sysObj = *instance.getSysObj();
+    const impl::MetaClass& record = impl::detail::recordOf(instance);
+    int nout = nOutArgs;
+    if (record.hasGetNumOutputsImpl) {
+        sysObj.checkNumOutputs(nOutArgs, false, record.stepMethodName);
+        nout = sysObj.numOutputs;
+    }
+    const qcos::COSMethodInfo* step = impl::detail::resolveImplMethod(instance, MethodSlot::stepImpl);
+    const int room = std::max(nout, 1);
+    StepOutputs outputs(step, nout);
+    if (sysObj.multirate != 0) {
+        sysObj.checkMultirate(inArgs, nInArgs);
+    }
+    callAuthorStep(instance, nout, outputs, nStep, inArgs);
+    if (sysObj.multirate != 0) {
+        sysObj.updateMultirateCounters(inArgs, nInArgs);
+    }
+    if (nout == 1 && nOutArgs == 0) {
+        nOutArgs = 1;
+    }
+    handOutputs(outputs, room, nout, nOutArgs, outArgs);
+}
+
+void callStepImplStrict(impl::Instance& instance, int& nOutArgs, qcos::COSValue* outArgs,
+                        int nStep, int nInArgs, const qcos::COSValue* inArgs) {
+    sysobj::SysObj& sysObj = *instance.getSysObj();
+    const impl::MetaClass& record = impl::detail::recordOf(instance);
+    sysObj.checkNumOutputs(nOutArgs, !record.hasGetNumOutputsImpl && !isFixed(record.stepNumOutputs),
+                           record.stepMethodName);
+    // A variable number of outputs counts as what the caller asked for.
+    int nout = sysObj.numOutputs >= 0 ? sysObj.numOutputs : nOutArgs;
+    const qcos::COSMethodInfo* step = impl::detail::resolveImplMethod(instance, MethodSlot::stepImpl);
+    const int room = std::max(nout, 1);
+    StepOutputs outputs(step, nout);
+    if (sysObj.multirate != 0) {
+        sysObj.checkMultirate(inArgs, nInArgs);
+    }
+    callAuthorStep(instance, nout, outputs, nStep, inArgs);
+    if (sysObj.checkOutputSpecs(outputs.data(), std::min(nout, room)) && sysObj.isLocked() &&
+        (sysObj.outputCheckMode & ~std::uint8_t{8}) != sysobj::SysObj::kOutputChangesAllowed) {
+        if (sysObj.outputChangeComplexOnly()) {
+            sysObj.errorAboutRealComplexOutput();
+        }
+        sysObj.errorAboutUnlockOutput();
+    }
+    if (sysObj.multirate != 0) {
+        sysObj.updateMultirateCounters(inArgs, nInArgs);
+    }
+    handOutputs(outputs, room, nout, nOutArgs, outArgs);
+}
+
+// Accelerated objects: set up and reset by name when unlocked, then "stepQex" with the
+// generated-code handle in place of the object.
+void stepGeneratedCode(impl::Instance& instance, int& nOutArgs, qcos::COSValue* outArgs,
+                       int nInArgs, const qcos::COSValue* inArgs) {
+    sysobj::SysObj& sysObj = *instance.getSysObj();
+    if (!sysObj.isLocked()) {
+        impl::callSetupAndReset(instance, nInArgs, inArgs);
+    }
+    std::vector<qcos::COSValue> args(inArgs, inArgs + nInArgs);
+    args[0] = qcos::COSValue(sysObj.generatedCodeHandle);
+    if (sysObj.numOutputs >= 1 && nOutArgs == 0) {
+        nOutArgs = 1;
+    }
+    callHostFunction(nOutArgs, outArgs, nInArgs, args.data(), "stepQex");
+}
+
+class UserStepMI final : public SystemInterfaceMI {
+public:
+    UserStepMI(const CommonCI& owner, const SystemInterfaceMethodRow& row)
+        : SystemInterfaceMI(owner, row) {
+        setSignature(createVarArgInOutSignature());
+    }
+
+    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
+                int nInArgs, const qcos::COSValue* inArgs) const override {
+        (void)client;
+        markInputsNotReusable(nInArgs, inArgs);
+        impl::Instance* found = getImplInstance(omGetLiveArrayElement(inArgs[0].array(), 0));
+        assert(found != nullptr && "step runs on System objects");
+        impl::Instance& instance = *found;
+        sysobj::SysObj& sysObj = *instance.getSysObj();
+        const impl::MetaClass& record = impl::detail::recordOf(instance);
+
+        if (sysObj.generatedCodeHandle != nullptr) {
+            stepGeneratedCode(instance, nOutArgs, outArgs, nInArgs, inArgs);
+            return;
+        }
+
+        impl::checkLockModeConflicts(instance);
+        const bool strict = sysObj.strictDefaults != 0;
+        const bool wasLocked = sysObj.isLocked();
+        if (wasLocked) {
+            checkCounts(sysObj, record, strict, nInArgs, nOutArgs);
+        }
+
+        std::vector<std::uint8_t> hits;
+        bool haveHits = false;
+        if (sysObj.isLocked() && sysObj.multirate != 0) {
+            haveHits = readSampleHits(sysObj, nInArgs, inArgs, hits);
+        }
+
+        StepTunableWriteGuard tunableWrite(sysObj);
+        SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
+
+        if (!strict && !sysObj.isLocked()) {
+            impl::initInputSpecs(instance, nOutArgs, outArgs, nInArgs, inArgs);
+        }
+        const bool setupNeeded =
+            sysObj.isSetupNeeded(inArgs, nInArgs, haveHits ? &hits : nullptr, strict);
+
+        if (!strict && sysObj.inputSpecsPending != 0) {
+            const std::int32_t n = sysObj.numFixedInputs;
+            const int nin = nInArgs - 1;
+            const int count =
+                n == sysobj::SysObj::kNotFixed || sysObj.inputsAreVarargin != 0 || nin < n ? nin
+                                                                                           : n;
+            sysObj.cacheInputSpecs(inArgs, nInArgs, count);
+            sysObj.inputSpecsPending = 0;
+        }
+
+        if (setupNeeded) {
+            if (sysObj.isLocked()) {
+                releaseForNewSetup(instance, inArgs[0]);
+            }
+            impl::callSetupAndReset(instance, nInArgs, inArgs);
+            openTunableWrites(sysObj);
+        }
+
+        impl::InputCacheBracket inputCache(instance, nInArgs, inArgs);
+        const int params = sysObj.numParamInputs > 0 ? sysObj.numParamInputs : 0;
+        const int nStep = nInArgs - params;
+
+        if (!setupNeeded) {
+            if (sysObj.tunablesChanged != 0) {
+                impl::callValidatePropertiesImpl(instance, inArgs[0]);
+                openTunableWrites(sysObj);
+                impl::callProcessTunedPropertiesImpl(instance, inArgs[0]);
+            }
+            if (sysObj.inputSizeChanged != 0) {
+                impl::callValidateInputsImpl(instance, nStep, inArgs);
+                openTunableWrites(sysObj);
+                impl::callProcessInputChangeImpl(instance, nStep, inArgs);
+                sysObj.inputSizeChanged = 0;
+            }
+        }
+
+        const std::int32_t o = sysObj.numOutputs;
+        if ((o >= 1 || (sysObj.strictDefaults != 0 && o < 0)) && nOutArgs == 0) {
+            nOutArgs = 1;
+        }
+        if (sysObj.strictDefaults != 0) {
+            callStepImplStrict(instance, nOutArgs, outArgs, nStep, nInArgs, inArgs);
+        } else {
+            callStepImplPlain(instance, nOutArgs, outArgs, nStep, nInArgs, inArgs);
+        }
+    }
+
+private:
+    // Locked calls: the numbers of inputs and outputs against what the object fixed.
+    static void checkCounts(const sysobj::SysObj& sysObj, const impl::MetaClass& record,
+                            bool strict, int nInArgs, int nOutArgs) {
+        const bool inputsFixed = isFixed(record.stepNumInputs);
+        const bool a = record.hasGetNumInputsImpl;
+        const std::string& name = record.stepMethodName;
+        if (strict) {
+            sysObj.checkNumInputsStrict(nInArgs - 1, !a && !inputsFixed, name, false);
+        } else if (a) {
+            sysObj.checkNumInputsStrict(nInArgs - 1, false, name, false);
+        } else if (inputsFixed) {
+            sysObj.checkNumInputsStrict(nInArgs - 1, false, name, true);
+        }
+        const bool outputsFixed = isFixed(record.stepNumOutputs);
+        const bool b = record.hasGetNumOutputsImpl;
+        if (strict) {
+            sysObj.checkNumOutputs(nOutArgs, !b && !outputsFixed, name);
+        } else if (b || outputsFixed) {
+            sysObj.checkNumOutputs(nOutArgs, false, name);
+        }
+    }
+
+    // The sample hits of a locked multirate object, one per regular input; false when the
+    // sample-hit input has no real double data (no hit vector is passed on then).
+    static bool readSampleHits(const sysobj::SysObj& sysObj, int nInArgs,
+                               const qcos::COSValue* inArgs, std::vector<std::uint8_t>& hits) {
+        const int k = sysObj.getSampleHitPosition();
+        hits.assign(static_cast<std::size_t>(k), 0);
+        // Checked for class and size before any value is read.
+        const qcos::COSValue hitInput = k < nInArgs ? inArgs[k] : qcos::COSValue();
+        sysObj.checkMultirateIndices(hitInput, k, "input");
+        const double* values = qxGetPr(hitInput.array());
+        if (values == nullptr) {
+            return false;
+        }
+        for (int i = 0; i < k; ++i) {
+            hits[static_cast<std::size_t>(i)] = values[i] != 0.0 ? 1 : 0;
+        }
+        return true;
+    }
+
+    // The object must be set up anew: forget the specifications, unlock, let the author
+    // release, clear the property-backed states and clean up, with the in-Impl-call flag 0.
+    void releaseForNewSetup(impl::Instance& instance, qcos::COSValue obj) const {
+        sysobj::SysObj& sysObj = *instance.getSysObj();
+        sysObj.handleInputSpecChange();
+        SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{0});
+        sysObj.setLocked(false);
+        impl::callReleaseImpl(instance, obj);
+        clearPropertyBackedDiscreteStates(&instance, definitionContext());
+        sysObj.cleanup();
+    }
+};
+
+} // namespace
+
+CommonMI* createUserStepMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
+    return new UserStepMI(owner, row);
+}
+
+void callStepImpl(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                  const qcos::COSValue* inArgs) {
+    impl::Instance* found = getImplInstance(omGetLiveArrayElement(inArgs[0].array(), 0));
+    assert(found != nullptr && "stepImpl is called on System objects");
+    impl::Instance& instance = *found;
+    sysobj::SysObj& sysObj = *instance.getSysObj();
+    impl::InputCacheBracket inputCache(instance, nInArgs, inArgs);
+    impl::processTunedPropertiesIfChanged(instance, inArgs[0]);
+    soqcos::detail::TunableWriteGuard tunableWrite(sysObj);
+    SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
+    const int nStep = sysObj.numParamInputs >= 0 ? nInArgs - sysObj.numParamInputs : nInArgs;
+    callCachedMethod<MethodSlot::stepImpl>(&instance, nOutArgs, outArgs, nStep, inArgs,
+                                           "stepImpl");
+}
+
+} // namespace soqcos

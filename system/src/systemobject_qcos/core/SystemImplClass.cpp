@@ -1,0 +1,599 @@
+// The SystemImpl method table, its define hook and the default bodies of the Impl methods.
+#include "core/SystemImplClass.hpp"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <foundation/except.hpp>
+#include <qcos/om.hpp>
+#include <soqcos/Instance.hpp>
+#include <sysobj/ErrorHandling.hpp>
+#include <sysobj/SysObj.hpp>
+
+#include "core/CatalogMessages.hpp"
+#include "core/HostCalls.hpp"
+#include "core/Instance.hpp"
+#include "core/MetaRecords.hpp"
+#include "core/MethodCache.hpp"
+#include "core/ObjectSaveLoad.hpp"
+#include "core/StateProperties.hpp"
+
+namespace soqcos {
+
+namespace {
+
+qcos::COSNameID systemImplClassID;
+
+using Row = SystemImplMethodRow;
+
+constexpr const char* kObjectType = "quarn.system.SystemImpl scalar";
+
+// ---- signatures ----
+
+using SignaturePtr = std::unique_ptr<qcos::COSMethodSignature>;
+
+SignaturePtr newSignature() {
+    return SignaturePtr(qcos::COSMethodSignature::createMethodSignature());
+}
+
+// obj -> (nothing)
+qcos::COSMethodSignature* objectOnly() {
+    SignaturePtr sig = newSignature();
+    sig->addInput(kObjectType, "obj");
+    return sig.release();
+}
+
+// obj -> outputName : outputType
+template <const char* outputType, const char* outputName>
+qcos::COSMethodSignature* objectToOne() {
+    SignaturePtr sig = newSignature();
+    sig->addInput(kObjectType, "obj");
+    sig->addOutput(outputType, outputName);
+    return sig.release();
+}
+
+// obj -> <outputType>
+template <const char* outputType>
+qcos::COSMethodSignature* objectToUnnamed() {
+    SignaturePtr sig = newSignature();
+    sig->addInput(kObjectType, "obj");
+    sig->addOutput(outputType);
+    return sig.release();
+}
+
+// obj, "index" : indexType -> outputName : outputType
+template <const char* indexType, const char* outputType, const char* outputName>
+qcos::COSMethodSignature* objectIndexToOne() {
+    SignaturePtr sig = newSignature();
+    sig->addInput(kObjectType, "obj");
+    sig->addInput(indexType, "index");
+    sig->addOutput(outputType, outputName);
+    return sig.release();
+}
+
+// obj, inputName : inputType -> (nothing)
+template <const char* inputType, const char* inputName>
+qcos::COSMethodSignature* objectAndOne() {
+    SignaturePtr sig = newSignature();
+    sig->addInput(kObjectType, "obj");
+    sig->addInput(inputType, inputName);
+    return sig.release();
+}
+
+// -> outputName : outputType (static methods)
+template <const char* outputType, const char* outputName>
+qcos::COSMethodSignature* noObjectToOne() {
+    SignaturePtr sig = newSignature();
+    sig->addOutput(outputType, outputName);
+    return sig.release();
+}
+
+// VI -> <outputType>
+template <const char* outputType>
+qcos::COSMethodSignature* varArgInToUnnamed() {
+    SignaturePtr sig(createVarArgInSignature());
+    sig->addOutput(outputType);
+    return sig.release();
+}
+
+// VI -> outputName : outputType
+template <const char* outputType, const char* outputName>
+qcos::COSMethodSignature* varArgInToOne() {
+    SignaturePtr sig(createVarArgInSignature());
+    sig->addOutput(outputType, outputName);
+    return sig.release();
+}
+
+// obj -> "flag" : "logical", second : secondType
+template <const char* secondType, const char* secondName>
+qcos::COSMethodSignature* objectToFlagAnd() {
+    SignaturePtr sig = newSignature();
+    sig->addInput(kObjectType, "obj");
+    sig->addOutput("logical", "flag");
+    sig->addOutput(secondType, secondName);
+    return sig.release();
+}
+
+// obj, "s" : "struct", "wasLocked" : "logical", one optional trailing input -> (nothing)
+qcos::COSMethodSignature* loadObjectSignature() {
+    SignaturePtr sig = newSignature();
+    sig->addInput(kObjectType, "obj");
+    sig->addInput("struct", "s");
+    sig->addInput("logical", "wasLocked");
+    sig->addInput("any");
+    return sig.release();
+}
+
+qcos::COSMethodSignature* varArgIn() { return createVarArgInSignature(); }
+qcos::COSMethodSignature* varArgInOut() { return createVarArgInOutSignature(); }
+
+constexpr char kAny[] = "any";
+constexpr char kLogical[] = "logical";
+constexpr char kLogicalScalar[] = "logical scalar";
+constexpr char kDouble[] = "double";
+constexpr char kDoubleScalar[] = "double scalar";
+constexpr char kStruct[] = "struct";
+constexpr char kStructScalar[] = "struct scalar";
+constexpr char kPositiveInteger[] = "PositiveInteger";
+constexpr char kFlag[] = "flag";
+constexpr char kNum[] = "num";
+constexpr char kSize[] = "size";
+constexpr char kDs[] = "ds";
+constexpr char kSysQex[] = "SysQex";
+constexpr char kBlockName[] = "blockname";
+constexpr char kProfileInfo[] = "profileInfo";
+
+// ---- shared pieces of the bodies ----
+
+qcos::COSInterface* objectOf(const qcos::COSValue* inArgs) {
+    return omGetLiveArrayElement(inArgs[0].array(), 0);
+}
+
+// The Instance of the object in inArgs[0]. A SystemImpl method called on an object that has no
+// Instance (a class outside SystemInterface) is a fault of the caller, reported, not followed.
+impl::Instance& instanceOf(const qcos::COSValue* inArgs) {
+    Instance* handle = getInstance(objectOf(inArgs));
+    if (handle == nullptr || handle->getImpl() == nullptr) {
+        throw foundation::core::except::InternalError(
+            "a SystemImpl method was called on an object without System object data");
+    }
+    return *handle->getImpl();
+}
+
+sysobj::SysObj& sysObjOf(const qcos::COSValue* inArgs) { return *instanceOf(inArgs).getSysObj(); }
+
+void raiseOutputCountToOne(int& nOutArgs) {
+    if (nOutArgs == 0) {
+        nOutArgs = 1;
+    }
+}
+
+void setSingleOutput(int& nOutArgs, qcos::COSValue* outArgs, qxArray* value) {
+    nOutArgs = 1;
+    outArgs[0] = qcos::COSValue(value);
+}
+
+// Bodies written out below.
+#define SOQCOS_DEFAULT_MI(Class)                                                             \
+    class Class final : public DefaultImplMI {                                               \
+    public:                                                                                  \
+        using DefaultImplMI::DefaultImplMI;                                                  \
+        void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,   \
+                    int nInArgs, const qcos::COSValue* inArgs) const override;               \
+    };
+
+// Bodies that return at once.
+#define SOQCOS_EMPTY_MI(Class)                                                               \
+    class Class final : public DefaultImplMI {                                               \
+    public:                                                                                  \
+        using DefaultImplMI::DefaultImplMI;                                                  \
+        void invoke(const qcos::COSClient*, int&, qcos::COSValue*, int,                      \
+                    const qcos::COSValue*) const override {}                                 \
+    };
+
+// Bodies with one constant answer made by `expression`.
+#define SOQCOS_CONSTANT_MI(Class, expression)                                                \
+    class Class final : public DefaultImplMI {                                               \
+    public:                                                                                  \
+        using DefaultImplMI::DefaultImplMI;                                                  \
+        void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,     \
+                    const qcos::COSValue*) const override {                                  \
+            setSingleOutput(nOutArgs, outArgs, (expression));                                \
+        }                                                                                    \
+    };
+
+SOQCOS_DEFAULT_MI(AuthorStepImplMI)
+SOQCOS_EMPTY_MI(AuthorResetImplMI)
+SOQCOS_EMPTY_MI(AuthorSetupImplMI)
+SOQCOS_EMPTY_MI(AuthorReleaseImplMI)
+SOQCOS_DEFAULT_MI(AuthorGetNumInputsImplMI)
+SOQCOS_DEFAULT_MI(AuthorGetNumOutputsImplMI)
+SOQCOS_EMPTY_MI(AuthorValidatePropertiesImplMI)
+SOQCOS_EMPTY_MI(AuthorValidateInputsImplMI)
+SOQCOS_DEFAULT_MI(AuthorIsInputDataTypeMutableImplMI)
+SOQCOS_CONSTANT_MI(AuthorIsInputComplexityMutableImplMI, qxCreateLogicalScalar(true))
+SOQCOS_CONSTANT_MI(AuthorIsInputComplexityLockedImplMI, qxCreateLogicalScalar(false))
+SOQCOS_CONSTANT_MI(AuthorIsOutputComplexityLockedImplMI, qxCreateLogicalScalar(false))
+SOQCOS_CONSTANT_MI(AuthorIsInputSizeMutableImplMI, qxCreateLogicalScalar(true))
+SOQCOS_CONSTANT_MI(AuthorIsInputSizeLockedImplMI, qxCreateLogicalScalar(false))
+SOQCOS_EMPTY_MI(AuthorProcessInputSizeChangeImplMI)
+SOQCOS_EMPTY_MI(AuthorProcessInputSpecificationChangeImplMI)
+SOQCOS_EMPTY_MI(AuthorProcessTunedPropertiesImplMI)
+SOQCOS_DEFAULT_MI(AuthorInfoImplMI)
+SOQCOS_DEFAULT_MI(AuthorGetDiscreteStateImplMI)
+SOQCOS_EMPTY_MI(AuthorSetDiscreteStateImplMI)
+SOQCOS_DEFAULT_MI(AuthorGetContinuousStateImplMI)
+SOQCOS_EMPTY_MI(AuthorSetContinuousStateImplMI)
+SOQCOS_DEFAULT_MI(AuthorGetCachedInputSizeMI)
+SOQCOS_CONSTANT_MI(AuthorCanAccelerateImplMI, qxCreateLogicalScalar(false))
+SOQCOS_DEFAULT_MI(AuthorHasDiscreteStateImplMI)
+SOQCOS_DEFAULT_MI(AuthorIsTunablePropertyDataTypeMutableImplMI)
+SOQCOS_DEFAULT_MI(AuthorisDiscreteStateSpecificationMutableImplMI)
+SOQCOS_CONSTANT_MI(AuthortSrictDefaultConstraintsImplMI, qxCreateLogicalScalar(false))
+SOQCOS_DEFAULT_MI(AuthorSetTunablesChangedMI)
+SOQCOS_DEFAULT_MI(AuthorSetNontunablesChangedMI)
+SOQCOS_DEFAULT_MI(AuthorGetAlternateBlockMI)
+SOQCOS_CONSTANT_MI(AuthorIsAllowedInSystemBlockMI, qxCreateLogicalScalar(true))
+SOQCOS_CONSTANT_MI(AuthorSupportsMultipleInstanceImplMI, qxCreateLogicalScalar(false))
+SOQCOS_CONSTANT_MI(AuthorConstantSampleTimePropagationImplMI, qxCreateString("Disallow"))
+SOQCOS_DEFAULT_MI(AuthorModelReferenceDiscreteSampleTimeInheritanceImplMI)
+SOQCOS_CONSTANT_MI(AuthorGetInputDimensionConstraintImplMI,
+                   makeUnspecifiedDimensionConstraint("quarn.system.InputDimensionConstraint"))
+SOQCOS_CONSTANT_MI(AuthorGetOutputDimensionConstraintImplMI,
+                   makeUnspecifiedDimensionConstraint("quarn.system.OutputDimensionConstraint"))
+SOQCOS_CONSTANT_MI(AuthorGetImpulseResponseLengthImplMI,
+                   qxCreateDoubleScalar(std::numeric_limits<double>::infinity()))
+SOQCOS_CONSTANT_MI(AuthorGetExecutionSemanticsImplMI, qxCreateString("Classic"))
+SOQCOS_CONSTANT_MI(AuthorGetGlobalNamesImplMI, qxCreateStringArray(0, 0))
+SOQCOS_DEFAULT_MI(AuthorIsAcceleratedMI)
+SOQCOS_DEFAULT_MI(AuthorSetVarSizeStatusMI)
+SOQCOS_DEFAULT_MI(AuthorGetProfileDataMI)
+
+#undef SOQCOS_DEFAULT_MI
+#undef SOQCOS_EMPTY_MI
+#undef SOQCOS_CONSTANT_MI
+
+// ---- bodies that read the class record, the SysObj or the states ----
+
+// The object's call of stepImpl reached the default: an object with outputs must define it.
+void AuthorStepImplMI::invoke(const qcos::COSClient*, int&, qcos::COSValue*, int,
+                              const qcos::COSValue* inArgs) const {
+    impl::Instance& instance = instanceOf(inArgs);
+    const int numOutputs = callGetNumOutputs(&instance, inArgs[0]);
+    // A negative count (variable outputs) counts as having outputs only without strict defaults.
+    const bool strict = instance.getSysObj()->strictDefaults != 0;
+    if (strict ? numOutputs < 1 : numOutputs == 0) {
+        return;
+    }
+    const qcos::COSClass* cls = objectOf(inArgs)->getClass();
+    const std::string className = getImplClassName(&instance);
+    if (!isMethodAuthored(cls, "outputImpl") && !isMethodAuthored(cls, "updateImpl")) {
+        sysObjHandleError(QUARN::system::stepImplUndefined(), className, true);
+    }
+    sysObjHandleError(QUARN::system::missingNondirectMixin(cls->getFullName()), className, true);
+}
+
+// Declared inputs of the step method without the object; a varargin method's negated count
+// gives the fixed inputs negated. Answered as a native double.
+void AuthorGetNumInputsImplMI::invoke(const qcos::COSClient*, int& nOutArgs,
+                                      qcos::COSValue* outArgs, int,
+                                      const qcos::COSValue* inArgs) const {
+    const impl::MetaClass* record = instanceOf(inArgs).getMetaClass();
+    const std::int32_t n = record != nullptr ? record->stepNumInputs : kNotFixedCount;
+    const double answer = n >= 0 ? double(n) - 1 : double(n) + 1;
+    raiseOutputCountToOne(nOutArgs);
+    outArgs[0] = qcos::COSValue::fromDouble(answer);
+}
+
+// Declared outputs of the step method; 1 for varargout and when not fixed.
+void AuthorGetNumOutputsImplMI::invoke(const qcos::COSClient*, int& nOutArgs,
+                                       qcos::COSValue* outArgs, int,
+                                       const qcos::COSValue* inArgs) const {
+    const impl::MetaClass* record = instanceOf(inArgs).getMetaClass();
+    const std::int32_t c = record != nullptr ? record->stepNumOutputs : kNotFixedCount;
+    raiseOutputCountToOne(nOutArgs);
+    outArgs[0] = qcos::COSValue::fromDouble(c >= 0 ? double(c) : 1.0);
+}
+
+void setNotStrictDefaults(int& nOutArgs, qcos::COSValue* outArgs, const qcos::COSValue* inArgs) {
+    setSingleOutput(nOutArgs, outArgs, qxCreateLogicalScalar(sysObjOf(inArgs).strictDefaults == 0));
+}
+
+void AuthorIsInputDataTypeMutableImplMI::invoke(const qcos::COSClient*, int& nOutArgs,
+                                                qcos::COSValue* outArgs, int,
+                                                const qcos::COSValue* inArgs) const {
+    setNotStrictDefaults(nOutArgs, outArgs, inArgs);
+}
+
+void AuthorIsTunablePropertyDataTypeMutableImplMI::invoke(const qcos::COSClient*, int& nOutArgs,
+                                                          qcos::COSValue* outArgs, int,
+                                                          const qcos::COSValue* inArgs) const {
+    setNotStrictDefaults(nOutArgs, outArgs, inArgs);
+}
+
+void AuthorisDiscreteStateSpecificationMutableImplMI::invoke(const qcos::COSClient*,
+                                                             int& nOutArgs,
+                                                             qcos::COSValue* outArgs, int,
+                                                             const qcos::COSValue* inArgs) const {
+    setNotStrictDefaults(nOutArgs, outArgs, inArgs);
+}
+
+void AuthorInfoImplMI::invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
+                              const qcos::COSValue*) const {
+    raiseOutputCountToOne(nOutArgs);
+    outArgs[0] = qcos::COSValue(qxCreateStructMatrix(0, 0, {}));
+}
+
+// A 1-by-1 struct holding the value of each property of `properties`, read from the object.
+qxArray* makeStateStruct(const std::vector<qcos::COSPropInfo*>& properties,
+                         const qcos::COSValue* inArgs) {
+    matrix::unique_array result(qxCreateStructMatrix(1, 1, {}));
+    for (const qcos::COSPropInfo* property : properties) {
+        const char* name = property->getName();
+        if (qxAddField(result.get(), name) == -1) {
+            sysObjHandleError(makeOutOfMemoryMessage(), true);
+        }
+        qxSetField(result.get(), 0, name, qxGetPropertyShared(inArgs[0].array(), 0, name));
+    }
+    return result.release();
+}
+
+void AuthorGetDiscreteStateImplMI::invoke(const qcos::COSClient*, int& nOutArgs,
+                                          qcos::COSValue* outArgs, int,
+                                          const qcos::COSValue* inArgs) const {
+    qxArray* states = makeStateStruct(getDiscreteStateProperties(instanceOf(inArgs)), inArgs);
+    raiseOutputCountToOne(nOutArgs);
+    outArgs[0] = qcos::COSValue(states);
+}
+
+void AuthorGetContinuousStateImplMI::invoke(const qcos::COSClient*, int& nOutArgs,
+                                            qcos::COSValue* outArgs, int,
+                                            const qcos::COSValue* inArgs) const {
+    qxArray* states = makeStateStruct(getContinuousStateProperties(instanceOf(inArgs)), inArgs);
+    raiseOutputCountToOne(nOutArgs);
+    outArgs[0] = qcos::COSValue(states);
+}
+
+// The cached dimensions of one input of a locked object. The error's argument is the fixed
+// text "getCashedInputSize", spelled as the message has it.
+void AuthorGetCachedInputSizeMI::invoke(const qcos::COSClient*, int& nOutArgs,
+                                        qcos::COSValue* outArgs, int,
+                                        const qcos::COSValue* inArgs) const {
+    const sysobj::SysObj& sysObj = sysObjOf(inArgs);
+    if (!sysObj.isLocked()) {
+        sysObjHandleError(QUARN::system::unlockedMethodCall(std::string("getCashedInputSize")),
+                          true);
+    }
+    const int index = getIndexFromCOSValue(inArgs[1]);
+    sysObj.checkInputIndex(index);
+    qxArray* size = sysObj.copyInputDimsVectorToDoubleQxArray(index);
+    raiseOutputCountToOne(nOutArgs);
+    outArgs[0] = qcos::COSValue(size);
+}
+
+// [has discrete states, Inf or 0]; the second only when asked for.
+void AuthorHasDiscreteStateImplMI::invoke(const qcos::COSClient*, int& nOutArgs,
+                                          qcos::COSValue* outArgs, int,
+                                          const qcos::COSValue* inArgs) const {
+    const bool hasStates = !getDiscreteStateProperties(instanceOf(inArgs)).empty();
+    raiseOutputCountToOne(nOutArgs);
+    matrix::unique_array flag(qxCreateLogicalScalar(hasStates));
+    if (nOutArgs >= 2) {
+        outArgs[1] = qcos::COSValue(
+            qxCreateDoubleScalar(hasStates ? std::numeric_limits<double>::infinity() : 0.0));
+    }
+    outArgs[0] = qcos::COSValue(flag.release());
+}
+
+void AuthorSetTunablesChangedMI::invoke(const qcos::COSClient*, int&, qcos::COSValue*, int,
+                                        const qcos::COSValue* inArgs) const {
+    // "logical scalar" arrives as the native value.
+    sysObjOf(inArgs).setTunableParamsHaveChanged(inArgs[1].scalarBool());
+}
+
+void AuthorSetNontunablesChangedMI::invoke(const qcos::COSClient*, int&, qcos::COSValue*, int,
+                                           const qcos::COSValue* inArgs) const {
+    sysObjOf(inArgs).clearPortCaches();
+}
+
+void AuthorSetVarSizeStatusMI::invoke(const qcos::COSClient*, int&, qcos::COSValue*, int,
+                                      const qcos::COSValue* inArgs) const {
+    sysObjOf(inArgs).setVarSizeAllowedStatus(inArgs[1].scalarBool());
+}
+
+void AuthorGetAlternateBlockMI::invoke(const qcos::COSClient*, int& nOutArgs,
+                                       qcos::COSValue* outArgs, int,
+                                       const qcos::COSValue*) const {
+    raiseOutputCountToOne(nOutArgs);
+    outArgs[0] = qcos::COSValue(qxCreateString(""));
+}
+
+void AuthorGetProfileDataMI::invoke(const qcos::COSClient*, int& nOutArgs,
+                                    qcos::COSValue* outArgs, int, const qcos::COSValue*) const {
+    raiseOutputCountToOne(nOutArgs);
+    outArgs[0] = qcos::COSValue(sysobj::getSysObjProfileData());
+}
+
+// Whether generated code is attached; with exactly two outputs also a copy of its handle (null
+// when none is attached).
+void AuthorIsAcceleratedMI::invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs,
+                                   int, const qcos::COSValue* inArgs) const {
+    const sysobj::SysObj& sysObj = sysObjOf(inArgs);
+    raiseOutputCountToOne(nOutArgs);
+    matrix::unique_array flag(qxCreateLogicalScalar(sysObj.generatedCodeHandle != nullptr));
+    if (nOutArgs == 2) {
+        outArgs[1] = qcos::COSValue(qxDuplicateArray(sysObj.generatedCodeHandle));
+    }
+    outArgs[0] = qcos::COSValue(flag.release());
+}
+
+// Inheritance is allowed for an object with inputs whose class uses neither sample-time mixin.
+void AuthorModelReferenceDiscreteSampleTimeInheritanceImplMI::invoke(
+    const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
+    const qcos::COSValue* inArgs) const {
+    impl::Instance& instance = instanceOf(inArgs);
+    const sysobj::SysObj& sysObj = *instance.getSysObj();
+    const std::int32_t fixed = sysObj.numFixedInputs;
+    const std::int64_t params = sysObj.numParamInputs;
+    const std::int64_t numInputs = fixed == sysobj::SysObj::kNotFixed
+                                       ? callGetNumInputs(&instance, inArgs[0])
+                                   : fixed >= 0 ? fixed + params
+                                                : fixed - params;
+    bool allowed = false;
+    if (numInputs != 0) {
+        const qcos::COSClass* cls = objectOf(inArgs)->getClass();
+        allowed = !cls->derivesFrom(qcos::COSNameID("quarn.system.mixin.SampleTimeInternalCore")) &&
+                  !cls->derivesFrom(qcos::COSNameID("quarn.system.mixin.SampleTimeCore"));
+    }
+    setSingleOutput(nOutArgs, outArgs, qxCreateLogicalScalar(allowed));
+}
+
+template <class MI>
+qcos::COSMethodInfo* make(const Row& row, const CommonCI& owner) {
+    SignaturePtr signature(row.signature());
+    return new MI(row, owner, std::move(signature));
+}
+
+constexpr int kProtected = qcos::kAccessProtected;
+constexpr int kPublic = qcos::kAccessPublic;
+constexpr int kDefault = Row::kDefaultAccess;
+constexpr unsigned kHidden = Row::kHidden;
+constexpr unsigned kSealedHidden = Row::kSealed | Row::kHidden;
+constexpr unsigned kStaticHidden = Row::kStatic | Row::kHidden;
+
+// Registration order is the order of this table.
+const Row kTable[] = {
+    {"stepImpl", varArgInOut, kProtected, 0, make<AuthorStepImplMI>},
+    {"resetImpl", objectOnly, kProtected, 0, make<AuthorResetImplMI>},
+    {"setupImpl", varArgIn, kProtected, 0, make<AuthorSetupImplMI>},
+    {"releaseImpl", objectOnly, kProtected, 0, make<AuthorReleaseImplMI>},
+    {"getNumInputsImpl", objectToOne<kDoubleScalar, kNum>, kProtected, 0,
+     make<AuthorGetNumInputsImplMI>},
+    {"getNumOutputsImpl", objectToOne<kDoubleScalar, kNum>, kProtected, 0,
+     make<AuthorGetNumOutputsImplMI>},
+    {"validatePropertiesImpl", objectOnly, kProtected, 0, make<AuthorValidatePropertiesImplMI>},
+    {"validateInputsImpl", objectOnly, kProtected, 0, make<AuthorValidateInputsImplMI>},
+    {"isInputDataTypeMutableImpl", objectIndexToOne<kAny, kLogical, kFlag>, kProtected, 0,
+     make<AuthorIsInputDataTypeMutableImplMI>},
+    {"isInputComplexityMutableImpl", objectIndexToOne<kAny, kLogical, kFlag>, kProtected, 0,
+     make<AuthorIsInputComplexityMutableImplMI>},
+    {"isInputComplexityLockedImpl", objectIndexToOne<kAny, kLogical, kFlag>, kProtected, 0,
+     make<AuthorIsInputComplexityLockedImplMI>},
+    {"isOutputComplexityLockedImpl", objectIndexToOne<kAny, kLogical, kFlag>, kProtected,
+     kHidden, make<AuthorIsOutputComplexityLockedImplMI>},
+    {"isInputSizeMutableImpl", objectIndexToOne<kAny, kLogical, kFlag>, kProtected, kHidden,
+     make<AuthorIsInputSizeMutableImplMI>},
+    {"isInputSizeLockedImpl", objectIndexToOne<kAny, kLogical, kFlag>, kProtected, kHidden,
+     make<AuthorIsInputSizeLockedImplMI>},
+    {"processInputSizeChangeImpl", varArgIn, kProtected, 0,
+     make<AuthorProcessInputSizeChangeImplMI>},
+    {"processInputSpecificationChangeImpl", varArgIn, kProtected, 0,
+     make<AuthorProcessInputSpecificationChangeImplMI>},
+    {"processTunedPropertiesImpl", objectOnly, kProtected, 0,
+     make<AuthorProcessTunedPropertiesImplMI>},
+    {"infoImpl", varArgInToUnnamed<kStruct>, kProtected, kHidden, make<AuthorInfoImplMI>},
+    {"getDiscreteStateImpl", objectToUnnamed<kStruct>, kProtected, kHidden,
+     make<AuthorGetDiscreteStateImplMI>},
+    {"setDiscreteStateImpl", objectAndOne<kStructScalar, kDs>, kProtected, kHidden,
+     make<AuthorSetDiscreteStateImplMI>},
+    {"getContinuousStateImpl", objectToUnnamed<kStruct>, kProtected, kHidden,
+     make<AuthorGetContinuousStateImplMI>},
+    {"setContinuousStateImpl", objectAndOne<kStructScalar, kDs>, kProtected, kHidden,
+     make<AuthorSetContinuousStateImplMI>},
+    {"getCachedInputSize", objectIndexToOne<kPositiveInteger, kAny, kSize>, kDefault, kHidden,
+     make<AuthorGetCachedInputSizeMI>},
+    {"canAccelerateImpl", objectToOne<kLogical, kFlag>, kProtected, kHidden,
+     make<AuthorCanAccelerateImplMI>},
+    {"hasDiscreteStateImpl", objectToFlagAnd<kDouble, kNum>, kProtected, kHidden,
+     make<AuthorHasDiscreteStateImplMI>},
+    {"saveObjectImpl", objectToUnnamed<kStruct>, kProtected, 0, makeSaveObjectImplMI},
+    {"loadObjectImpl", loadObjectSignature, kProtected, 0, makeLoadObjectImplMI},
+    {"isTunablePropertyDataTypeMutableImpl", objectToOne<kLogical, kFlag>, kProtected, 0,
+     make<AuthorIsTunablePropertyDataTypeMutableImplMI>},
+    {"isDiscreteStateSpecificationMutableImpl", objectToOne<kLogical, kFlag>, kProtected, 0,
+     make<AuthorisDiscreteStateSpecificationMutableImplMI>},
+    {"strictDefaultConstraintsImpl", objectToOne<kLogical, kFlag>, kProtected, 0,
+     make<AuthortSrictDefaultConstraintsImplMI>},
+    {"setTunablesChanged", objectAndOne<kLogicalScalar, kFlag>, kDefault, kSealedHidden,
+     make<AuthorSetTunablesChangedMI>},
+    {"setNontunablesChanged", objectOnly, kDefault, kSealedHidden,
+     make<AuthorSetNontunablesChangedMI>},
+    {"getAlternateBlock", noObjectToOne<kAny, kBlockName>, kDefault, kStaticHidden,
+     make<AuthorGetAlternateBlockMI>},
+    {"isAllowedInSystemBlock", noObjectToOne<kLogical, kFlag>, kDefault, kStaticHidden,
+     make<AuthorIsAllowedInSystemBlockMI>},
+    {"supportsMultipleInstanceImpl", objectToOne<kLogical, kFlag>, kProtected, 0,
+     make<AuthorSupportsMultipleInstanceImplMI>},
+    {"constantSampleTimePropagationImpl", objectToOne<kAny, kFlag>, kProtected, 0,
+     make<AuthorConstantSampleTimePropagationImplMI>},
+    {"allowModelReferenceDiscreteSampleTimeInheritanceImpl", objectToOne<kAny, kFlag>,
+     kProtected, 0, make<AuthorModelReferenceDiscreteSampleTimeInheritanceImplMI>},
+    {"getInputDimensionConstraintImpl", objectIndexToOne<kPositiveInteger, kAny, kFlag>,
+     kProtected, kHidden, make<AuthorGetInputDimensionConstraintImplMI>},
+    {"getOutputDimensionConstraintImpl", objectIndexToOne<kPositiveInteger, kAny, kFlag>,
+     kProtected, kHidden, make<AuthorGetOutputDimensionConstraintImplMI>},
+    {"getImpulseResponseLengthImpl", varArgInToOne<kDouble, kNum>, kProtected, kHidden,
+     make<AuthorGetImpulseResponseLengthImplMI>},
+    {"getExecutionSemanticsImpl", objectToOne<kAny, kFlag>, kProtected, 0,
+     make<AuthorGetExecutionSemanticsImplMI>},
+    {"getGlobalNamesImpl", objectToOne<kAny, kFlag>, kProtected, 0,
+     make<AuthorGetGlobalNamesImplMI>},
+    {"getDravonFunctionNamesImpl", objectToOne<kAny, kFlag>, kProtected, 0,
+     make<AuthorGetDravonFunctionNamesImplMI>},
+    {"isAccelerated", objectToFlagAnd<kAny, kSysQex>, kPublic, kSealedHidden,
+     make<AuthorIsAcceleratedMI>},
+    {"setVarSizeAllowedStatus", objectAndOne<kLogicalScalar, kFlag>, kProtected, kSealedHidden,
+     make<AuthorSetVarSizeStatusMI>},
+    {"getProfileData", noObjectToOne<kAny, kProfileInfo>, kDefault, kStaticHidden,
+     make<AuthorGetProfileDataMI>},
+};
+static_assert(sizeof(kTable) / sizeof(kTable[0]) == kSystemImplMethodCount,
+              "SystemImpl declares 46 methods");
+
+} // namespace
+
+// ---- method-info base ----
+
+DefaultImplMI::DefaultImplMI(const SystemImplMethodRow& row, const CommonCI& owner,
+                             std::unique_ptr<qcos::COSMethodSignature>&& signature)
+    : CommonMI(row.name, &owner), access_(row.access), attributes_(row.attributes) {
+    setSignature(std::move(signature));
+}
+
+int DefaultImplMI::getMemberAccess() const {
+    return access_ == SystemImplMethodRow::kDefaultAccess ? qcos::COSMethodInfo::getMemberAccess()
+                                                          : access_;
+}
+
+void AuthorGetDravonFunctionNamesImplMI::invoke(const qcos::COSClient*, int& nOutArgs,
+                                                qcos::COSValue* outArgs, int,
+                                                const qcos::COSValue*) const {
+    setSingleOutput(nOutArgs, outArgs, qxCreateStringArray(0, 0));
+}
+
+// The member is asked of the class-object system: calling the enumeration class by name would
+// construct a new object of it instead of giving the member.
+qxArray* makeUnspecifiedDimensionConstraint(const char* className) {
+    return omGetEnumerationMember(className, "Unspecified");
+}
+
+// ---- the table and the define hook ----
+
+const SystemImplMethodRow* systemImplMethodTable() { return kTable; }
+
+qcos::COSNameID getSystemImplClassID() { return systemImplClassID; }
+
+void defineSystemImplClass(CommonCI& info, qcos::COSClass* builder) {
+    systemImplClassID = builder->getNameID();
+    builder->addSuperclass(qcos::COSNameID("handle"), true, 0, true);
+    for (const Row& row : kTable) {
+        std::unique_ptr<qcos::COSMethodInfo> method(row.make(row, info));
+        builder->addMethodInfo(method.release()); // the class owns the method info from here
+    }
+}
+
+} // namespace soqcos

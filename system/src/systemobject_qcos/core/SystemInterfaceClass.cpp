@@ -1,0 +1,160 @@
+// The definition of "quarn.system.SystemInterface" and the creation, update and name lists of
+// the Instance of every System object.
+#include "core/SystemInterfaceClass.hpp"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <sysobj/SysObj.hpp>
+
+#include "core/CommonPI.hpp"
+#include "core/Instance.hpp"
+#include "core/LifeCycleMethods.hpp"
+#include "core/MetaRecords.hpp"
+#include "core/PortCountMethods.hpp"
+#include "core/SetupSequence.hpp"
+#include "core/StateProperties.hpp"
+#include "core/StepMethod.hpp"
+
+namespace soqcos {
+
+namespace {
+
+constexpr const char* kClassName = "quarn.system.SystemInterface";
+
+// Attribute word of isInQUARNSystemBlock: hidden, transient, not copied, no abort-set, no
+// get or set listeners.
+constexpr unsigned kSystemBlockPropertyFlags = qcos::kPropHidden | qcos::kPropTransient |
+                                               qcos::kPropNonCopyable | qcos::kPropNoAbortSet |
+                                               qcos::kPropNoGetListeners |
+                                               qcos::kPropNoSetListeners;
+static_assert(kSystemBlockPropertyFlags == 0x3cc, "the attribute word of the property");
+
+void addSystemBlockProperty(qcos::COSClass* builder) {
+    auto property = std::make_unique<CommonPI<bool>>(
+        qcos::COSNameID(kClassName), "isInQUARNSystemBlock", "logical scalar",
+        qcos::COSValue::fromBool(false), qcos::kAccessProtected, qcos::kAccessProtected,
+        kSystemBlockPropertyFlags, "Is object executing in the QUARN System Block",
+        std::uint8_t{1}, &sysobj::SysObj::isInQUARNSystemBlock,
+        &sysobj::SysObj::setIsInQUARNSystemBlock, nullptr);
+    // The class owns the property info from here on.
+    builder->addPropInfo(property.release());
+}
+
+} // namespace
+
+// Rows of the method table whose bodies this library has; the class lists them in this order.
+const std::vector<SystemInterfaceMethodRow>& systemInterfaceMethodTable() {
+    static const std::vector<SystemInterfaceMethodRow> rows = {
+        {"SystemInterface", &createUserSystemInterfaceMI, qcos::kAccessPublic, {}, false, false},
+        {"step", &createUserStepMI, qcos::kAccessPublic, {}, true, false},
+        {"reset", &createUserResetMI, qcos::kAccessPublic, {}, true, true},
+        {"release", &createUserReleaseMI, qcos::kAccessPublic, {}, true, true},
+        {"getNumInputs", &createUserGetNumInputsMI, qcos::kAccessPublic, {}, true, true},
+        {"getNumOutputs", &createUserGetNumOutputsMI, qcos::kAccessPublic, {}, true, true},
+        {"delete", &createUserDeleteMI, qcos::kAccessPublic, {}, true, true},
+        {"setup", &createUserSetupMI, qcos::kAccessPublic, {}, true, true},
+        {"isLocked", &createUserIsLockedMI, qcos::kAccessPublic, {}, true, true},
+        {"restoreLockStatus", &createUserRestoreLockStatusMI, qcos::kAccessPublic, {}, true, true},
+        {"validateProperties", &createUserValidatePropertiesMI, qcos::kAccessPublic, {}, true,
+         true},
+    };
+    return rows;
+}
+
+SystemInterfaceMI::SystemInterfaceMI(const CommonCI& owner, const SystemInterfaceMethodRow& row)
+    : CommonMI(row.name, &owner), row_(row) {}
+
+void defineSystemInterfaceMembers(CommonCI& info, qcos::COSClass* builder) {
+    builder->addSuperclass(qcos::COSNameID("quarn.system.SystemImpl"), true, 0, true);
+    builder->addSuperclass(qcos::COSNameID("quarn.mixin.internal.indexing.Paren"), false, 0,
+                           true);
+    addSystemBlockProperty(builder);
+    for (const SystemInterfaceMethodRow& row : systemInterfaceMethodTable()) {
+        std::unique_ptr<CommonMI> method(row.create(info, row));
+        // The class owns the method info from here on.
+        builder->addMethodInfo(method.release());
+    }
+}
+
+// ---- object creation and update ----
+
+Instance* createSystemInterfaceInstance(qcos::COSInterface* object) {
+    auto instance = std::make_unique<Instance>(std::make_unique<sysobj::SysObj>(), object);
+    impl::setInstanceNameLists(*instance->getImpl());
+    // Kept by the class-object system under systemInterfaceClassID; freed by the destroy hook.
+    return instance.release();
+}
+
+void updateSystemInterfaceInstance(Instance& instance) {
+    impl::Instance* impl = instance.getImpl();
+    if (impl == nullptr) {
+        return;
+    }
+    impl::refreshClassAndMethodCache(*impl);
+    impl::setInstanceNameLists(*impl);
+}
+
+namespace impl {
+
+void refreshClassAndMethodCache(Instance& instance) {
+    instance.resetMethodCache();
+    instance.refreshClass();
+}
+
+namespace {
+
+std::vector<std::string> propertyNames(const std::vector<qcos::COSPropInfo*>& properties) {
+    std::vector<std::string> names;
+    names.reserve(properties.size());
+    for (const qcos::COSPropInfo* property : properties) {
+        names.emplace_back(property->getName());
+    }
+    return names;
+}
+
+// The class the record names; the object's own class when it has no record.
+qcos::COSClass* recordedClass(const Instance& instance) {
+    const MetaClass* record = instance.getMetaClass();
+    const qcos::COSInterfacePtr& classInterface =
+        record != nullptr ? record->classInterface : instance.getClassInterface();
+    return qcos::COSClassPtrHelper::getObject(classInterface);
+}
+
+} // namespace
+
+void setInstanceNameLists(Instance& instance) {
+    sysobj::SysObj* sysObj = instance.getSysObj();
+    qcos::COSClass* cls = recordedClass(instance);
+    sysObj->setClassName(cls != nullptr ? cls->getFullName() : std::string());
+
+    std::vector<std::string> discrete = propertyNames(getDiscreteStateProperties(instance));
+    std::vector<std::string> continuous = propertyNames(getContinuousStateProperties(instance));
+    TunablePropertyNameCollector collector;
+    if (cls != nullptr) {
+        cls->visitProperties(collector);
+    }
+    std::vector<std::string> tunable(collector.names().begin(), collector.names().end());
+
+    sysObj->discreteStates().setStateNames(std::move(discrete));
+    sysObj->continuousStates().setStateNames(std::move(continuous));
+    sysObj->setPublicTunableNames(std::move(tunable));
+}
+
+} // namespace impl
+
+bool TunablePropertyNameCollector::visit(qcos::COSInterface* member) {
+    const qcos::COSPropInfo* property = qcos::cosiToProp(member);
+    if (property == nullptr || property->getMemberSetAccess() != qcos::kAccessPublic ||
+        property->isAbstract()) {
+        return true;
+    }
+    const impl::MetaProperty* record = getCustomMetaPropertyState(qcos::COSInterfacePtr(member, 2));
+    if (record == nullptr || !record->Nontunable) {
+        names_.push_back(property->getName());
+    }
+    return true;
+}
+
+} // namespace soqcos

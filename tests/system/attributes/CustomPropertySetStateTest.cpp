@@ -1,0 +1,223 @@
+// The custom property set of state properties, inside the System block, and of constrained
+// properties and their "...Set" companions.
+#include <complex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <host/Authoring.hpp>
+#include <host/HostFunctions.hpp>
+
+#include "CustomPropertySetTestSupport.hpp"
+#include "MessageAssertions.hpp"
+#include "core/FlagGuard.hpp"
+
+namespace {
+
+using host::authoring::Call;
+using host::authoring::ClassDef;
+using host::authoring::Method;
+using host::authoring::Prop;
+using testing_support::raisedID;
+using testing_support::raisedMessage;
+using testing_support::str;
+using w6test::Object;
+
+constexpr const char* kStates = "t.w6.States";
+constexpr const char* kWidening = "t.w6.Widening";
+constexpr const char* kModes = "t.w6.Modes";
+constexpr const char* kDynamicModes = "t.w6.DynamicModes";
+
+qxArray* textCell(const std::vector<const char*>& values) {
+    qxArray* cell = qxCreateCellMatrix(1, values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        qxSetCell(cell, i, qxCreateString(values[i]));
+    }
+    return cell;
+}
+
+qxArray* makeSet(const char* className, const std::vector<const char*>& values) {
+    matrix::unique_array cell(textCell(values));
+    qxArray* in[] = {cell.get()};
+    return host::construct(className, 1, in);
+}
+
+class CustomPropertySetStates : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ClassDef(kStates)
+            .inherits("quarn.System")
+            .property(Prop("Ds").attr("DiscreteState"))
+            .property(Prop("DsHeld").attr("DiscreteState").setAccess(qcos::kAccessProtected))
+            .property(Prop("Cs").attr("ContinuousState"))
+            .property(Prop("Tun").defaultValue(qxCreateDoubleScalar(1)))
+            .define();
+        ClassDef(kWidening)
+            .inherits("quarn.System")
+            .property(Prop("Tun").defaultValue(qxCreateDoubleScalar(1)))
+            .method(Method("getTunablePropertiesSpecificationImpl")
+                        .in("obj")
+                        .out("spec")
+                        .access(qcos::kAccessProtected)
+                        .body([](Call& c) { c.setOut(0, qxCreateDoubleMatrix(0, 0)); }))
+            .define();
+        ClassDef(kModes)
+            .inherits("quarn.System")
+            .property(Prop("Mode").defaultValue(qxCreateString("Fast")))
+            .property(Prop("ModeSet").defaultValue(
+                makeSet("quarn.system.internal.ConstrainedSet", {"Fast", "Slow"})))
+            .define();
+        ClassDef(kDynamicModes)
+            .inherits("quarn.System")
+            .property(Prop("Mode").defaultValue(qxCreateString("Fast")))
+            .property(Prop("ModeSet").defaultValue(
+                makeSet("quarn.system.internal.DynamicStringSet", {"Fast", "Slow"})))
+            .define();
+    }
+};
+
+// ---- state properties ----
+
+TEST_F(CustomPropertySetStates, PublicClientsCannotWriteStates) {
+    Object obj(kStates);
+    for (const char* name : {"Ds", "Cs"}) {
+        const resource_core::BaseMsgID msg = raisedMessage([&] { obj.set(name, 1); });
+        EXPECT_EQ(msg.id(), "QUARN:system:stateInvalidPublicSet") << name;
+        EXPECT_EQ(msg.arguments, (std::vector<resource_core::MessageArgument>{str(name)}));
+    }
+    // The framework writing states itself may.
+    const soqcos::detail::SaveAndRestore write(obj.sysObj().stateWrite, std::uint8_t{1});
+    obj.set("Ds", 3);
+    EXPECT_EQ(obj.storedScalar("Ds"), 3.0);
+}
+
+TEST_F(CustomPropertySetStates, PropertyBackedDiscreteStateIsStoredInTheProperty) {
+    Object obj(kStates);
+    obj.setOwn("Ds", 4);
+    EXPECT_EQ(obj.storedScalar("Ds"), 4.0);
+    sysobj::StateManager& states = obj.sysObj().discreteStates();
+    const int index = states.getStateIndexForQCOS("Ds");
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(states.getStateSpecification(index).kind, sysobj::StateSpecification::kPropertyBacked);
+}
+
+TEST_F(CustomPropertySetStates, DiscreteStateThatIsNotPropertyBackedGoesToTheManagerOnly) {
+    Object obj(kStates);
+    obj.setOwn("DsHeld", 5); // not public to set: held by the manager
+    EXPECT_FALSE(obj.stored("DsHeld") && !qxIsEmpty(obj.stored("DsHeld").get()));
+    sysobj::StateManager& states = obj.sysObj().discreteStates();
+    const int index = states.getStateIndexForQCOS("DsHeld");
+    ASSERT_GE(index, 0);
+    matrix::unique_array held(states.getState(index));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(qxGetScalar(held.get()), 5.0);
+}
+
+TEST_F(CustomPropertySetStates, DiscreteStateRefusesValuesWithoutDataTypeUnlessMutable) {
+    Object obj(kStates);
+    matrix::unique_array cell(textCell({"a"}));
+    EXPECT_EQ(raisedID([&] { obj.setOwn("Ds", cell.get()); }),
+              "QUARN:system:unsupportedStateValueDiscrete");
+    matrix::unique_array sparse(qxCreateDoubleScalar(1));
+    qxSetSparse(sparse.get(), true);
+    obj.sysObj().setIsDiscreteStateSpecificationMutable(true);
+    EXPECT_EQ(raisedID([&] { obj.setOwn("Ds", sparse.get()); }),
+              "QUARN:system:unsupportedStateValueDiscrete");
+    obj.setOwn("Ds", cell.get()); // a mutable specification takes any value that is not sparse
+    EXPECT_TRUE(qxIsCell(obj.stored("Ds").get()));
+}
+
+TEST_F(CustomPropertySetStates, ContinuousStateTakesOnlyRealDoubleVectors) {
+    Object obj(kStates);
+    std::vector<matrix::unique_array> bad;
+    bad.emplace_back(qxCreateNumericMatrix(1, 1, qxSINGLE_CLASS));
+    bad.emplace_back(qxCreateDoubleMatrix(1, 1, qxCOMPLEX));
+    bad.emplace_back(qxCreateDoubleMatrix(2, 2));
+    for (const matrix::unique_array& value : bad) {
+        EXPECT_EQ(raisedID([&] { obj.setOwn("Cs", value.get()); }),
+                  "QUARN:system:unsupportedStateValueContinuous");
+    }
+    matrix::unique_array column(qxCreateDoubleMatrix(3, 1));
+    qxGetPr(column.get())[2] = 7;
+    obj.setOwn("Cs", column.get());
+    sysobj::StateManager& states = obj.sysObj().continuousStates();
+    matrix::unique_array held(states.getState(states.getStateIndexForQCOS("Cs")));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(qxGetNumberOfElements(held.get()), 3u);
+    EXPECT_EQ(qxGetPr(held.get())[2], 7.0);
+    EXPECT_FALSE(obj.stored("Cs") && !qxIsEmpty(obj.stored("Cs").get()));
+}
+
+// ---- in the System block ----
+
+class InBlock {
+public:
+    explicit InBlock(sysobj::SysObj& sysObj) : block_(sysObj.inSystemBlock, std::uint8_t{1}) {
+        sysObj.setLocked(true);
+    }
+
+private:
+    soqcos::detail::SaveAndRestore<std::uint8_t> block_;
+};
+
+TEST_F(CustomPropertySetStates, BlockAcceptsSingleOverDoubleOfTheSameComplexity) {
+    Object obj(kStates);
+    InBlock block(obj.sysObj());
+    matrix::unique_array complexSingle(qxCreateNumericMatrix(1, 1, qxSINGLE_CLASS, qxCOMPLEX));
+    const resource_core::BaseMsgID msg = raisedMessage([&] { obj.set("Tun", complexSingle.get()); });
+    EXPECT_EQ(msg.id(), "QUARN:system:propTunableSpecsChangedSystemBlock");
+    EXPECT_TRUE(msg.arguments.empty());
+    matrix::unique_array i32(qxCreateNumericMatrix(1, 1, qxINT32_CLASS));
+    EXPECT_EQ(raisedID([&] { obj.set("Tun", i32.get()); }),
+              "QUARN:system:propTunableSpecsChangedSystemBlock");
+    matrix::unique_array single(qxCreateNumericMatrix(1, 1, qxSINGLE_CLASS));
+    static_cast<float*>(qxGetData(single.get()))[0] = 2.5f;
+    obj.set("Tun", single.get());
+    EXPECT_EQ(obj.storedClass("Tun"), "single"); // the class declares no tunable specifications
+}
+
+TEST_F(CustomPropertySetStates, BlockWidensSingleToDoubleWhenTheClassDeclaresTunableSpecs) {
+    Object obj(kWidening);
+    InBlock block(obj.sysObj());
+    matrix::unique_array single(qxCreateNumericMatrix(1, 1, qxSINGLE_CLASS));
+    static_cast<float*>(qxGetData(single.get()))[0] = 2.5f;
+    obj.set("Tun", single.get());
+    matrix::unique_array stored = obj.stored("Tun");
+    EXPECT_EQ(qxGetClassName(stored.get()), "double");
+    EXPECT_EQ(qxGetScalar(stored.get()), 2.5);
+    EXPECT_EQ(qxGetArrayScope(stored.get()), qxSCOPE_NORMAL);
+}
+
+// ---- constrained properties ----
+
+TEST_F(CustomPropertySetStates, ConstrainedPropertyStoresTheMemberOfItsSet) {
+    Object obj(kModes);
+    matrix::unique_array slow(qxCreateString("slow"));
+    obj.set("Mode", slow.get());
+    EXPECT_EQ(qxArrayToUTF8(obj.stored("Mode").get()), "Slow");
+    EXPECT_EQ(obj.storedClass("Mode"), "char");
+}
+
+TEST_F(CustomPropertySetStates, CompanionSetIsReplacedOnlyByTheFrameworkAndOnlyWhenDynamic) {
+    matrix::unique_array other(makeSet("quarn.system.internal.DynamicStringSet", {"A"}));
+    matrix::unique_array cell(textCell({"A"}));
+    Object fixed(kModes);
+    EXPECT_EQ(raisedID([&] { fixed.setOwn("ModeSet", other.get()); }),
+              "QUARN:system:InvalidStringSetChange");
+    Object dynamic(kDynamicModes);
+    const resource_core::BaseMsgID msg =
+        raisedMessage([&] { dynamic.set("ModeSet", other.get()); }); // a user's set
+    EXPECT_EQ(msg.id(), "QUARN:system:InvalidStringSetChange");
+    EXPECT_EQ(msg.arguments, (std::vector<resource_core::MessageArgument>{str("ModeSet")}));
+    EXPECT_EQ(raisedID([&] { dynamic.setOwn("ModeSet", cell.get()); }),
+              "QUARN:system:InvalidStringSetChange");
+    dynamic.setOwn("ModeSet", other.get());
+    EXPECT_EQ(omGetLiveArrayElement(dynamic.stored("ModeSet").get(), 0),
+              omGetLiveArrayElement(other.get(), 0));
+    matrix::unique_array a(qxCreateString("a"));
+    dynamic.set("Mode", a.get());
+    EXPECT_EQ(qxArrayToUTF8(dynamic.stored("Mode").get()), "A");
+}
+
+} // namespace

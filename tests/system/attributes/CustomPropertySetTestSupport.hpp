@@ -1,0 +1,77 @@
+// Helpers of the custom property set tests: objects of author classes, their SysObj, sets from
+// the public client or from the class's own code, and reads of the stored value.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <foundation/except.hpp>
+#include <host/HostFunctions.hpp>
+#include <qcos/COSClass.hpp>
+#include <qcos/om.hpp>
+#include <qx/qxArray.hpp>
+
+#include "MessageAssertions.hpp"
+#include "core/Instance.hpp"
+
+namespace w6test {
+
+// One object of an author class.
+class Object {
+public:
+    explicit Object(const char* className)
+        : className_(className), array_(host::construct(className)) {}
+
+    qcos::COSInterface* self() const { return omGetLiveArrayElement(array_.get(), 0); }
+    const qxArray* array() const { return array_.get(); }
+    soqcos::impl::Instance& impl() const { return *soqcos::getImplInstance(self()); }
+    sysobj::SysObj& sysObj() const { return *impl().getSysObj(); }
+    const qcos::COSClient* ownClient() const {
+        return qcos::COSClass::getClassInterface(className_.c_str())->getDefinitionContext();
+    }
+
+    // A set through the public client (as a user's assignment).
+    void set(const char* name, const qxArray* value) const { self()->setPropertyArray(name, value); }
+    void set(const char* name, double value) const {
+        matrix::unique_array v(qxCreateDoubleScalar(value));
+        set(name, v.get());
+    }
+    // A set made by the class's own code (a protected client).
+    void setOwn(const char* name, const qxArray* value) const {
+        self()->setPropertyArray(name, value, ownClient());
+    }
+    void setOwn(const char* name, double value) const {
+        matrix::unique_array v(qxCreateDoubleScalar(value));
+        setOwn(name, v.get());
+    }
+    // The value in the property storage, without get methods or custom hooks (null when none).
+    matrix::unique_array stored(const char* name) const {
+        qcos::COSInterface* member = self()->findProperty(name);
+        qcos::COSValue v = qcos::COSCustomMetaClass::getPropertyValue(self(), member);
+        return matrix::unique_array(v.array());
+    }
+    double storedScalar(const char* name) const {
+        matrix::unique_array v = stored(name);
+        return v && !qxIsEmpty(v.get()) ? qxGetScalar(v.get()) : -1.0;
+    }
+    std::string storedClass(const char* name) const { return qxGetClassName(stored(name).get()); }
+
+private:
+    std::string className_;
+    matrix::unique_array array_;
+};
+
+// The class name text of the error `f` raised.
+inline std::string raisedClassName(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const foundation::core::except::IMsgIDException& e) {
+        return e.getClassName();
+    }
+    ADD_FAILURE() << "expected a catalog error";
+    return {};
+}
+
+} // namespace w6test

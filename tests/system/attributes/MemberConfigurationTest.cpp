@@ -1,0 +1,233 @@
+// The member configuration of real classes: the Impl inventory, the adaptor preset, inherited
+// StrictDefaults, merged property tables, save/load and display flags.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <host/Authoring.hpp>
+#include <qcos/COSClass.hpp>
+
+#include "core/MetaRecords.hpp"
+
+namespace {
+
+using host::authoring::Call;
+using host::authoring::ClassDef;
+using host::authoring::Method;
+using host::authoring::Prop;
+using soqcos::impl::MetaClass;
+
+Method implMethod(const char* name) {
+    return Method(name).in("obj").access(qcos::kAccessProtected).body([](Call&) {});
+}
+
+MetaClass& recordOf(const char* className) {
+    qcos::COSClass* cls = qcos::COSClass::getClassInterface(className);
+    EXPECT_NE(cls, nullptr) << className;
+    MetaClass* record = soqcos::getCustomMetaClassFromClassInfo(cls);
+    EXPECT_NE(record, nullptr) << className;
+    return *record;
+}
+
+struct FlagRow {
+    const char* method;
+    bool MetaClass::*flag;
+};
+
+// Every flag the inventory sets from one authored method (the Nondirect ones apart).
+const FlagRow kAuthoredFlags[] = {
+    {"getNumInputsImpl", &MetaClass::hasGetNumInputsImpl},
+    {"getNumOutputsImpl", &MetaClass::hasGetNumOutputsImpl},
+    {"resetImpl", &MetaClass::hasResetImpl},
+    {"releaseImpl", &MetaClass::hasReleaseImpl},
+    {"getSampleTimeImpl", &MetaClass::hasGetSampleTimeImpl},
+    {"stepImpl", &MetaClass::hasStepImpl},
+    {"getDiscreteStateImpl", &MetaClass::hasGetDiscreteStateImpl},
+    {"isInputDataTypeMutableImpl", &MetaClass::hasIsInputDataTypeMutableImpl},
+    {"isInputSizeLockedImpl", &MetaClass::hasIsInputSizeLockedImpl},
+    {"isInputSizeMutableImpl", &MetaClass::hasIsInputSizeMutableImpl},
+    {"isInputComplexityLockedImpl", &MetaClass::hasIsInputComplexityLockedImpl},
+    {"isInputComplexityMutableImpl", &MetaClass::hasIsInputComplexityMutableImpl},
+    {"isOutputComplexityLockedImpl", &MetaClass::hasIsOutputComplexityLockedImpl},
+    {"processInputSizeChangeImpl", &MetaClass::hasProcessInputSizeChangeImpl},
+    {"isInputDirectFeedthroughImpl", &MetaClass::hasIsInputDirectFeedthroughImpl},
+    {"processInputSpecificationChangeImpl", &MetaClass::hasProcessInputSpecificationChangeImpl},
+    {"isTunablePropertyDataTypeMutableImpl", &MetaClass::hasIsTunablePropertyDataTypeMutableImpl},
+    {"isDiscreteStateSpecificationMutableImpl",
+     &MetaClass::hasIsDiscreteStateSpecificationMutableImpl},
+    {"getImpulseResponseLengthImpl", &MetaClass::hasGetImpulseResponseLengthImpl},
+    {"setupImpl", &MetaClass::hasSetupImpl},
+    {"validateInputsImpl", &MetaClass::hasValidateInputsImpl},
+    {"getPropertyGroups", &MetaClass::hasGetPropertyGroups},
+    {"getPropertyGroupsLongImpl", &MetaClass::hasGetPropertyGroupsLongImpl},
+    {"getHeader", &MetaClass::hasGetHeader},
+    {"getFooter", &MetaClass::hasGetFooter},
+};
+
+TEST(ImplInventory, EachAuthoredMethodSetsItsFlagAlone) {
+    for (const FlagRow& row : kAuthoredFlags) {
+        const std::string name = std::string("t.w4.Authors_") + row.method;
+        ClassDef(name).inherits("quarn.System").method(implMethod(row.method)).define();
+        const MetaClass& record = recordOf(name.c_str());
+        for (const FlagRow& other : kAuthoredFlags) {
+            EXPECT_EQ(record.*other.flag, &other == &row)
+                << "class authoring " << row.method << ", flag of " << other.method;
+        }
+        EXPECT_FALSE(record.hasOutputImpl || record.hasUpdateImpl) << row.method;
+    }
+}
+
+TEST(ImplInventory, StepCountsAreNegatedForVariableArgumentLists) {
+    ClassDef("t.w4.VarStep")
+        .inherits("quarn.System")
+        .method(Method("stepImpl").in("obj").varargin().out("y").access(qcos::kAccessProtected))
+        .define();
+    ClassDef("t.w4.TwoOutputs")
+        .inherits("quarn.System")
+        .method(Method("stepImpl").in("obj").out("a").out("b").access(qcos::kAccessProtected))
+        .define();
+    ClassDef("t.w4.VarOut")
+        .inherits("quarn.System")
+        .method(Method("stepImpl").in("obj").in("u").varargout().access(qcos::kAccessProtected))
+        .define();
+    const MetaClass& var = recordOf("t.w4.VarStep");
+    EXPECT_EQ(var.stepNumInputs, -2);
+    EXPECT_EQ(var.stepNumOutputs, 1);
+    const MetaClass& two = recordOf("t.w4.TwoOutputs");
+    EXPECT_EQ(two.stepNumInputs, 1);
+    EXPECT_EQ(two.stepNumOutputs, 2);
+    EXPECT_EQ(two.stepMethodName, "stepImpl");
+    EXPECT_TRUE(two.hasStepImpl);
+    const MetaClass& varOut = recordOf("t.w4.VarOut");
+    EXPECT_EQ(varOut.stepNumInputs, 2);
+    EXPECT_EQ(varOut.stepNumOutputs, -1) << "the one output is varargout";
+}
+
+TEST(ImplInventory, NondirectClassCountsOutputImpl) {
+    ClassDef("t.w4.Nondirect")
+        .inherits("quarn.System")
+        .inherits("quarn.system.mixin.Nondirect")
+        .method(Method("outputImpl").in("obj").in("u").in("v").out("y").access(qcos::kAccessProtected))
+        .method(implMethod("updateImpl"))
+        .method(Method("stepImpl").in("obj").out("a").out("b").access(qcos::kAccessProtected))
+        .define();
+    const MetaClass& record = recordOf("t.w4.Nondirect");
+    EXPECT_EQ(record.stepMethodName, "outputImpl");
+    EXPECT_EQ(record.stepNumInputs, 3);
+    EXPECT_EQ(record.stepNumOutputs, 1);
+    EXPECT_TRUE(record.hasOutputImpl);
+    EXPECT_TRUE(record.hasUpdateImpl);
+    EXPECT_FALSE(record.hasStepImpl) << "not looked at for Nondirect classes";
+}
+
+TEST(ImplInventory, FrameworkAndNonSystemClassesKeepTheDefaults) {
+    ClassDef("t.w4.AttributesClass")
+        .inherits("quarn.system.SystemAttributes")
+        .method(implMethod("stepImpl"))
+        .method(implMethod("setupImpl"))
+        .define();
+    for (const char* name : {"quarn.System", "t.w4.AttributesClass"}) {
+        const MetaClass& record = recordOf(name);
+        for (const FlagRow& row : kAuthoredFlags) {
+            EXPECT_FALSE(record.*row.flag) << name << " " << row.method;
+        }
+        EXPECT_EQ(record.stepNumInputs, soqcos::kNotFixedCount) << name;
+        EXPECT_EQ(record.stepNumOutputs, soqcos::kNotFixedCount) << name;
+        EXPECT_TRUE(record.stepMethodName.empty()) << name;
+    }
+}
+
+TEST(ImplInventory, InventoryOfAnAdaptorReplacesThePreset) {
+    ClassDef("t.w4.Adaptor")
+        .inherits("quarn.system.SystemAdaptor")
+        .method(Method("stepImpl").in("obj").in("u").out("y").access(qcos::kAccessProtected))
+        .method(implMethod("getNumInputsImpl"))
+        .define();
+    const MetaClass& record = recordOf("t.w4.Adaptor");
+    EXPECT_TRUE(record.hasGetNumInputsImpl);
+    EXPECT_FALSE(record.hasGetNumOutputsImpl) << "the author's inventory wins over the preset";
+    EXPECT_FALSE(record.hasResetImpl);
+    EXPECT_FALSE(record.hasReleaseImpl);
+    EXPECT_EQ(record.stepNumInputs, 2);
+    EXPECT_EQ(record.stepNumOutputs, 1);
+}
+
+TEST(ImplInventory, OverrideForwardersAreNotRefused) {
+    ClassDef("t.w4.InheritsOverrides").inherits("quarn.System").define();
+    ClassDef("t.w4.InheritsOverridesSub").inherits("t.w4.InheritsOverrides").define();
+    EXPECT_NE(qcos::COSClass::getClassInterface("t.w4.InheritsOverridesSub"), nullptr);
+}
+
+TEST(DimensionConstraints, OneIndexOrVarargin) {
+    ClassDef("t.w4.Constraints")
+        .inherits("quarn.System")
+        .method(implMethod("getInputDimensionConstraintImpl").varargin())
+        .method(implMethod("getOutputDimensionConstraintImpl").in("index"))
+        .define();
+    EXPECT_NE(qcos::COSClass::getClassInterface("t.w4.Constraints"), nullptr);
+}
+
+TEST(StrictDefaults, InheritedFromAnySuperclassRecord) {
+    ClassDef("t.w4.StrictBase").inherits("quarn.System").attr("StrictDefaults").define();
+    ClassDef("t.w4.LooseBase").inherits("quarn.System").define();
+    ClassDef("t.w4.StrictSecond").inherits("t.w4.LooseBase").inherits("t.w4.StrictBase").define();
+    ClassDef("t.w4.StrictGrandchild").inherits("t.w4.StrictSecond").define();
+    ClassDef("t.w4.Loose").inherits("t.w4.LooseBase").define();
+    EXPECT_TRUE(recordOf("t.w4.StrictSecond").strictDefaults);
+    EXPECT_TRUE(recordOf("t.w4.StrictGrandchild").strictDefaults);
+    EXPECT_FALSE(recordOf("t.w4.Loose").strictDefaults);
+}
+
+TEST(MergedTables, OwnThenFirstSuperclassWins) {
+    ClassDef("t.w4.MergeA").inherits("quarn.System").property(Prop("P").attr("Logical")).define();
+    ClassDef("t.w4.MergeB")
+        .inherits("quarn.System")
+        .property(Prop("P").attr("PositiveInteger"))
+        .property(Prop("Q"))
+        .define();
+    ClassDef("t.w4.MergeAB").inherits("t.w4.MergeA").inherits("t.w4.MergeB").define();
+    ClassDef("t.w4.MergeOwn").inherits("t.w4.MergeAB").property(Prop("P").attr("Nontunable")).define();
+    MetaClass& a = recordOf("t.w4.MergeA");
+    MetaClass& b = recordOf("t.w4.MergeB");
+    MetaClass& ab = recordOf("t.w4.MergeAB");
+    MetaClass& own = recordOf("t.w4.MergeOwn");
+    EXPECT_EQ(soqcos::findPropertyState(ab, std::string("P")), soqcos::findPropertyState(a, std::string("P")));
+    EXPECT_EQ(soqcos::findPropertyState(ab, std::string("Q")), soqcos::findPropertyState(b, std::string("Q")));
+    soqcos::impl::MetaProperty* ownP = soqcos::findPropertyState(own, std::string("P"));
+    ASSERT_NE(ownP, nullptr);
+    EXPECT_EQ(ownP->owner, &own);
+    EXPECT_TRUE(ownP->Nontunable);
+    EXPECT_EQ(soqcos::findPropertyState(own, std::string("Q")), soqcos::findPropertyState(b, std::string("Q")));
+    EXPECT_EQ(own.definitionContext, recordOf("quarn.system.SystemInterface").definitionContext);
+    EXPECT_NE(own.definitionContext, nullptr);
+}
+
+TEST(SaveLoadWarning, OnlyForSavedNonPublicPropertiesWithoutBothMethods) {
+    struct Row {
+        const char* name;
+        Prop property;
+        std::vector<const char*> methods;
+        bool warn;
+    };
+    const Row rows[] = {
+        {"t.w4.SavePrivate", Prop("P").access(qcos::kAccessPrivate), {}, true},
+        {"t.w4.SaveProtectedGet", Prop("P").getAccess(qcos::kAccessProtected), {"saveObjectImpl"}, true},
+        {"t.w4.SaveBoth", Prop("P").setAccess(qcos::kAccessPrivate), {"saveObjectImpl", "loadObjectImpl"}, false},
+        {"t.w4.SaveTransient", Prop("P").access(qcos::kAccessPrivate).transient(), {}, false},
+        {"t.w4.SaveDependent", Prop("P").access(qcos::kAccessPrivate).dependent(), {}, false},
+        {"t.w4.SaveStatic", Prop("P").access(qcos::kAccessPrivate).isStatic(), {}, false},
+        {"t.w4.SavePublic", Prop("P"), {"loadObjectImpl"}, false},
+    };
+    for (const Row& row : rows) {
+        ClassDef def(row.name);
+        def.inherits("quarn.System").property(row.property);
+        for (const char* m : row.methods) {
+            def.method(implMethod(m));
+        }
+        def.define();
+        EXPECT_EQ(recordOf(row.name).saveLoadNotImplementedWarn, row.warn) << row.name;
+    }
+}
+
+} // namespace

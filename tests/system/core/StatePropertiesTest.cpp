@@ -1,0 +1,303 @@
+// State property lists, property-backed states, their clearing and the "DiscreteState" field.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <host/Authoring.hpp>
+#include <sysobj/ErrorHandling.hpp>
+
+#include "MessageAssertions.hpp"
+#include "SystemInterfaceTestSupport.hpp"
+#include "core/CatalogMessages.hpp"
+#include "core/StateProperties.hpp"
+
+namespace {
+
+using host::authoring::Call;
+using host::authoring::ClassDef;
+using host::authoring::Prop;
+
+constexpr const char* kClass = "t.w2.States";
+
+std::vector<std::string> sortedNames(const std::vector<qcos::COSPropInfo*>& properties) {
+    std::vector<std::string> names;
+    for (const qcos::COSPropInfo* p : properties) {
+        names.emplace_back(p->getName());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool isEmptyDouble(const qxArray* a) {
+    return a != nullptr && qxGetClassID(a) == qxDOUBLE_CLASS && qxIsEmpty(a);
+}
+
+double scalarOf(const qxArray* a) { return a != nullptr ? qxGetScalar(a) : -1.0; }
+
+class StateProperties : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ClassDef(kClass)
+            .inherits("quarn.System")
+            .property(Prop("DsPub").attr("DiscreteState"))
+            .property(Prop("DsProt").attr("DiscreteState").setAccess(qcos::kAccessProtected))
+            .property(Prop("DsHeld").attr("DiscreteState"))
+            .property(Prop("Cs").attr("ContinuousState"))
+            .property(Prop("Plain"))
+            .define();
+        w2test::configureRecords(kClass, {"DsPub", "DsProt", "DsHeld"}, {"Cs"});
+        ClassDef("t.w2.Stateless").inherits("quarn.System").property(Prop("Plain")).define();
+        w2test::configureRecords("t.w2.Stateless", {});
+    }
+
+    void SetUp() override {
+        object_ = w2test::construct(kClass);
+        impl_ = &w2test::implOf(object_.get());
+        sysObj_ = impl_->getSysObj();
+    }
+
+    qcos::COSInterface* self() const { return w2test::objectOf(object_.get()); }
+    const qcos::COSPropInfo* property(const char* name) const {
+        return qcos::cosiToProp(self()->findProperty(name));
+    }
+    int stateIndex(const char* name) const {
+        return sysObj_->discreteStates().getStateIndexForQCOS(name);
+    }
+    // Writes a property with the class's own access (protected properties included).
+    void setProperty(const char* name, double value) {
+        matrix::unique_array v(qxCreateDoubleScalar(value));
+        self()->setPropertyArray(name, v.get(),
+                                 qcos::COSClass::getClassInterface(kClass)->getDefinitionContext());
+    }
+    double propertyValue(const char* name) const {
+        matrix::unique_array v(self()->getPropertyArray(
+            name, qcos::COSClass::getClassInterface(kClass)->getDefinitionContext()));
+        return qxIsEmpty(v.get()) ? -2.0 : scalarOf(v.get());
+    }
+    double managerValue(const char* name) const {
+        matrix::unique_array v(sysObj_->discreteStates().getState(stateIndex(name)));
+        return scalarOf(v.get());
+    }
+
+    matrix::unique_array object_;
+    soqcos::impl::Instance* impl_ = nullptr;
+    sysobj::SysObj* sysObj_ = nullptr;
+};
+
+TEST_F(StateProperties, ListsTheStatePropertiesOfTheRecord) {
+    EXPECT_EQ(sortedNames(soqcos::getDiscreteStateProperties(*impl_)),
+              (std::vector<std::string>{"DsHeld", "DsProt", "DsPub"}));
+    EXPECT_EQ(sortedNames(soqcos::getContinuousStateProperties(*impl_)),
+              std::vector<std::string>{"Cs"});
+    std::vector<qcos::COSPropInfo*> appended{nullptr};
+    soqcos::getContinuousStateProperties(*impl_, appended);
+    ASSERT_EQ(appended.size(), 2u) << "the appending form keeps what was there";
+    EXPECT_EQ(appended[0], nullptr);
+}
+
+TEST_F(StateProperties, PropertyBackedStateNeedsAnAuthoredObjectOutsideTheBlock) {
+    EXPECT_TRUE(soqcos::isPropertyBackedState(sysObj_, property("DsPub")));
+    EXPECT_FALSE(soqcos::isPropertyBackedState(sysObj_, property("DsProt"))) << "set access";
+
+    sysObj_->inSystemBlock = 1;
+    EXPECT_FALSE(soqcos::isPropertyBackedState(sysObj_, property("DsPub"))) << "in the block";
+    sysObj_->inSystemBlock = 0;
+
+    sysObj_->setIsAuthoredSystemObject(false);
+    EXPECT_FALSE(soqcos::isPropertyBackedState(sysObj_, property("DsPub"))) << "not authored";
+    sysObj_->setIsAuthoredSystemObject(true);
+
+    matrix::unique_array held(qxCreateDoubleScalar(3));
+    sysObj_->discreteStates().setState(stateIndex("DsHeld"), held.get());
+    EXPECT_FALSE(soqcos::isPropertyBackedState(sysObj_, property("DsHeld"))) << "manager-held";
+    EXPECT_TRUE(soqcos::isPropertyBackedState(sysObj_, property("Plain")))
+        << "a name without a discrete state has no manager-held specification";
+}
+
+TEST_F(StateProperties, PropertyBackedValueIsNeverFixedPoint) {
+    if (qcos::COSClass::getClassInterface("embedded.fi") == nullptr) {
+        ClassDef("embedded.fi").define();
+    }
+    matrix::unique_array plain(qxCreateDoubleScalar(1));
+    matrix::unique_array fi(host::construct("embedded.fi"));
+    EXPECT_TRUE(soqcos::isPropertyBackedStateValue(sysObj_, plain.get(), property("DsPub")));
+    EXPECT_FALSE(soqcos::isPropertyBackedStateValue(sysObj_, fi.get(), property("DsPub")));
+    EXPECT_FALSE(soqcos::isPropertyBackedStateValue(sysObj_, plain.get(), property("DsProt")));
+    sysObj_->inSystemBlock = 1;
+    EXPECT_FALSE(soqcos::isPropertyBackedStateValue(sysObj_, plain.get(), property("DsPub")));
+    sysObj_->inSystemBlock = 0;
+}
+
+TEST_F(StateProperties, ClearEmptiesOnlyPropertyBackedStates) {
+    setProperty("DsPub", 5);
+    setProperty("DsProt", 7);
+    setProperty("DsHeld", 9);
+    setProperty("Plain", 4);
+    matrix::unique_array held(qxCreateDoubleScalar(3));
+    sysObj_->discreteStates().setState(stateIndex("DsHeld"), held.get());
+    const double prot = propertyValue("DsProt");
+    const double heldValue = propertyValue("DsHeld");
+
+    // The public client may write the state properties only because the clearing raises the
+    // state-write flag.
+    soqcos::clearPropertyBackedDiscreteStates(impl_, qcos::COSGetPublicClient());
+
+    EXPECT_EQ(propertyValue("DsPub"), -2.0) << "emptied";
+    EXPECT_EQ(propertyValue("DsProt"), prot) << "not public to set";
+    EXPECT_EQ(propertyValue("DsHeld"), heldValue) << "held by the manager";
+    EXPECT_EQ(propertyValue("Plain"), 4.0) << "no state";
+    EXPECT_EQ(sysObj_->stateWrite, 0);
+    EXPECT_EQ(sysObj_->internalUpdate, 0);
+}
+
+TEST_F(StateProperties, ClearKeepsTheCallersFlags) {
+    sysObj_->stateWrite = 1;
+    sysObj_->internalUpdate = 1;
+    soqcos::clearPropertyBackedDiscreteStates(impl_, qcos::COSGetPublicClient());
+    EXPECT_EQ(sysObj_->stateWrite, 1);
+    EXPECT_EQ(sysObj_->internalUpdate, 1);
+}
+
+TEST(StatePropertiesClear, FailingSetPropagatesAndRestoresTheFlags) {
+    // An empty value is no "double scalar": the property set refuses it.
+    ClassDef("t.w2.FailingState")
+        .inherits("quarn.System")
+        .property(Prop("Ds").attr("DiscreteState").type("double scalar"))
+        .define();
+    w2test::configureRecords("t.w2.FailingState", {"Ds"});
+    matrix::unique_array object = w2test::construct("t.w2.FailingState");
+    soqcos::impl::Instance& impl = w2test::implOf(object.get());
+    const resource_core::BaseMsgID raised = testing_support::raisedMessage([&] {
+        soqcos::clearPropertyBackedDiscreteStates(&impl, qcos::COSGetPublicClient());
+    });
+    EXPECT_EQ(raised.id(), "quarnhost:cos:invalidValueForType");
+    EXPECT_EQ(impl.getSysObj()->stateWrite, 0);
+    EXPECT_EQ(impl.getSysObj()->internalUpdate, 0);
+}
+
+TEST(StatePropertiesSave, ObjectWithoutStatesSavesAnEmptyDouble) {
+    matrix::unique_array object = w2test::construct("t.w2.Stateless");
+    matrix::unique_array save(qxCreateStructMatrix(1, 1, {}));
+    soqcos::saveDiscreteStateField(&w2test::implOf(object.get()), qcos::COSGetPublicClient(),
+                                   save.get());
+    const qxArray* field = qxGetField(save.get(), 0, "DiscreteState");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(qxGetClassID(field), qxDOUBLE_CLASS);
+    EXPECT_EQ(qxGetM(field), 0u);
+    EXPECT_EQ(qxGetN(field), 0u);
+
+    matrix::unique_array rest(soqcos::loadDiscreteStateField(
+        &w2test::implOf(object.get()), qcos::COSGetPublicClient(), save.get()));
+    EXPECT_TRUE(isEmptyDouble(rest.get())) << "nothing left over";
+}
+
+TEST_F(StateProperties, SaveTakesPropertyBackedValuesFromTheProperty) {
+    setProperty("DsPub", 5);
+    setProperty("DsHeld", 9);
+    matrix::unique_array held(qxCreateDoubleScalar(3));
+    sysObj_->discreteStates().setState(stateIndex("DsHeld"), held.get());
+    matrix::unique_array save(qxCreateStructMatrix(1, 1, {"Other"}));
+
+    soqcos::saveDiscreteStateField(impl_, qcos::COSGetPublicClient(), save.get());
+
+    const qxArray* field = qxGetField(save.get(), 0, "DiscreteState");
+    ASSERT_TRUE(qxIsStruct(field));
+    std::vector<std::string> fields;
+    for (int f = 0; f < qxGetNumberOfFields(field); ++f) {
+        fields.emplace_back(qxGetFieldNameByNumber(field, f));
+    }
+    EXPECT_EQ(fields, sysObj_->getDiscreteStateNames()) << "one field per state, in state order";
+    EXPECT_EQ(scalarOf(qxGetField(field, 0, "DsPub")), 5.0);
+    EXPECT_EQ(scalarOf(qxGetField(field, 0, "DsHeld")), 3.0) << "the manager's value";
+    EXPECT_EQ(qxGetField(field, 0, "DsProt"), nullptr) << "the manager holds no value";
+}
+
+// {"DiscreteState": {fields...}} as a new struct.
+matrix::unique_array savedStates(const std::vector<std::pair<std::string, qxArray*>>& fields) {
+    std::vector<std::string> names;
+    for (const auto& f : fields) {
+        names.push_back(f.first);
+    }
+    matrix::unique_array states(qxCreateStructMatrix(1, 1, names));
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        qxSetFieldByNumber(states.get(), 0, static_cast<int>(i), fields[i].second);
+    }
+    matrix::unique_array saved(qxCreateStructMatrix(1, 1, {"DiscreteState"}));
+    qxSetField(saved.get(), 0, "DiscreteState", states.release());
+    return saved;
+}
+
+TEST_F(StateProperties, LoadRestoresStatesAndReturnsFieldsOfOtherNames) {
+    setProperty("DsHeld", 9);
+    const int heldKind =
+        sysObj_->discreteStates().getStateSpecification(stateIndex("DsHeld")).kind;
+    matrix::unique_array saved = savedStates({{"Gone", qxCreateDoubleScalar(13)},
+                                              {"DsPub", qxCreateDoubleScalar(11)},
+                                              {"DsProt", qxCreateDoubleScalar(14)},
+                                              {"DsHeld", qxCreateDoubleMatrix(0, 0)},
+                                              {"Plain", qxCreateDoubleScalar(15)}});
+
+    matrix::unique_array rest(
+        soqcos::loadDiscreteStateField(impl_, qcos::COSGetPublicClient(), saved.get()));
+
+    EXPECT_EQ(propertyValue("DsPub"), 11.0) << "through the property";
+    EXPECT_EQ(sysObj_->discreteStates().getStateSpecification(stateIndex("DsPub")).kind,
+              sysobj::StateSpecification::kPropertyBacked);
+    EXPECT_EQ(managerValue("DsProt"), 14.0) << "not public to set: through the manager";
+    EXPECT_EQ(propertyValue("DsHeld"), 9.0) << "an empty saved value leaves the state alone";
+    EXPECT_EQ(sysObj_->discreteStates().getStateSpecification(stateIndex("DsHeld")).kind,
+              heldKind);
+    EXPECT_EQ(sysObj_->stateWrite, 0);
+    ASSERT_TRUE(qxIsStruct(rest.get()));
+    ASSERT_EQ(qxGetNumberOfFields(rest.get()), 2);
+    EXPECT_STREQ(qxGetFieldNameByNumber(rest.get(), 0), "Gone");
+    EXPECT_STREQ(qxGetFieldNameByNumber(rest.get(), 1), "Plain");
+    EXPECT_EQ(scalarOf(qxGetField(rest.get(), 0, "Gone")), 13.0);
+    EXPECT_EQ(scalarOf(qxGetField(rest.get(), 0, "Plain")), 15.0);
+}
+
+TEST_F(StateProperties, LoadInsideTheBlockGoesThroughTheManager) {
+    setProperty("DsPub", 1);
+    sysObj_->inSystemBlock = 1;
+    matrix::unique_array saved = savedStates({{"DsPub", qxCreateDoubleScalar(11)}});
+    matrix::unique_array rest(
+        soqcos::loadDiscreteStateField(impl_, qcos::COSGetPublicClient(), saved.get()));
+    sysObj_->inSystemBlock = 0;
+    EXPECT_EQ(propertyValue("DsPub"), 1.0);
+    EXPECT_EQ(managerValue("DsPub"), 11.0);
+    EXPECT_TRUE(isEmptyDouble(rest.get())) << "every field was used";
+}
+
+TEST_F(StateProperties, LoadWithoutTheFieldKeepsTheStates) {
+    setProperty("DsPub", 1);
+    matrix::unique_array saved(qxCreateStructMatrix(1, 1, {"SourceSet"}));
+    matrix::unique_array rest(
+        soqcos::loadDiscreteStateField(impl_, qcos::COSGetPublicClient(), saved.get()));
+    EXPECT_TRUE(isEmptyDouble(rest.get()));
+    EXPECT_EQ(propertyValue("DsPub"), 1.0);
+}
+
+TEST_F(StateProperties, SavedStatesComeBackInAnotherObject) {
+    setProperty("DsPub", 21);
+    matrix::unique_array held(qxCreateDoubleScalar(22));
+    sysObj_->discreteStates().setState(stateIndex("DsProt"), held.get());
+    matrix::unique_array save(qxCreateStructMatrix(1, 1, {}));
+    soqcos::saveDiscreteStateField(impl_, qcos::COSGetPublicClient(), save.get());
+
+    matrix::unique_array other = w2test::construct(kClass);
+    soqcos::impl::Instance& otherImpl = w2test::implOf(other.get());
+    matrix::unique_array rest(
+        soqcos::loadDiscreteStateField(&otherImpl, qcos::COSGetPublicClient(), save.get()));
+
+    EXPECT_TRUE(isEmptyDouble(rest.get()));
+    matrix::unique_array pub(w2test::objectOf(other.get())->getPropertyArray("DsPub"));
+    EXPECT_EQ(scalarOf(pub.get()), 21.0);
+    sysobj::StateManager& states = otherImpl.getSysObj()->discreteStates();
+    matrix::unique_array prot(states.getState(states.getStateIndexForQCOS("DsProt")));
+    EXPECT_EQ(scalarOf(prot.get()), 22.0);
+}
+
+} // namespace
