@@ -159,7 +159,7 @@ void declareConstrainedSet() {
         .property(Prop("Values")
                       .defaultValue(qxCreateCellMatrix(0, 0))
                       .setAccess(qcos::kAccessPrivate))
-        .method(Method("ConstrainedSet").in("obj").in("values").body(construct))
+        .method(Method("ConstrainedSet").in("values").body(construct))
         .method(Method("findMatch")
                     .in("obj")
                     .in("value")

@@ -59,7 +59,7 @@ Method isInactivePropertyMethod() {
 void declarePropertySetSupport() {
     ClassDef(kClassName)
         .inherits(kConstrainedSetClass)
-        .method(Method("DynamicStringSet").in("obj").in("values").body(construct))
+        .method(Method("DynamicStringSet").in("values").body(construct))
         .method(Method("isValidPerInstanceReplacement")
                     .in("obj")
                     .in("newValue")

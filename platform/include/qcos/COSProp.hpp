@@ -78,6 +78,13 @@ public:
     virtual COSValue getValue(COSInterface* object) const;
     virtual void setValueWithConversion(COSInterface* object, COSValue value) const;
     virtual void setValue(COSInterface* object, COSValue value) const;
+    // The value as the property keeps it, bypassing the host-language get and set methods of
+    // the class (the access of COSCustomMetaClass::getPropertyValue / setPropertyValue). By
+    // default the value operations above.
+    virtual COSValue getStoredValue(COSInterface* object) const { return getValue(object); }
+    virtual void setStoredValue(COSInterface* object, COSValue value) const {
+        setValueWithConversion(object, value);
+    }
     virtual bool canContainInterfaces() const { return true; }
     virtual bool isDestructible() const { return false; }
     virtual std::vector<std::string> getInterfaces() const { return {}; }

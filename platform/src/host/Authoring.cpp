@@ -119,7 +119,9 @@ public:
                 const COSValue* inArgs) const override {
         const int declaredIn = sig_->getNumInputs();
         const int declaredOut = sig_->getNumOutputs();
-        if (!def_.varargin_ && nInArgs > declaredIn) {
+        // A constructor gets the object under construction as an extra input 0.
+        const int shift = isConstructor() ? 1 : 0;
+        if (!def_.varargin_ && nInArgs - shift > declaredIn) {
             qcos::hostError("tooManyInputs", {def_.name_, static_cast<std::int64_t>(declaredIn)});
         }
         if (!def_.varargout_ && nOutArgs > declaredOut) {
@@ -131,8 +133,10 @@ public:
         std::vector<matrix::unique_array> temps(static_cast<std::size_t>(std::max(nInArgs, 0)));
         std::vector<qxArray*> in(temps.size(), nullptr);
         for (int i = 0; i < nInArgs; ++i) {
-            in[static_cast<std::size_t>(i)] = argumentArray(argType(def_.inputs_, def_.varargin_, i),
-                                                            inArgs[i], temps[static_cast<std::size_t>(i)]);
+            in[static_cast<std::size_t>(i)] =
+                i < shift ? inArgs[i].array()
+                          : argumentArray(argType(def_.inputs_, def_.varargin_, i - shift), inArgs[i],
+                                          temps[static_cast<std::size_t>(i)]);
         }
         const int room = std::max(nOutArgs, 1);
         std::vector<qxArray*> out(static_cast<std::size_t>(room), nullptr);
@@ -145,6 +149,8 @@ public:
     }
 
 private:
+    bool isConstructor() const { return def_.name_ == definer_->getName(); }
+
     Method def_;
     COSClass* definer_;
     std::unique_ptr<qcos::COSMethodSignature> sig_;
@@ -179,6 +185,14 @@ public:
         qxArray* out[] = {nullptr};
         runBody(def_.get_, definer_, definer_->getDefinitionContext(), 1, out, 1, in);
         return resultValue(def_.type_, out[0] != nullptr ? out[0] : qxCreateDoubleMatrix(0, 0));
+    }
+
+    // Host-language properties keep their values in the object's storage.
+    COSValue getStoredValue(COSInterface* object) const override {
+        return COSPropInfo::getValue(object);
+    }
+    void setStoredValue(COSInterface* object, COSValue value) const override {
+        COSPropInfo::setValue(object, value);
     }
 
     void setValue(COSInterface* object, COSValue value) const override {

@@ -85,8 +85,11 @@ qxArray* toArray(const std::string& type, qcos::COSValue v) {
                                    : qxCreateLogicalScalar(v.scalarBool());
 }
 
+// `implicitObject`: a constructor call, whose input 0 is the object under construction and is not
+// part of the declared signature.
 void invokeMember(const qcos::COSInterface* member, const char* name, int nOut, qxArray** out,
-                  int nIn, qxArray* const* in, const qcos::COSClient* client) {
+                  int nIn, qxArray* const* in, const qcos::COSClient* client,
+                  bool implicitObject = false) {
     const qcos::COSMethodInfo* mi = qcos::cosiToMethod(member);
     qcos::COSClass* definer = qcos::cosiClassOfMember(member);
     if (!qcos::hasAccess(client, mi->getMemberAccess(), mi->getExtendedAccess(), definer)) {
@@ -97,7 +100,8 @@ void invokeMember(const qcos::COSInterface* member, const char* name, int nOut, 
     const int declaredOut = sig != nullptr ? sig->getNumOutputs() : 0;
     const bool varargin = sig != nullptr && sig->endsInVarargin();
     const bool varargout = sig != nullptr && sig->endsInVarargout();
-    if (!varargin && nIn > declaredIn) {
+    const int shift = implicitObject ? 1 : 0;
+    if (!varargin && nIn - shift > declaredIn) {
         qcos::hostError("tooManyInputs", {std::string(name), static_cast<std::int64_t>(declaredIn)});
     }
     if (!varargout && nOut > declaredOut) {
@@ -108,7 +112,9 @@ void invokeMember(const qcos::COSInterface* member, const char* name, int nOut, 
     const auto& outputs = sig != nullptr ? sig->outputs() : none;
     std::vector<qcos::COSValue> args(static_cast<std::size_t>(std::max(nIn, 0)));
     for (int i = 0; i < nIn; ++i) {
-        args[static_cast<std::size_t>(i)] = toArgument(argType(inputs, varargin, i), in[i], name, i);
+        args[static_cast<std::size_t>(i)] =
+            i < shift ? qcos::COSValue(in[i])
+                      : toArgument(argType(inputs, varargin, i - shift), in[i], name, i - shift);
     }
     const int room = std::max({nOut, declaredOut, 1});
     std::vector<qcos::COSValue> results(static_cast<std::size_t>(room));
@@ -228,7 +234,7 @@ qxArray* construct(const char* className, int nIn, qxArray* const* in) {
             }
             qxArray* ignored[1] = {nullptr};
             invokeMember(m, c->getName(), 0, ignored, static_cast<int>(args.size()), args.data(),
-                         c->getDefinitionContext());
+                         c->getDefinitionContext(), true);
             qxDestroyArray(ignored[0]);
         }
     }

@@ -443,13 +443,11 @@ bool COSCustomMetaClass::isCustomGetOn(const COSInterface* property) {
     return it != m.end() && it->second.customGet;
 }
 COSValue COSCustomMetaClass::getPropertyValue(COSInterface* object, COSInterface* property) {
-    const COSPropInfo* pi = cosiToProp(property);
-    return object->storageGet(COSNameID(pi->getName()), rawProperty(property));
+    return cosiToProp(property)->getStoredValue(object);
 }
 void COSCustomMetaClass::setPropertyValue(COSInterface* object, COSInterface* property,
                                           COSValue value) {
-    const COSPropInfo* pi = cosiToProp(property);
-    object->storageSet(COSNameID(pi->getName()), value, rawProperty(property));
+    cosiToProp(property)->setStoredValue(object, value);
 }
 void COSCustomMetaClass::releasePropertyValue(COSInterface* object, COSInterface* property,
                                               COSValue value) {

@@ -178,8 +178,8 @@ TEST(SystemInterfaceClass, ResetReleaseAndIsLockedDescribeThemselvesFromTheCatal
 }
 
 TEST(SystemInterfaceClass, LifeCycleSignaturesTakeTheObjectFirst) {
-    for (const char* name : {"SystemInterface", "reset", "release", "delete", "isLocked",
-                             "restoreLockStatus", "validateProperties"}) {
+    for (const char* name : {"reset", "release", "delete", "isLocked", "restoreLockStatus",
+                             "validateProperties"}) {
         const qcos::COSMethodSignature* signature = ownMethod(name)->getSignature();
         ASSERT_NE(signature, nullptr) << name;
         ASSERT_GE(signature->getNumInputs(), 1) << name;
@@ -197,6 +197,7 @@ TEST(SystemInterfaceClass, LifeCycleSignaturesTakeTheObjectFirst) {
     EXPECT_EQ(restore->inputs()[1].name, "flag");
     EXPECT_EQ(restore->getNumOutputs(), 0);
     const qcos::COSMethodSignature* constructor = ownMethod("SystemInterface")->getSignature();
+    EXPECT_EQ(constructor->getNumInputs(), 0) << "the object under construction is implicit";
     ASSERT_EQ(constructor->getNumOutputs(), 1);
     EXPECT_EQ(constructor->outputs()[0].name, "obj");
     EXPECT_EQ(constructor->outputs()[0].type, "quarn.system.SystemInterface");
@@ -246,6 +247,12 @@ TEST(SystemInterfaceClass, SystemBlockPropertyReadsAndWritesTheSysObjFlag) {
     EXPECT_EQ(sysObj.inSystemBlock, 1);
     info->setValue(self, qcos::COSValue::fromBool(false));
     EXPECT_EQ(sysObj.inSystemBlock, 1) << "no plain setter: a plain set changes nothing";
+
+    // Through the host, as the framework's own code sets it (custom set and store included).
+    matrix::unique_array no(qxCreateLogicalScalar(false));
+    self->setPropertyArray("isInQUARNSystemBlock", no.get(),
+                           systemInterface()->getDefinitionContext());
+    EXPECT_EQ(sysObj.inSystemBlock, 0);
 }
 
 TEST(SystemInterfaceClass, SystemBlockPropertyIsNotPublic) {

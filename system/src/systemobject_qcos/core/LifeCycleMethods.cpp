@@ -80,8 +80,9 @@ class UserSystemInterfaceMI final : public SystemInterfaceMI {
 public:
     UserSystemInterfaceMI(const CommonCI& owner, const SystemInterfaceMethodRow& row)
         : SystemInterfaceMI(owner, row) {
-        // The host hands every constructor the new object as its first input.
-        auto signature = objectOnlySignature();
+        // No declared inputs: the host hands a constructor the object under construction as an
+        // extra input 0.
+        auto signature = newSignature();
         const qcos::COSClass* cls = owner.definingClass();
         signature->addOutput(cls != nullptr ? cls->getFullName().c_str() : "any", "obj");
         setSignature(std::move(signature));
