@@ -3,8 +3,11 @@
 // followed by `step`; and an object's whole short life (create, first step, release).
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,25 @@
 #include <host/HostFunctions.hpp>
 #include <qcos/COSClass.hpp>
 #include <soqcos/Module.hpp>
+
+// Counts heap allocations of the whole process (the libraries included), so that the steady-state
+// step can report how many it makes.
+std::atomic<long> allocations{0};
+
+// The replacements pair malloc with free on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -60,9 +82,12 @@ struct LockedObject {
 void BM_StepLocked(benchmark::State& state) {
     startOnce();
     LockedObject o("bench.AddOne");
+    const long before = allocations.load();
     for (auto _ : state) {
         o.step();
     }
+    state.counters["allocs/step"] = benchmark::Counter(
+        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_StepLocked);
 
@@ -120,14 +145,21 @@ public:
         }
         ConsoleReporter::ReportRuns(runs);
     }
+    // Medians when the runs were repeated, else the single run's time.
+    double timeOf(const std::string& name) const {
+        auto it = times_.find(name + "_median");
+        if (it == times_.end()) {
+            it = times_.find(name);
+        }
+        return it != times_.end() ? it->second : -1.0;
+    }
     void printRatio(const char* label, const std::string& a, const std::string& b) const {
-        auto x = times_.find(a);
-        auto y = times_.find(b);
-        if (x != times_.end() && y != times_.end() && y->second > 0) {
-            std::printf("%-40s %.2f\n", label, x->second / y->second);
+        const double x = timeOf(a);
+        const double y = timeOf(b);
+        if (x >= 0 && y > 0) {
+            std::printf("%-40s %.2f\n", label, x / y);
         }
     }
-
 private:
     std::map<std::string, double> times_;
 };

@@ -1,5 +1,6 @@
 // Host-language classes written in C++: declaring them, and defining them into class objects.
 #include "qcos/Registry.hpp"
+#include "host/SmallBuffer.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -130,8 +131,9 @@ public:
         if (!def_.body_) {
             qcos::hostError("noSuchMethod", {def_.name_, definer_->getFullName()});
         }
-        std::vector<matrix::unique_array> temps(static_cast<std::size_t>(std::max(nInArgs, 0)));
-        std::vector<qxArray*> in(temps.size(), nullptr);
+        const auto count = static_cast<std::size_t>(std::max(nInArgs, 0));
+        host::detail::SmallBuffer<matrix::unique_array> temps(count);
+        host::detail::SmallBuffer<qxArray*> in(count);
         for (int i = 0; i < nInArgs; ++i) {
             in[static_cast<std::size_t>(i)] =
                 i < shift ? inArgs[i].array()
@@ -139,7 +141,7 @@ public:
                                           temps[static_cast<std::size_t>(i)]);
         }
         const int room = std::max(nOutArgs, 1);
-        std::vector<qxArray*> out(static_cast<std::size_t>(room), nullptr);
+        host::detail::SmallBuffer<qxArray*> out(static_cast<std::size_t>(room));
         const int produced = runBody(def_.body_, definer_, client, nOutArgs, out.data(), nInArgs, in.data());
         for (int i = 0; i < produced; ++i) {
             outArgs[i] = resultValue(argType(def_.outputs_, def_.varargout_, i),

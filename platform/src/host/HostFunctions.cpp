@@ -1,5 +1,6 @@
 // Host functions callable by name, the host's call entry for methods, constructors and features.
 #include "qcos/Registry.hpp"
+#include "host/SmallBuffer.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -110,14 +111,14 @@ void invokeMember(const qcos::COSInterface* member, const char* name, int nOut, 
     static const std::vector<qcos::COSMethodSignature::Argument> none;
     const auto& inputs = sig != nullptr ? sig->inputs() : none;
     const auto& outputs = sig != nullptr ? sig->outputs() : none;
-    std::vector<qcos::COSValue> args(static_cast<std::size_t>(std::max(nIn, 0)));
+    detail::SmallBuffer<qcos::COSValue> args(static_cast<std::size_t>(std::max(nIn, 0)));
     for (int i = 0; i < nIn; ++i) {
         args[static_cast<std::size_t>(i)] =
             i < shift ? qcos::COSValue(in[i])
                       : toArgument(argType(inputs, varargin, i - shift), in[i], name, i - shift);
     }
     const int room = std::max({nOut, declaredOut, 1});
-    std::vector<qcos::COSValue> results(static_cast<std::size_t>(room));
+    detail::SmallBuffer<qcos::COSValue> results(static_cast<std::size_t>(room));
     int produced = nOut;
     mi->invoke(client, produced, results.data(), nIn, args.data());
     // Hand over what the caller has room for; destroy the surplus.

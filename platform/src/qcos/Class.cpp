@@ -282,8 +282,13 @@ COSInterface* COSClass::findPropertyMember(const char* name) const {
 }
 
 COSInterface* COSClass::findMethodMember(const char* name) const {
-    auto all = getMethodsNamed(name);
-    return all.empty() ? nullptr : all.front();
+    buildFlatLists();
+    for (COSInterface* m : flatMethods_) {
+        if (std::strcmp(memberName(m), name) == 0) {
+            return m;
+        }
+    }
+    return nullptr;
 }
 
 void COSClass::visitProperties(COSVisitor<COSInterface*>& visitor) const {

@@ -179,14 +179,20 @@ bool SysObj::isSetupNeeded(const qcos::COSValue* inArgs, int nInArgs,
         if (hits != nullptr && ui < hits->size() && (*hits)[ui] == 0) {
             continue;
         }
-        const PortSpec current = specOf(inArgs[i + 1].array());
+        // Compared in place: the steady-state step makes no copy of an input's specification.
+        const qxArray* value = inArgs[i + 1].array();
         const PortSpec& before = inputSpecs_[ui];
-        if (current == before) {
+        const bool sameClass = value != nullptr ? qxGetClassName(value) == before.className
+                                                : before.className.empty();
+        const bool sameComplexity = (value != nullptr && qxIsComplex(value)) == before.complex;
+        const bool sameSize = value != nullptr ? qxGetDimensions(value) == before.dims
+                                               : before.dims.empty();
+        if (sameClass && sameComplexity && sameSize) {
             continue;
         }
-        const bool classOk = current.className == before.className || isInputDataTypeMutable(i);
-        const bool complexOk = current.complex == before.complex || isInputComplexityMutable(i);
-        const bool sizeOk = current.dims == before.dims || isInputSizeMutable(i);
+        const bool classOk = sameClass || isInputDataTypeMutable(i);
+        const bool complexOk = sameComplexity || isInputComplexityMutable(i);
+        const bool sizeOk = sameSize || isInputSizeMutable(i);
         if (!(classOk && complexOk && sizeOk)) {
             return true;
         }

@@ -30,14 +30,20 @@ public:
     CallOutputs(const CallOutputs &) = delete;
     CallOutputs &operator=(const CallOutputs &) = delete;
 
-    qcos::COSValue *data() { return values_.data(); }
+    qcos::COSValue *data() { return values_; }
     // Output i as an array owned by the caller (a raw scalar output becomes a new array); the
     // holder forgets it.
     qxArray *takeArray(int i);
 
 private:
+    // Calls with few outputs (every call on the step path) keep them inline, without a heap
+    // allocation.
+    static constexpr std::size_t kInline = 4;
     const qcos::COSMethodInfo *method_;
-    std::vector<qcos::COSValue> values_;
+    std::size_t count_;
+    qcos::COSValue inline_[kInline];
+    std::vector<qcos::COSValue> heap_;
+    qcos::COSValue *values_;
 };
 
 // The object's class record; an empty record (nothing authored, counts not fixed) when the

@@ -67,10 +67,17 @@ bool isRawScalarOutput(const qcos::COSMethodInfo *method, int i) {
 }
 
 CallOutputs::CallOutputs(const qcos::COSMethodInfo *method, int count)
-    : method_(method), values_(static_cast<std::size_t>(count > 1 ? count : 1)) {}
+    : method_(method), count_(static_cast<std::size_t>(count > 1 ? count : 1)) {
+    if (count_ > kInline) {
+        heap_.resize(count_);
+        values_ = heap_.data();
+    } else {
+        values_ = inline_;
+    }
+}
 
 CallOutputs::~CallOutputs() {
-    for (std::size_t i = 0; i < values_.size(); ++i) {
+    for (std::size_t i = 0; i < count_; ++i) {
         if (!isRawScalarOutput(method_, static_cast<int>(i))) {
             qxDestroyArray(values_[i].array());
         }
