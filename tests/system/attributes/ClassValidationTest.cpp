@@ -11,6 +11,7 @@
 #include <qcos/COSClass.hpp>
 
 #include "MessageAssertions.hpp"
+#include "StringSetTestSupport.hpp"
 #include "core/CommonPI.hpp"
 #include "core/MetaRecords.hpp"
 #include "core/OverrideMI.hpp"
@@ -22,16 +23,8 @@ using host::authoring::Method;
 using host::authoring::Prop;
 using testing_support::num;
 using testing_support::raisedMessage;
+using settest::constrainedSet;
 using testing_support::str;
-
-qxArray* constrainedSet(const std::vector<const char*>& values) {
-    matrix::unique_array cell(qxCreateCellMatrix(1, values.size()));
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        qxSetCell(cell.get(), i, qxCreateString(values[i]));
-    }
-    qxArray* in[] = {cell.get()};
-    return host::construct("quarn.system.internal.ConstrainedSet", 1, in);
-}
 
 Method noop(const char* name) {
     return Method(name).in("obj").access(qcos::kAccessProtected).body([](host::authoring::Call&) {});

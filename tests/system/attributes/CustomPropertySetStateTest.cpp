@@ -11,37 +11,19 @@
 
 #include "CustomPropertySetTestSupport.hpp"
 #include "MessageAssertions.hpp"
+#include "StringSetTestSupport.hpp"
 #include "core/FlagGuard.hpp"
 
 namespace {
 
-using host::authoring::Call;
-using host::authoring::ClassDef;
-using host::authoring::Method;
-using host::authoring::Prop;
-using testing_support::raisedID;
-using testing_support::raisedMessage;
-using testing_support::str;
-using w6test::Object;
+using namespace w6test::names;
+using settest::makeSet;
+using settest::textCell;
 
 constexpr const char* kStates = "t.w6.States";
 constexpr const char* kWidening = "t.w6.Widening";
 constexpr const char* kModes = "t.w6.Modes";
 constexpr const char* kDynamicModes = "t.w6.DynamicModes";
-
-qxArray* textCell(const std::vector<const char*>& values) {
-    qxArray* cell = qxCreateCellMatrix(1, values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        qxSetCell(cell, i, qxCreateString(values[i]));
-    }
-    return cell;
-}
-
-qxArray* makeSet(const char* className, const std::vector<const char*>& values) {
-    matrix::unique_array cell(textCell(values));
-    qxArray* in[] = {cell.get()};
-    return host::construct(className, 1, in);
-}
 
 class CustomPropertySetStates : public ::testing::Test {
 protected:

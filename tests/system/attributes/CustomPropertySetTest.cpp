@@ -18,14 +18,7 @@
 
 namespace {
 
-using host::authoring::Call;
-using host::authoring::ClassDef;
-using host::authoring::Method;
-using host::authoring::Prop;
-using testing_support::raisedID;
-using testing_support::raisedMessage;
-using testing_support::str;
-using w6test::Object;
+using namespace w6test::names;
 
 constexpr const char* kBasic = "t.w6.Basic";
 constexpr const char* kInactive = "t.w6.Inactive";

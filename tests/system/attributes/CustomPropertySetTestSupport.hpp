@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <foundation/except.hpp>
+#include <host/Authoring.hpp>
 #include <host/HostFunctions.hpp>
 #include <qcos/COSClass.hpp>
 #include <qcos/om.hpp>
@@ -73,5 +74,17 @@ inline std::string raisedClassName(const std::function<void()>& f) {
     ADD_FAILURE() << "expected a catalog error";
     return {};
 }
+
+// The names the custom property set tests write unqualified (`using namespace w6test::names;`).
+namespace names {
+using host::authoring::Call;
+using host::authoring::ClassDef;
+using host::authoring::Method;
+using host::authoring::Prop;
+using testing_support::raisedID;
+using testing_support::raisedMessage;
+using testing_support::str;
+using w6test::Object;
+} // namespace names
 
 } // namespace w6test

@@ -12,6 +12,7 @@
 
 #include "../../../platform/framework/ConstrainedSet.hpp"
 #include "MessageAssertions.hpp"
+#include "StringSetTestSupport.hpp"
 #include "attributes/MemberConfiguration.hpp"
 #include "attributes/TextConversion.hpp"
 #include "core/MetaRecords.hpp"
@@ -20,17 +21,9 @@ namespace {
 
 using host::authoring::ClassDef;
 using host::authoring::Prop;
+using settest::constrainedSet;
 
 constexpr const char* kTypeFunction = "quarn.system.internal.getConstrainedSetType";
-
-qxArray* constrainedSet(const std::vector<const char*>& values) {
-    matrix::unique_array cell(qxCreateCellMatrix(1, values.size()));
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        qxSetCell(cell.get(), i, qxCreateString(values[i]));
-    }
-    qxArray* in[] = {cell.get()};
-    return host::construct("quarn.system.internal.ConstrainedSet", 1, in);
-}
 
 soqcos::impl::MetaProperty* recordOf(const char* className, const char* property) {
     qcos::COSClass* cls = qcos::COSClass::getClassInterface(className);

@@ -18,13 +18,7 @@
 
 namespace {
 
-using namespace host::authoring;
-using testing_support::num;
-using testing_support::raisedMessage;
-using testing_support::str;
-using w3test::implMethod;
-using w3test::TestObject;
-using Args = std::vector<resource_core::MessageArgument>;
+using namespace w3test::names;
 
 void defineCount(const char *className, const char *method, std::function<qxArray *()> answer) {
     ClassDef(className)

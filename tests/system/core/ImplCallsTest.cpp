@@ -20,14 +20,8 @@
 
 namespace {
 
-using namespace host::authoring;
+using namespace w3test::names;
 using soqcos::MethodSlot;
-using testing_support::num;
-using testing_support::raisedMessage;
-using testing_support::str;
-using w3test::implMethod;
-using w3test::TestObject;
-using Args = std::vector<resource_core::MessageArgument>;
 
 // ---- signature checks ----
 

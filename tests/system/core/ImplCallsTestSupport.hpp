@@ -17,6 +17,7 @@
 #include <sysobj/ErrorHandling.hpp>
 #include <sysobj/SysObj.hpp>
 
+#include "MessageAssertions.hpp"
 #include "core/Instance.hpp"
 #include "core/MetaRecords.hpp"
 
@@ -83,5 +84,16 @@ inline std::ostream &operator<<(std::ostream &os, const Flags &f) {
               << int(f.portCountCall) << ", tunableRead " << int(f.tunableRead) << ", tunableWrite "
               << int(f.tunableWrite) << "}";
 }
+
+// The names the Impl-call tests write unqualified (`using namespace w3test::names;`).
+namespace names {
+using namespace host::authoring;
+using testing_support::num;
+using testing_support::raisedMessage;
+using testing_support::str;
+using w3test::implMethod;
+using w3test::TestObject;
+using Args = std::vector<resource_core::MessageArgument>;
+} // namespace names
 
 } // namespace w3test

@@ -45,15 +45,9 @@ host::authoring::Method countMethod(const char* name, double& (*source)()) {
 
 void defineClasses() {
     using namespace host::authoring;
-    static bool defined = false;
-    if (defined) {
-        return;
-    }
-    defined = true;
     ClassDef("t.w1.Plain")
         .inherits("quarn.System")
-        .method(Method("stepImpl").in("obj").in("u").in("v").out("y").out("z")
-                    .access(qcos::kAccessProtected))
+        .method(w1test::twoInTwoOutStepImpl())
         .method(countMethod("getNumOutputs", reportedOutputs))
         .method(countMethod("getNumInputs", reportedInputs))
         .define();
@@ -75,7 +69,7 @@ void defineClasses() {
 class SystemImplDefaults : public ::testing::Test {
 protected:
     void SetUp() override {
-        defineClasses();
+        w1test::defineOnce<defineClasses>();
         reportedOutputs() = 0;
         reportedInputs() = 0;
     }

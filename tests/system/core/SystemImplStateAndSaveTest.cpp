@@ -24,15 +24,9 @@ using w1test::TestObject;
 
 void defineClasses() {
     using namespace host::authoring;
-    static bool defined = false;
-    if (defined) {
-        return;
-    }
-    defined = true;
     ClassDef("t.w1.Stateless")
         .inherits("quarn.System")
-        .method(Method("stepImpl").in("obj").in("u").in("v").out("y").out("z")
-                    .access(qcos::kAccessProtected))
+        .method(w1test::twoInTwoOutStepImpl())
         .define();
     ClassDef("t.w1.States")
         .inherits("quarn.System")
@@ -59,7 +53,7 @@ void defineClasses() {
 
 class SystemImplObjectData : public ::testing::Test {
 protected:
-    void SetUp() override { defineClasses(); }
+    void SetUp() override { w1test::defineOnce<defineClasses>(); }
 };
 
 std::vector<std::string> fieldNames(const qxArray* s) {

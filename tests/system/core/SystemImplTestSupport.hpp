@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <host/Authoring.hpp>
 #include <host/HostFunctions.hpp>
 #include <qcos/COSClass.hpp>
 #include <qcos/om.hpp>
@@ -18,6 +19,24 @@
 #include "core/MetaRecords.hpp"
 
 namespace soqcos::w1test {
+
+// Runs `define` on the first call only: the classes a test file defines stay defined for the
+// whole test program.
+template <void (*define)()>
+void defineOnce() {
+    static bool defined = false;
+    if (defined) {
+        return;
+    }
+    defined = true;
+    define();
+}
+
+// A protected stepImpl (obj, u, v) -> (y, z).
+inline host::authoring::Method twoInTwoOutStepImpl() {
+    return host::authoring::Method("stepImpl").in("obj").in("u").in("v").out("y").out("z")
+        .access(qcos::kAccessProtected);
+}
 
 // One constructed object of a test class with its Instance.
 struct TestObject {

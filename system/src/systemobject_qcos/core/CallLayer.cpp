@@ -2,9 +2,7 @@
 // mutability, input changes, setup, input validation, reset and release.
 #include "core/CallLayer.hpp"
 
-#include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include <foundation/except.hpp>
 #include <qcos/COSClass.hpp>
@@ -25,21 +23,6 @@ using soqcos::detail::TunableWriteGuard;
 namespace {
 
 using detail::raise;
-
-// Truncation toward zero of a default body's answer, without the undefined conversion of NaN
-// or of values beyond the int range.
-int truncateToInt(double v) {
-    if (std::isnan(v)) {
-        return 0;
-    }
-    if (v <= static_cast<double>(std::numeric_limits<int>::min())) {
-        return std::numeric_limits<int>::min();
-    }
-    if (v >= static_cast<double>(std::numeric_limits<int>::max())) {
-        return std::numeric_limits<int>::max();
-    }
-    return static_cast<int>(v);
-}
 
 // The flags of a port-count call, raised in this order and restored in reverse.
 struct PortCountFlags {

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 #include <dvsv/Diagnostic.hpp>
@@ -14,6 +13,7 @@
 
 #include "core/CatalogMessages.hpp"
 #include "core/MethodCache.hpp"
+#include "core/ValueChecks.hpp"
 
 namespace soqcos {
 
@@ -41,20 +41,6 @@ void callHostFunction(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
 // ---- port counts ----
 
 namespace {
-
-// Truncation toward zero without the undefined conversion of NaN or of values beyond int.
-int truncateCount(double v) {
-    if (std::isnan(v)) {
-        return 0;
-    }
-    if (v <= static_cast<double>(std::numeric_limits<int>::min())) {
-        return std::numeric_limits<int>::min();
-    }
-    if (v >= static_cast<double>(std::numeric_limits<int>::max())) {
-        return std::numeric_limits<int>::max();
-    }
-    return static_cast<int>(v);
-}
 
 bool isRawScalarOutput(const qcos::COSMethodInfo* method, int i) {
     const qcos::COSMethodSignature* sig = method->getSignature();
@@ -94,7 +80,7 @@ int callCountMethod(impl::Instance* instance, qcos::COSValue obj) {
             value = qxGetScalar(array.get());
         }
     }
-    return truncateCount(value);
+    return truncateToInt(value);
 }
 
 // The object as the array of one object (an owning reference, destroyed by the holder).

@@ -38,19 +38,33 @@ std::unique_ptr<qcos::COSMethodSignature> objectOnlySignature() {
     return signature;
 }
 
-// The Instance of the live object in inArgs[0].
-impl::Instance& instanceOf(const qcos::COSValue* inArgs) {
-    impl::Instance* instance = getImplInstance(omGetLiveArrayElement(inArgs[0].array(), 0));
-    assert(instance != nullptr && "the methods of SystemInterface run on System objects");
-    return *instance;
+// (obj) -> ("flag" : logical)
+std::unique_ptr<qcos::COSMethodSignature> isLockedSignature() {
+    auto signature = objectOnlySignature();
+    signature->addOutput("logical", "flag");
+    return signature;
 }
 
-// Calls the generated-code entry `name` with the generated-code handle in place of the object.
-void callGeneratedCode(const sysobj::SysObj& sysObj, const char* name, int& nOutArgs,
+// (obj, "flag" : logical scalar) -> ()
+std::unique_ptr<qcos::COSMethodSignature> restoreLockStatusSignature() {
+    auto signature = objectOnlySignature();
+    signature->addInput("logical scalar", "flag");
+    return signature;
+}
+
+using ObjectOnlyMI = SignedSystemInterfaceMI<objectOnlySignature>;
+
+// An object that runs generated code: calls its entry `name` with the generated-code handle in
+// place of the object, and answers true. Any other object: calls nothing and answers false.
+bool callGeneratedCode(const sysobj::SysObj& sysObj, const char* name, int& nOutArgs,
                        qcos::COSValue* outArgs, int nInArgs, const qcos::COSValue* inArgs) {
+    if (!sysObj.isCompiled()) {
+        return false;
+    }
     std::vector<qcos::COSValue> args(inArgs, inArgs + nInArgs);
     args[0] = qcos::COSValue(sysObj.generatedCodeHandle);
     callHostFunction(nOutArgs, outArgs, nInArgs, args.data(), name);
+    return true;
 }
 
 // Saves one of the SysObj's boolean settings, writes `value`, and writes the saved setting back
@@ -96,7 +110,7 @@ public:
         (void)nOutArgs;
         (void)outArgs;
         (void)nInArgs;
-        impl::Instance& instance = instanceOf(inArgs);
+        impl::Instance& instance = systemObjectOf(inArgs);
         sysobj::SysObj* sysObj = instance.getSysObj();
         sysObj->setClassName(qxGetClassName(inArgs[0].array()));
         const impl::MetaClass* record = instance.getMetaClass();
@@ -104,12 +118,9 @@ public:
     }
 };
 
-class UserResetMI final : public SystemInterfaceMI {
+class UserResetMI final : public ObjectOnlyMI {
 public:
-    UserResetMI(const CommonCI& owner, const SystemInterfaceMethodRow& row)
-        : SystemInterfaceMI(owner, row) {
-        setSignature(objectOnlySignature());
-    }
+    using ObjectOnlyMI::ObjectOnlyMI;
     const char* getDescription() const override { return resetHelpText(); }
 
     // Generated code resets through "resetQex"; a locked object runs the author's resetImpl;
@@ -117,22 +128,18 @@ public:
     void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
                 int nInArgs, const qcos::COSValue* inArgs) const override {
         (void)client;
-        impl::Instance& instance = instanceOf(inArgs);
+        impl::Instance& instance = systemObjectOf(inArgs);
         sysobj::SysObj* sysObj = instance.getSysObj();
-        if (sysObj->isCompiled()) {
-            callGeneratedCode(*sysObj, "resetQex", nOutArgs, outArgs, nInArgs, inArgs);
-        } else if (sysObj->isLocked()) {
+        if (!callGeneratedCode(*sysObj, "resetQex", nOutArgs, outArgs, nInArgs, inArgs) &&
+            sysObj->isLocked()) {
             impl::callResetImpl(instance, inArgs[0]);
         }
     }
 };
 
-class UserReleaseMI final : public SystemInterfaceMI {
+class UserReleaseMI final : public ObjectOnlyMI {
 public:
-    UserReleaseMI(const CommonCI& owner, const SystemInterfaceMethodRow& row)
-        : SystemInterfaceMI(owner, row) {
-        setSignature(objectOnlySignature());
-    }
+    using ObjectOnlyMI::ObjectOnlyMI;
     const char* getDescription() const override { return releaseHelpText(); }
 
     // Refused while an author Impl method runs. Otherwise unlocks the object: generated code
@@ -141,13 +148,12 @@ public:
     void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
                 int nInArgs, const qcos::COSValue* inArgs) const override {
         (void)client;
-        impl::Instance& instance = instanceOf(inArgs);
+        impl::Instance& instance = systemObjectOf(inArgs);
         sysobj::SysObj* sysObj = instance.getSysObj();
         if (sysObj->inImplCall != 0) {
             sysObjHandleError(QUARN::system::invalidCallToRelease(), true);
         }
-        if (sysObj->isCompiled()) {
-            callGeneratedCode(*sysObj, "releaseQex", nOutArgs, outArgs, nInArgs, inArgs);
+        if (callGeneratedCode(*sysObj, "releaseQex", nOutArgs, outArgs, nInArgs, inArgs)) {
             sysObj->setLocked(false);
             return;
         }
@@ -174,12 +180,9 @@ private:
     }
 };
 
-class UserDeleteMI final : public SystemInterfaceMI {
+class UserDeleteMI final : public ObjectOnlyMI {
 public:
-    UserDeleteMI(const CommonCI& owner, const SystemInterfaceMethodRow& row)
-        : SystemInterfaceMI(owner, row) {
-        setSignature(objectOnlySignature());
-    }
+    using ObjectOnlyMI::ObjectOnlyMI;
 
     // Requests the deletion (unless it is under way) and releases the object through its own
     // release (unless it is deleted already).
@@ -203,14 +206,9 @@ public:
     }
 };
 
-class UserIsLockedMI final : public SystemInterfaceMI {
+class UserIsLockedMI final : public SignedSystemInterfaceMI<isLockedSignature> {
 public:
-    UserIsLockedMI(const CommonCI& owner, const SystemInterfaceMethodRow& row)
-        : SystemInterfaceMI(owner, row) {
-        auto signature = objectOnlySignature();
-        signature->addOutput("logical", "flag");
-        setSignature(std::move(signature));
-    }
+    using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
     const char* getDescription() const override { return isLockedHelpText(); }
 
     // Always gives the lock status, also when no output is asked for.
@@ -218,7 +216,7 @@ public:
                 int nInArgs, const qcos::COSValue* inArgs) const override {
         (void)client;
         (void)nInArgs;
-        const bool locked = instanceOf(inArgs).getSysObj()->isLocked();
+        const bool locked = systemObjectOf(inArgs).getSysObj()->isLocked();
         if (nOutArgs == 0) {
             nOutArgs = 1;
         }
@@ -226,14 +224,9 @@ public:
     }
 };
 
-class UserRestoreLockStatusMI final : public SystemInterfaceMI {
+class UserRestoreLockStatusMI final : public SignedSystemInterfaceMI<restoreLockStatusSignature> {
 public:
-    UserRestoreLockStatusMI(const CommonCI& owner, const SystemInterfaceMethodRow& row)
-        : SystemInterfaceMI(owner, row) {
-        auto signature = objectOnlySignature();
-        signature->addInput("logical scalar", "flag");
-        setSignature(std::move(signature));
-    }
+    using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
     // Ends the restoring of the lock status; the lock changes only inside a library update.
     void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
@@ -242,7 +235,7 @@ public:
         (void)nOutArgs;
         (void)outArgs;
         (void)nInArgs;
-        sysobj::SysObj* sysObj = instanceOf(inArgs).getSysObj();
+        sysobj::SysObj* sysObj = systemObjectOf(inArgs).getSysObj();
         sysObj->restoringLockStatus = 0;
         if (sysObj->internalUpdate != 0) {
             sysObj->internalUpdate = 0;
@@ -251,12 +244,9 @@ public:
     }
 };
 
-class UserValidatePropertiesMI final : public SystemInterfaceMI {
+class UserValidatePropertiesMI final : public ObjectOnlyMI {
 public:
-    UserValidatePropertiesMI(const CommonCI& owner, const SystemInterfaceMethodRow& row)
-        : SystemInterfaceMI(owner, row) {
-        setSignature(objectOnlySignature());
-    }
+    using ObjectOnlyMI::ObjectOnlyMI;
 
     // The author's validatePropertiesImpl (generated code: "validatePropertiesQex"), on locked
     // and unlocked objects alike.
@@ -264,12 +254,10 @@ public:
                 int nInArgs, const qcos::COSValue* inArgs) const override {
         (void)client;
         markInputsNotReusable(nInArgs, inArgs);
-        impl::Instance& instance = instanceOf(inArgs);
+        impl::Instance& instance = systemObjectOf(inArgs);
         sysobj::SysObj* sysObj = instance.getSysObj();
-        if (sysObj->isCompiled()) {
-            callGeneratedCode(*sysObj, "validatePropertiesQex", nOutArgs, outArgs, nInArgs,
-                              inArgs);
-        } else {
+        if (!callGeneratedCode(*sysObj, "validatePropertiesQex", nOutArgs, outArgs, nInArgs,
+                               inArgs)) {
             impl::callValidatePropertiesImpl(instance, inArgs[0]);
         }
     }

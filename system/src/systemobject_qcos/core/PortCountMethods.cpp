@@ -2,11 +2,9 @@
 // answer (which getNumInputs caches).
 #include "core/PortCountMethods.hpp"
 
-#include <cassert>
 #include <cstdint>
 #include <memory>
 
-#include <qcos/om.hpp>
 #include <sysobj/SysObj.hpp>
 
 #include "core/CallLayer.hpp"
@@ -26,12 +24,6 @@ std::unique_ptr<qcos::COSMethodSignature> countSignature() {
     return signature;
 }
 
-impl::Instance& instanceOf(const qcos::COSValue* inArgs) {
-    impl::Instance* instance = getImplInstance(omGetLiveArrayElement(inArgs[0].array(), 0));
-    assert(instance != nullptr && "the methods of SystemInterface run on System objects");
-    return *instance;
-}
-
 void setCount(int& nOutArgs, qcos::COSValue* outArgs, std::int64_t count) {
     if (nOutArgs == 0) {
         nOutArgs = 1;
@@ -45,62 +37,53 @@ std::int64_t reportedInputs(std::int32_t fixed, std::int32_t params) {
     return fixed >= 0 ? std::int64_t{fixed} + params : std::int64_t{fixed} - params;
 }
 
-class UserGetNumInputsMI final : public SystemInterfaceMI {
-public:
-    UserGetNumInputsMI(const CommonCI& owner, const SystemInterfaceMethodRow& row)
-        : SystemInterfaceMI(owner, row) {
-        setSignature(countSignature());
+// The inputs the SysObj has fixed, else the author's answer, cached.
+std::int64_t numInputs(impl::Instance& instance, qcos::COSValue obj) {
+    sysobj::SysObj& sysObj = *instance.getSysObj();
+    const impl::MetaClass& record = impl::detail::recordOf(instance);
+    if (sysObj.numFixedInputs == sysobj::SysObj::kNotFixed || record.stepNumInputs < 0) {
+        int v = impl::callGetNumInputsImpl(instance, obj);
+        if (sysObj.strictDefaults != 0 && v < 0) {
+            v = 1;
+        }
+        sysObj.cacheNumFixedInputs(v);
     }
+    return reportedInputs(sysObj.numFixedInputs, sysObj.numParamInputs);
+}
+
+// The outputs the SysObj knows, else the author's answer.
+std::int64_t numOutputs(impl::Instance& instance, qcos::COSValue obj) {
+    const sysobj::SysObj& sysObj = *instance.getSysObj();
+    const impl::MetaClass& record = impl::detail::recordOf(instance);
+    if (sysObj.numOutputs == sysobj::SysObj::kNotFixed || record.stepNumOutputs < 0) {
+        return impl::callGetNumOutputsImpl(instance, obj);
+    }
+    return sysObj.numOutputs;
+}
+
+// getNumInputs / getNumOutputs: the count that `count` gives, 1 in place of a variable one.
+template <std::int64_t (*count)(impl::Instance&, qcos::COSValue)>
+class UserCountMI final : public SignedSystemInterfaceMI<countSignature> {
+public:
+    using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
     void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
                 int nInArgs, const qcos::COSValue* inArgs) const override {
         (void)client;
         (void)nInArgs;
-        impl::Instance& instance = instanceOf(inArgs);
-        sysobj::SysObj& sysObj = *instance.getSysObj();
-        const impl::MetaClass& record = impl::detail::recordOf(instance);
-        if (sysObj.numFixedInputs == sysobj::SysObj::kNotFixed || record.stepNumInputs < 0) {
-            int v = impl::callGetNumInputsImpl(instance, inArgs[0]);
-            if (sysObj.strictDefaults != 0 && v < 0) {
-                v = 1;
-            }
-            sysObj.cacheNumFixedInputs(v);
-        }
-        const std::int64_t r = reportedInputs(sysObj.numFixedInputs, sysObj.numParamInputs);
-        setCount(nOutArgs, outArgs, r < 0 ? 1 : r);
-    }
-};
-
-class UserGetNumOutputsMI final : public SystemInterfaceMI {
-public:
-    UserGetNumOutputsMI(const CommonCI& owner, const SystemInterfaceMethodRow& row)
-        : SystemInterfaceMI(owner, row) {
-        setSignature(countSignature());
-    }
-
-    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
-                int nInArgs, const qcos::COSValue* inArgs) const override {
-        (void)client;
-        (void)nInArgs;
-        impl::Instance& instance = instanceOf(inArgs);
-        const sysobj::SysObj& sysObj = *instance.getSysObj();
-        const impl::MetaClass& record = impl::detail::recordOf(instance);
-        std::int64_t count = sysObj.numOutputs;
-        if (sysObj.numOutputs == sysobj::SysObj::kNotFixed || record.stepNumOutputs < 0) {
-            count = impl::callGetNumOutputsImpl(instance, inArgs[0]);
-        }
-        setCount(nOutArgs, outArgs, count < 0 ? 1 : count);
+        const std::int64_t n = count(systemObjectOf(inArgs), inArgs[0]);
+        setCount(nOutArgs, outArgs, n < 0 ? 1 : n);
     }
 };
 
 } // namespace
 
 CommonMI* createUserGetNumInputsMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
-    return new UserGetNumInputsMI(owner, row);
+    return new UserCountMI<numInputs>(owner, row);
 }
 
 CommonMI* createUserGetNumOutputsMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
-    return new UserGetNumOutputsMI(owner, row);
+    return new UserCountMI<numOutputs>(owner, row);
 }
 
 } // namespace soqcos

@@ -70,10 +70,27 @@ void handOutputs(StepOutputs& outputs, int room, int nout, int nOutArgs,
     }
 }
 
-void callAuthorStep(impl::Instance& instance, int& nout, StepOutputs& outputs, int nStep,
-                    const qcos::COSValue* inArgs) {
+// The author's stepImpl for `nout` outputs (the count it answers is passed on), between the
+// check of the multirate inputs and the update of the multirate counters. `afterStep(nout,
+// outputs, room)` looks at the outputs before the counters move; then the outputs go to the
+// caller.
+template <class AfterStep>
+void callAuthorStep(impl::Instance& instance, int nout, int& nOutArgs, qcos::COSValue* outArgs,
+                    int nStep, int nInArgs, const qcos::COSValue* inArgs, AfterStep afterStep) {
+    sysobj::SysObj& sysObj = *instance.getSysObj();
+    const qcos::COSMethodInfo* step = impl::detail::resolveImplMethod(instance, MethodSlot::stepImpl);
+    const int room = std::max(nout, 1);
+    StepOutputs outputs(step, nout);
+    if (sysObj.multirate != 0) {
+        sysObj.checkMultirate(inArgs, nInArgs);
+    }
     callCachedMethod<MethodSlot::stepImpl>(&instance, nout, outputs.data(), nStep, inArgs,
                                            "stepImpl");
+    afterStep(nout, outputs, room);
+    if (sysObj.multirate != 0) {
+        sysObj.updateMultirateCounters(inArgs, nInArgs);
+    }
+    handOutputs(outputs, room, nout, nOutArgs, outArgs);
 }
 
 void callStepImplPlain(impl::Instance& instance, int& nOutArgs, qcos::COSValue* outArgs,
@@ -85,20 +102,12 @@ void callStepImplPlain(impl::Instance& instance, int& nOutArgs, qcos::COSValue* 
         sysObj.checkNumOutputs(nOutArgs, false, record.stepMethodName);
         nout = sysObj.numOutputs;
     }
-    const qcos::COSMethodInfo* step = impl::detail::resolveImplMethod(instance, MethodSlot::stepImpl);
-    const int room = std::max(nout, 1);
-    StepOutputs outputs(step, nout);
-    if (sysObj.multirate != 0) {
-        sysObj.checkMultirate(inArgs, nInArgs);
-    }
-    callAuthorStep(instance, nout, outputs, nStep, inArgs);
-    if (sysObj.multirate != 0) {
-        sysObj.updateMultirateCounters(inArgs, nInArgs);
-    }
-    if (nout == 1 && nOutArgs == 0) {
-        nOutArgs = 1;
-    }
-    handOutputs(outputs, room, nout, nOutArgs, outArgs);
+    callAuthorStep(instance, nout, nOutArgs, outArgs, nStep, nInArgs, inArgs,
+                   [&nOutArgs](int answered, StepOutputs&, int) {
+                       if (answered == 1 && nOutArgs == 0) {
+                           nOutArgs = 1;
+                       }
+                   });
 }
 
 void callStepImplStrict(impl::Instance& instance, int& nOutArgs, qcos::COSValue* outArgs,
@@ -108,25 +117,20 @@ void callStepImplStrict(impl::Instance& instance, int& nOutArgs, qcos::COSValue*
     sysObj.checkNumOutputs(nOutArgs, !record.hasGetNumOutputsImpl && !isFixed(record.stepNumOutputs),
                            record.stepMethodName);
     // A variable number of outputs counts as what the caller asked for.
-    int nout = sysObj.numOutputs >= 0 ? sysObj.numOutputs : nOutArgs;
-    const qcos::COSMethodInfo* step = impl::detail::resolveImplMethod(instance, MethodSlot::stepImpl);
-    const int room = std::max(nout, 1);
-    StepOutputs outputs(step, nout);
-    if (sysObj.multirate != 0) {
-        sysObj.checkMultirate(inArgs, nInArgs);
-    }
-    callAuthorStep(instance, nout, outputs, nStep, inArgs);
-    if (sysObj.checkOutputSpecs(outputs.data(), std::min(nout, room)) && sysObj.isLocked() &&
-        (sysObj.outputCheckMode & ~std::uint8_t{8}) != sysobj::SysObj::kOutputChangesAllowed) {
-        if (sysObj.outputChangeComplexOnly()) {
-            sysObj.errorAboutRealComplexOutput();
-        }
-        sysObj.errorAboutUnlockOutput();
-    }
-    if (sysObj.multirate != 0) {
-        sysObj.updateMultirateCounters(inArgs, nInArgs);
-    }
-    handOutputs(outputs, room, nout, nOutArgs, outArgs);
+    const int nout = sysObj.numOutputs >= 0 ? sysObj.numOutputs : nOutArgs;
+    callAuthorStep(
+        instance, nout, nOutArgs, outArgs, nStep, nInArgs, inArgs,
+        [&sysObj](int answered, StepOutputs& outputs, int room) {
+            if (sysObj.checkOutputSpecs(outputs.data(), std::min(answered, room)) &&
+                sysObj.isLocked() &&
+                (sysObj.outputCheckMode & ~std::uint8_t{8}) !=
+                    sysobj::SysObj::kOutputChangesAllowed) {
+                if (sysObj.outputChangeComplexOnly()) {
+                    sysObj.errorAboutRealComplexOutput();
+                }
+                sysObj.errorAboutUnlockOutput();
+            }
+        });
 }
 
 // Accelerated objects: set up and reset by name when unlocked, then "stepQex" with the
@@ -145,20 +149,15 @@ void stepGeneratedCode(impl::Instance& instance, int& nOutArgs, qcos::COSValue* 
     callHostFunction(nOutArgs, outArgs, nInArgs, args.data(), "stepQex");
 }
 
-class UserStepMI final : public SystemInterfaceMI {
+class UserStepMI final : public SignedSystemInterfaceMI<createVarArgInOutSignature> {
 public:
-    UserStepMI(const CommonCI& owner, const SystemInterfaceMethodRow& row)
-        : SystemInterfaceMI(owner, row) {
-        setSignature(createVarArgInOutSignature());
-    }
+    using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
     void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
                 int nInArgs, const qcos::COSValue* inArgs) const override {
         (void)client;
         markInputsNotReusable(nInArgs, inArgs);
-        impl::Instance* found = getImplInstance(omGetLiveArrayElement(inArgs[0].array(), 0));
-        assert(found != nullptr && "step runs on System objects");
-        impl::Instance& instance = *found;
+        impl::Instance& instance = systemObjectOf(inArgs);
         sysobj::SysObj& sysObj = *instance.getSysObj();
         const impl::MetaClass& record = impl::detail::recordOf(instance);
 

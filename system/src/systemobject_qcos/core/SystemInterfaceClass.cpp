@@ -2,10 +2,12 @@
 // the Instance of every System object.
 #include "core/SystemInterfaceClass.hpp"
 
+#include <cassert>
 #include <memory>
 #include <string>
 #include <utility>
 
+#include <qcos/om.hpp>
 #include <sysobj/SysObj.hpp>
 
 #include "core/CommonPI.hpp"
@@ -65,6 +67,12 @@ const std::vector<SystemInterfaceMethodRow>& systemInterfaceMethodTable() {
 
 SystemInterfaceMI::SystemInterfaceMI(const CommonCI& owner, const SystemInterfaceMethodRow& row)
     : CommonMI(row.name, &owner), row_(row) {}
+
+impl::Instance& systemObjectOf(const qcos::COSValue* inArgs) {
+    impl::Instance* instance = getImplInstance(omGetLiveArrayElement(inArgs[0].array(), 0));
+    assert(instance != nullptr && "the methods of SystemInterface run on System objects");
+    return *instance;
+}
 
 void defineSystemInterfaceMembers(CommonCI& info, qcos::COSClass* builder) {
     builder->addSuperclass(qcos::COSNameID("quarn.system.SystemImpl"), true, 0, true);

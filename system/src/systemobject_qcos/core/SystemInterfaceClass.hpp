@@ -7,6 +7,7 @@
 
 #include <qcos/COSClass.hpp>
 #include <qcos/COSMethod.hpp>
+#include <qcos/COSValue.hpp>
 #include <soqcos/Instance.hpp>
 
 #include "core/ClassInfos.hpp"
@@ -42,6 +43,20 @@ public:
 private:
     const SystemInterfaceMethodRow& row_; // a row of the static table
 };
+
+// A method of the table whose signature `makeSignature()` makes (a new signature, as a raw
+// pointer or a unique_ptr). The derived method infos inherit this constructor.
+template <auto makeSignature>
+class SignedSystemInterfaceMI : public SystemInterfaceMI {
+public:
+    SignedSystemInterfaceMI(const CommonCI& owner, const SystemInterfaceMethodRow& row)
+        : SystemInterfaceMI(owner, row) {
+        setSignature(makeSignature());
+    }
+};
+
+// The Instance of the live System object in inArgs[0], on which the methods of the table run.
+impl::Instance& systemObjectOf(const qcos::COSValue* inArgs);
 
 // Declares the superclasses, the property isInQUARNSystemBlock and the methods of the table on
 // the class being defined. `info` has stored the define hook's arguments already.

@@ -25,6 +25,19 @@ bool isIntegerValueAtLeast(double x, int lo) {
     return isIntegerInRange(x, lo, std::numeric_limits<int>::max());
 }
 
+int truncateToInt(double x) {
+    if (std::isnan(x)) {
+        return 0;
+    }
+    if (x <= static_cast<double>(std::numeric_limits<int>::min())) {
+        return std::numeric_limits<int>::min();
+    }
+    if (x >= static_cast<double>(std::numeric_limits<int>::max())) {
+        return std::numeric_limits<int>::max();
+    }
+    return static_cast<int>(x);
+}
+
 bool isRealNumericScalar(const qxArray* a) {
     return qxIsScalar(a) && qxIsNumeric(a) && !qxIsComplex(a) && !qxIsSparse(a);
 }

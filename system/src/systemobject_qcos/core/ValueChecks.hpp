@@ -16,6 +16,9 @@ void markInputsNotReusable(int nInArgs, const qcos::COSValue* inArgs);
 bool isIntegerInRange(double x, int lo, int hi);
 // isIntegerInRange(x, lo, 2147483647).
 bool isIntegerValueAtLeast(double x, int lo);
+// x truncated toward zero, without the undefined conversion of NaN or of values beyond the int
+// range: NaN gives 0, values beyond the range give its bounds.
+int truncateToInt(double x);
 
 // A scalar that is numeric, real and not sparse.
 bool isRealNumericScalar(const qxArray* a);
