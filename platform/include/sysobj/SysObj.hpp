@@ -32,7 +32,7 @@ public:
     std::uint8_t inSystemBlock = 0;       // the object runs inside the System block
     std::uint8_t blockCacheKeep = 0;      // the block keeps its port caches across a set
     std::uint8_t tunableWriteGuard = 0;   // tunable properties may be written by the block
-    std::uint8_t tunableReadGuard = 0;    // tunable properties may be read by the block
+    std::uint8_t tunableReadGuard = 0;    // reading a tunable property is refused while set
     std::uint8_t internalUpdate = 0;      // the framework itself writes properties
     std::uint8_t stateWrite = 0;          // the framework itself writes state properties
     std::uint8_t restoringLockStatus = 0; // a load is restoring the lock status
@@ -127,7 +127,9 @@ public:
 
     // ---- default Impl bodies: port caches, variable-size status, cached input sizes ----
     // (section owned by the default-Impl work; add members here)
-    // Records the dimensions of input `index` (0-based, not negative) as cached at setup.
+    // Records the dimensions of input `index` (0-based, not negative) as cached at setup. The
+    // cached size of an input is this record when there is one, else the dimensions of the
+    // input specification cached by cacheInputSpecs (and kept current by isSetupNeeded).
     void cacheInputSize(int index, std::vector<std::size_t> dims);
     // True when a size is cached for input `index`; false for any index without one.
     bool hasCachedInputSize(int index) const;
@@ -135,13 +137,15 @@ public:
     // a 0-by-0 double when no size is cached for it.
     qxArray* copyInputDimsVectorToDoubleQxArray(int index) const;
     // The number of inputs an index is checked against: numFixedInputs + numParamInputs when
-    // the fixed count is not negative, else the number of inputs with a cached size slot.
+    // the fixed count is not negative, else the larger of the number of size records and the
+    // number of cached input specifications.
     int getNumInputsForIndexCheck() const;
     // Raises "quarnhost:sysobj:invalidInputIndex" (arguments: index + 1, the number of inputs)
     // when the 0-based `index` is negative or not below getNumInputsForIndexCheck().
     void checkInputIndex(int index) const;
     // Forgets what was cached about the ports: both port counts become kNotFixed and every
-    // cached input size is dropped. Called when a nontunable property changed.
+    // size recorded with cacheInputSize is dropped (the input specifications stay until the
+    // next set-up caches new ones). Called when a nontunable property changed.
     void clearPortCaches();
     // Whether variable-size inputs are allowed (false initially).
     void setVarSizeAllowedStatus(bool allowed) { varSizeAllowed_ = allowed; }
@@ -239,8 +243,9 @@ public:
     void setOutputComplexityLocked(int index, bool locked);
     bool isOutputComplexityLocked(int index) const;
 
-    // Multirate objects: the step's sample-hit input `hitsInput` (the argument after the k
-    // regular inputs) must be a real double or logical array with at least k elements:
+    // Multirate objects: the step's sample-hit input `hitsInput` (the argument at position k of
+    // the step's argument list, position 0 being the object) must be a real double or logical
+    // array with at least k elements:
     // "quarnhost:sysobj:invalidSampleHitInput" (`what`, k) otherwise.
     void checkMultirateIndices(const qcos::COSValue& hitsInput, int k, const char* what) const;
     // Position of the sample-hit input in a step's argument list (0 is the object): the number
@@ -281,8 +286,8 @@ public:
     int getNumSpecLockingOutputs() const { return specLockingOutputs_; }
 
     // Raises "quarnhost:sysobj:emptyInputNotAllowed" (the 1-based input number) for the first
-    // empty input array among inArgs[1..numInputs] unless emptyAllowedStatus is set. Raw
-    // scalar values (not arrays) are never empty.
+    // empty input array among inArgs[1..numInputs] unless emptyAllowedStatus is set. The
+    // inputs are arrays (declared "any"); a null entry is skipped.
     void validateEmptyInputs(const qcos::COSValue* inArgs, int numInputs) const;
 
     // Direct feedthrough, one byte per input in `directFeedthrough`: initFeedthroughFlags sizes
@@ -329,6 +334,7 @@ private:
     std::vector<std::vector<std::size_t>> inputSizes_; // by input index
     std::vector<std::uint8_t> inputSizeCached_;        // parallel to inputSizes_
     bool varSizeAllowed_ = false;
+    const std::vector<std::size_t>* cachedInputDims(int index) const;
     // (SystemInterface work)
     // (Impl-call work)
     // (setup-and-step work)

@@ -14,11 +14,11 @@ namespace {
 bool initialized = false;
 
 void registerEquality(const char* name, bool nanUnequal) {
-    registerFunction(name, [nanUnequal](int nOut, qxArray** out, int nIn, qxArray* const* in) {
+    registerFunction(name, [name, nanUnequal](int nOut, qxArray** out, int nIn, qxArray* const* in) {
         (void)nOut;
         if (nIn != 2) {
             foundation::core::except::throwHostError(
-                resource_core::BaseMsgID("quarnhost:function", "undefinedFunction", {std::string("isequal")}));
+                resource_core::BaseMsgID("quarnhost:function", "undefinedFunction", {std::string(name)}));
         }
         out[0] = qxCreateLogicalScalar(qxAreMatricesEqualNanOptional(in[0], in[1], nanUnequal));
     });

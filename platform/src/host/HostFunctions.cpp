@@ -124,11 +124,12 @@ void invokeMember(const qcos::COSInterface* member, const char* name, int nOut, 
     // Hand over what the caller has room for; destroy the surplus.
     const int keep = std::max(nOut, 1);
     for (int i = 0; i < std::min(produced, room); ++i) {
-        qxArray* a = toArray(argType(outputs, varargout, i), results[static_cast<std::size_t>(i)]);
+        const std::string& type = argType(outputs, varargout, i);
         if (i < keep) {
-            out[i] = a;
-        } else if (!qcos::isRawScalarType(argType(outputs, varargout, i).c_str())) {
-            qxDestroyArray(a);
+            out[i] = toArray(type, results[static_cast<std::size_t>(i)]);
+        } else if (!qcos::isRawScalarType(type.c_str())) {
+            // A surplus array belongs to us; a surplus raw scalar holds nothing to free.
+            qxDestroyArray(results[static_cast<std::size_t>(i)].array());
         }
     }
 }

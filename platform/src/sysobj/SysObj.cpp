@@ -71,18 +71,30 @@ void SysObj::cacheInputSize(int index, std::vector<std::size_t> dims) {
     inputSizeCached_[i] = 1;
 }
 
-bool SysObj::hasCachedInputSize(int index) const {
-    return index >= 0 && static_cast<std::size_t>(index) < inputSizeCached_.size() &&
-           inputSizeCached_[static_cast<std::size_t>(index)] != 0;
+// The size recorded with cacheInputSize for input `index`, else the dimensions of the input
+// specification that the set-up cached (cacheInputSpecs, kept current by isSetupNeeded); null
+// when there is neither.
+const std::vector<std::size_t>* SysObj::cachedInputDims(int index) const {
+    if (index < 0) {
+        return nullptr;
+    }
+    const auto i = static_cast<std::size_t>(index);
+    if (i < inputSizeCached_.size() && inputSizeCached_[i] != 0) {
+        return &inputSizes_[i];
+    }
+    const PortSpec* spec = getCachedInputSpec(index);
+    return spec != nullptr ? &spec->dims : nullptr;
 }
 
+bool SysObj::hasCachedInputSize(int index) const { return cachedInputDims(index) != nullptr; }
+
 qxArray* SysObj::copyInputDimsVectorToDoubleQxArray(int index) const {
-    if (!hasCachedInputSize(index)) {
+    const std::vector<std::size_t>* dims = cachedInputDims(index);
+    if (dims == nullptr) {
         return qxCreateDoubleMatrix(0, 0);
     }
-    const std::vector<std::size_t>& dims = inputSizes_[static_cast<std::size_t>(index)];
-    qxArray* row = qxCreateDoubleMatrix(1, dims.size());
-    std::copy(dims.begin(), dims.end(), qxGetPr(row));
+    qxArray* row = qxCreateDoubleMatrix(1, dims->size());
+    std::copy(dims->begin(), dims->end(), qxGetPr(row));
     return row;
 }
 
@@ -92,7 +104,7 @@ int SysObj::getNumInputsForIndexCheck() const {
         const std::int64_t n = std::int64_t{numFixedInputs} + numParamInputs;
         return static_cast<int>(std::clamp<std::int64_t>(n, 0, std::numeric_limits<int>::max()));
     }
-    return static_cast<int>(inputSizes_.size());
+    return static_cast<int>(std::max(inputSizes_.size(), inputSpecs_.size()));
 }
 
 void SysObj::checkInputIndex(int index) const {

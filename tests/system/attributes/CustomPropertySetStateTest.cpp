@@ -12,6 +12,7 @@
 #include "CustomPropertySetTestSupport.hpp"
 #include "MessageAssertions.hpp"
 #include "StringSetTestSupport.hpp"
+#include "attributes/TextConversion.hpp"
 #include "core/FlagGuard.hpp"
 
 namespace {
@@ -24,6 +25,7 @@ constexpr const char* kStates = "t.w6.States";
 constexpr const char* kWidening = "t.w6.Widening";
 constexpr const char* kModes = "t.w6.Modes";
 constexpr const char* kDynamicModes = "t.w6.DynamicModes";
+constexpr const char* kStringModes = "t.r2.StringModes";
 
 class CustomPropertySetStates : public ::testing::Test {
 protected:
@@ -55,6 +57,13 @@ protected:
             .property(Prop("Mode").defaultValue(qxCreateString("Fast")))
             .property(Prop("ModeSet").defaultValue(
                 makeSet("quarn.system.internal.DynamicStringSet", {"Fast", "Slow"})))
+            .define();
+        // A string default makes the set hold strings.
+        ClassDef(kStringModes)
+            .inherits("quarn.System")
+            .property(Prop("Mode").defaultValue(qxCreateStringScalar(u"Fast")))
+            .property(Prop("ModeSet").defaultValue(
+                makeSet("quarn.system.internal.ConstrainedSet", {"Fast", "Slow"})))
             .define();
     }
 };
@@ -179,6 +188,57 @@ TEST_F(CustomPropertySetStates, ConstrainedPropertyStoresTheMemberOfItsSet) {
     obj.set("Mode", slow.get());
     EXPECT_EQ(qxArrayToUTF8(obj.stored("Mode").get()), "Slow");
     EXPECT_EQ(obj.storedClass("Mode"), "char");
+}
+
+TEST_F(CustomPropertySetStates, ConstrainedPropertyOfAStringSetStoresAStringScalar) {
+    Object obj(kStringModes);
+    matrix::unique_array slow(qxCreateString("slow"));
+    obj.set("Mode", slow.get());
+    EXPECT_EQ(obj.storedClass("Mode"), "string");
+    EXPECT_EQ(soqcos::toU16StringCopy(obj.stored("Mode"), true), u"Slow");
+}
+
+TEST_F(CustomPropertySetStates, CompanionSetReplacementDependsOnOriginAndClient) {
+    struct Row {
+        const char* label;
+        std::int32_t origin;
+        bool ownClient; // the class's own code, else the public client
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"framework set from the public client", 1, false, true},
+        {"framework set from the class's code", 1, true, true},
+        {"ordinary set from the class's code", 0, true, true},
+        {"ordinary set from the public client", 0, false, false},
+        {"set through set() from the class's code", 2, true, false},
+        {"set through set() from the public client", 2, false, false},
+    };
+    for (const Row& row : rows) {
+        Object obj(kDynamicModes);
+        matrix::unique_array other(makeSet("quarn.system.internal.DynamicStringSet", {"A"}));
+        const soqcos::detail::SaveAndRestore origin(obj.sysObj().propertySetOrigin, row.origin);
+        auto replace = [&] {
+            if (row.ownClient) {
+                obj.setOwn("ModeSet", other.get());
+            } else {
+                obj.set("ModeSet", other.get());
+            }
+        };
+        if (row.accepted) {
+            replace();
+            EXPECT_EQ(omGetLiveArrayElement(obj.stored("ModeSet").get(), 0),
+                      omGetLiveArrayElement(other.get(), 0))
+                << row.label;
+        } else {
+            const resource_core::BaseMsgID msg = raisedMessage(replace);
+            EXPECT_EQ(msg.id(), "QUARN:system:InvalidStringSetChange") << row.label;
+            EXPECT_EQ(msg.arguments, (std::vector<resource_core::MessageArgument>{str("ModeSet")}))
+                << row.label;
+            EXPECT_NE(omGetLiveArrayElement(obj.stored("ModeSet").get(), 0),
+                      omGetLiveArrayElement(other.get(), 0))
+                << row.label;
+        }
+    }
 }
 
 TEST_F(CustomPropertySetStates, CompanionSetIsReplacedOnlyByTheFrameworkAndOnlyWhenDynamic) {

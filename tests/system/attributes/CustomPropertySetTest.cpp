@@ -22,6 +22,7 @@ using namespace w6test::names;
 
 constexpr const char* kBasic = "t.w6.Basic";
 constexpr const char* kInactive = "t.w6.Inactive";
+constexpr const char* kScalarTyped = "t.r2.ScalarTyped";
 
 class CustomPropertySet : public ::testing::Test {
 protected:
@@ -52,6 +53,11 @@ protected:
                         .body([](Call& c) {
                             c.setOut(0, qxCreateLogicalScalar(qxArrayToUTF8(c.in(1)) == "Tun"));
                         }))
+            .define();
+        // Declared with a scalar type: the class-object system hands the set the raw scalar.
+        ClassDef(kScalarTyped)
+            .inherits("quarn.System")
+            .property(Prop("D").type("double scalar").defaultValue(qxCreateDoubleScalar(1)))
             .define();
     }
 
@@ -254,6 +260,25 @@ TEST_F(CustomPropertySet, LockedCompiledObjectForwardsTunableSetsToTheGeneratedC
     EXPECT_EQ(seen, (std::vector<std::string>{std::to_string(42.0), "Tun", std::to_string(5.0)}));
     EXPECT_EQ(obj.storedScalar("Tun"), 5.0);
     EXPECT_EQ(obj.sysObj().tunablesChanged, 0);
+}
+
+TEST_F(CustomPropertySet, GeneratedCodeReceivesAScalarTypedValueAsAnArray) {
+    Object obj(kScalarTyped);
+    std::vector<double> seen;
+    host::registerFunction("quarn.system.SysQex.SM_set",
+                           [&seen](int, qxArray**, int nIn, qxArray* const* in) {
+                               ASSERT_EQ(nIn, 3);
+                               ASSERT_NE(in[2], nullptr);
+                               ASSERT_EQ(qxGetClassID(in[2]), qxDOUBLE_CLASS);
+                               seen.push_back(qxGetScalar(in[2]));
+                           });
+    obj.sysObj().generatedCodeHandle = qxCreateDoubleScalar(42);
+    obj.sysObj().setLocked(true);
+    obj.set("D", 6);
+    host::unregisterFunction("quarn.system.SysQex.SM_set");
+    EXPECT_EQ(seen, (std::vector<double>{6.0}));
+    qcos::COSInterface* member = obj.self()->findProperty("D");
+    EXPECT_EQ(qcos::COSCustomMetaClass::getPropertyValue(obj.self(), member).scalarDouble(), 6.0);
 }
 
 // ---- inactive properties ----

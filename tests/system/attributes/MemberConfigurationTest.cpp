@@ -177,6 +177,14 @@ TEST(StrictDefaults, InheritedFromAnySuperclassRecord) {
     EXPECT_TRUE(recordOf("t.w4.StrictSecond").strictDefaults);
     EXPECT_TRUE(recordOf("t.w4.StrictGrandchild").strictDefaults);
     EXPECT_FALSE(recordOf("t.w4.Loose").strictDefaults);
+    // The inherited value is what the class attribute reads back.
+    for (const char* name : {"t.w4.StrictSecond", "t.w4.Loose"}) {
+        qcos::COSClass* cls = qcos::COSClass::getClassInterface(name);
+        const qcos::COSPropInfo* attribute =
+            qcos::cosiToProp(cls->getMetaClass()->findPropertyMember("StrictDefaults"));
+        ASSERT_NE(attribute, nullptr) << name;
+        EXPECT_EQ(attribute->getValue(cls).scalarBool(), recordOf(name).strictDefaults) << name;
+    }
 }
 
 TEST(MergedTables, OwnThenFirstSuperclassWins) {

@@ -292,6 +292,25 @@ TEST(CallLayerSetup, SetupImplGetsNoParameterInputsAndItsOutputsAreDiscarded) {
     EXPECT_EQ(o.sys().inImplCall, 0);
 }
 
+TEST(CallLayerSetup, SetupImplAlwaysGetsTheObjectWhateverTheParameterInputs) {
+    ClassDef("t.w3.SetupManyParams")
+        .inherits("quarn.System")
+        .method(implMethod("setupImpl").in("obj").varargin().body([](Call &c) {
+            w3test::callLog().push_back("nargin " + std::to_string(c.nargin()) +
+                                        (c.self() != nullptr ? " object" : " no object"));
+        }))
+        .define();
+    TestObject o("t.w3.SetupManyParams");
+    o.record().hasSetupImpl = true;
+    o.sys().numParamInputs = 3;
+    const matrix::unique_array u(qxCreateDoubleScalar(1));
+    const qcos::COSValue in[] = {o.obj(), u.get()};
+    w3test::callLog().clear();
+    soqcos::impl::callSetupImpl(o.impl(), 2, in);
+    EXPECT_EQ(w3test::callLog(), std::vector<std::string>{"nargin 1 object"})
+        << "more parameter inputs than arguments still pass the object";
+}
+
 TEST(CallLayerSetup, FailingSetupImplResetsThePropagationPhase) {
     ClassDef("t.w3.SetupFails")
         .inherits("quarn.System")

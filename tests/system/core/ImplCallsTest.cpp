@@ -513,6 +513,27 @@ TEST(ImplCallsTunables, ProcessIfChangedRunsBothMethodsOnlyAfterAChange) {
     EXPECT_EQ(o.sys().inImplCall, 0);
 }
 
+TEST(ImplCallsTunables, ReleaseFromInsideProcessTunedPropertiesImplIsRefused) {
+    static std::string refused;
+    ClassDef("t.w3.TunedRelease")
+        .inherits("quarn.System")
+        .method(implMethod("processTunedPropertiesImpl").in("obj").body([](Call &c) {
+            qxArray *in[1] = {const_cast<qxArray *>(c.in(0))};
+            refused = testing_support::raisedID(
+                [&] { host::callMethod("release", 0, nullptr, 1, in); });
+        }))
+        .define();
+    TestObject o("t.w3.TunedRelease");
+    o.sys().setLocked(true);
+    o.sys().tunablesChanged = 1;
+    refused.clear();
+    soqcos::impl::processTunedPropertiesIfChanged(o.impl(), o.obj());
+    EXPECT_EQ(refused, "QUARN:system:invalidCallToRelease");
+    EXPECT_TRUE(o.sys().isLocked()) << "the refused release changed nothing";
+    EXPECT_EQ(o.sys().inImplCall, 0);
+    EXPECT_EQ(o.sys().tunablesChanged, 0) << "the author's method returned normally";
+}
+
 // ---- public methods by name ----
 
 TEST(ImplCallsPublic, SetupAndResetRunInOrderAndStatesAreRestored) {

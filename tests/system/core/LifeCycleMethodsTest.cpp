@@ -251,6 +251,22 @@ TEST_F(LifeCycleMethods, DeleteRequestsTheDeletion) {
     EXPECT_EQ(seen.releases, 0);
 }
 
+TEST_F(LifeCycleMethods, DeleteWithoutAnObjectDoesNothing) {
+    const qcos::COSMethodInfo* del = qcos::cosiToMethod(
+        qcos::COSClass::getClassInterface("quarn.system.SystemInterface")
+            ->findMethodMember("delete"));
+    ASSERT_NE(del, nullptr);
+    matrix::unique_array none(omCreateQCOSEmpty(kClass));
+    const qcos::COSValue in[1] = {qcos::COSValue(none.get())};
+    qcos::COSValue out[1];
+    int nOut = 0;
+    sysObj_->setLocked(true);
+    EXPECT_NO_THROW(del->invoke(qcos::COSGetPublicClient(), nOut, out, 1, in));
+    EXPECT_EQ(seen.releases, 0);
+    EXPECT_TRUE(out[0].isNull());
+    EXPECT_FALSE(w2test::objectOf(object_.get())->isDeletionUnderWay()) << "another object";
+}
+
 TEST(LifeCycleConstructor, RecordsTheClassNameAndStrictDefaults) {
     ClassDef("t.w2.Strict").inherits("quarn.System").define();
     soqcos::impl::MetaClass& record = w2test::recordOf("t.w2.Strict");

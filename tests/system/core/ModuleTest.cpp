@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <foundation/except.hpp>
 #include <host/Host.hpp>
 #include <host/HostFunctions.hpp>
+#include <qcos/COSClass.hpp>
 #include <qcos/COSDataType.hpp>
 #include <qcos/COSPackage.hpp>
 #include <soqcos/Module.hpp>
@@ -139,6 +141,53 @@ TEST_F(ModuleStartUp, StoppingRemovesOnlyTheDataTypesOnce) {
             QNInitialize_systemobject_qcos();
             require(qcos::COSTypeRepository::getType("PositiveInteger") == nullptr,
                     "no second start");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Takes the name of a mixin class of the library, so that adding the library's own class info
+// of that name fails.
+class SquatterCI final : public qcos::COSClassInfo {
+public:
+    const char* getName() const override { return "NondirectCore"; }
+    void defineClass(qcos::COSClass*, const qcos::COSClient*) override {}
+    void* createInstanceData(qcos::COSInterface*) override { return nullptr; }
+    void destroyInstanceData(qcos::COSInterface*, void*) override {}
+};
+
+// The duplicate-class error of a start, or "" when the start succeeded.
+std::string startFailure() {
+    try {
+        QNInitialize_systemobject_qcos();
+    } catch (const foundation::core::except::IMsgIDException& e) {
+        const resource_core::BaseMsgID& msg = e.getMessageID();
+        const auto* name = msg.arguments.size() == 1 ? vqboost::get<std::string>(&msg.arguments[0])
+                                                     : nullptr;
+        return msg.id() + (name != nullptr ? " " + *name : std::string());
+    }
+    return "";
+}
+
+TEST_F(ModuleStartUp, StartThatFailsPartWayRunsAgainWithoutRepeatingDoneRegistrations) {
+    EXPECT_EXIT(
+        {
+            host::initialize();
+            qcos::COSPackage* mixin = qcos::COSPackage::getPackage(qcos::COSNameID("quarn.system.mixin"));
+            require(mixin != nullptr, "the host made quarn.system.mixin");
+            mixin->addClassInfo(new SquatterCI());
+            const std::string expected =
+                "quarnhost:cos:duplicateClass quarn.system.mixin.NondirectCore";
+            require(startFailure() == expected, "the mixin registration fails");
+            require(classNamesOf("quarn.system") == kSystemClasses, "system classes registered");
+            require(features() == kFeatures, "feature flags registered");
+            require(qcos::COSTypeRepository::getType("PositiveInteger") == nullptr,
+                    "no data types after the failed step");
+            // Not initialised: the next start runs again; the system classes and the feature
+            // flags are not added twice (a second SystemImpl would fail as a duplicate first).
+            require(startFailure() == expected, "the second start fails at the same step");
+            require(classNamesOf("quarn.system") == kSystemClasses, "system classes once");
+            require(features() == kFeatures, "feature flags once");
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");

@@ -215,6 +215,34 @@ TEST_F(StateProperties, SaveTakesPropertyBackedValuesFromTheProperty) {
     EXPECT_EQ(qxGetField(field, 0, "DsProt"), nullptr) << "the manager holds no value";
 }
 
+TEST_F(StateProperties, InsideTheBlockSavingAndClearingUseOnlyTheManager) {
+    // DsPub holds 5 in its property and 8 in the manager, and is recorded as property-backed.
+    setProperty("DsPub", 5);
+    matrix::unique_array held(qxCreateDoubleScalar(8));
+    sysobj::StateManager& states = sysObj_->discreteStates();
+    states.setState(stateIndex("DsPub"), held.get());
+    states.setStateSpecsAsProperty(stateIndex("DsPub"), held.get());
+    ASSERT_TRUE(soqcos::isPropertyBackedState(sysObj_, property("DsPub")));
+
+    struct Case {
+        std::uint8_t inBlock;
+        double saved;
+    };
+    for (const Case c : {Case{0, 5.0}, Case{1, 8.0}}) {
+        sysObj_->inSystemBlock = c.inBlock;
+        matrix::unique_array save(qxCreateStructMatrix(1, 1, {}));
+        soqcos::saveDiscreteStateField(impl_, qcos::COSGetPublicClient(), save.get());
+        sysObj_->inSystemBlock = 0;
+        const qxArray* field = qxGetField(save.get(), 0, "DiscreteState");
+        EXPECT_EQ(scalarOf(qxGetField(field, 0, "DsPub")), c.saved) << "in block " << int(c.inBlock);
+    }
+
+    sysObj_->inSystemBlock = 1;
+    soqcos::clearPropertyBackedDiscreteStates(impl_, qcos::COSGetPublicClient());
+    sysObj_->inSystemBlock = 0;
+    EXPECT_EQ(propertyValue("DsPub"), 5.0) << "inside the block no property is emptied";
+}
+
 // {"DiscreteState": {fields...}} as a new struct.
 matrix::unique_array savedStates(const std::vector<std::pair<std::string, qxArray*>>& fields) {
     std::vector<std::string> names;

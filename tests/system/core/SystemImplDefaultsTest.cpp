@@ -302,6 +302,34 @@ TEST_F(SystemImplDefaults, GetCachedInputSizeAnswersTheCachedDimensions) {
     EXPECT_EQ(msg.arguments, (std::vector<resource_core::MessageArgument>{num(3), num(2)}));
 }
 
+// The sizes come from the input specifications that the set-up caches: after a real step the
+// object answers the size of the input it was set up with.
+TEST_F(SystemImplDefaults, GetCachedInputSizeAfterAStepAnswersTheInputSize) {
+    using namespace host::authoring;
+    ClassDef("t.w1.OneInput")
+        .inherits("quarn.System")
+        .method(Method("stepImpl").in("obj").in("u").out("y").access(qcos::kAccessProtected).body(
+            [](Call& c) { c.setOut(0, qxCreateDoubleScalar(0)); }))
+        .define();
+    const TestObject o = construct("t.w1.OneInput");
+    matrix::unique_array u(qxCreateDoubleMatrix(2, 3));
+    {
+        qxArray* in[2] = {o.array.get(), u.get()};
+        qxArray* out[1] = {nullptr};
+        host::callMethod("step", 1, out, 2, in);
+        qxDestroyArray(out[0]);
+    }
+    ASSERT_TRUE(o.sysObj().isLocked());
+    matrix::unique_array first(qxCreateDoubleScalar(1));
+    qxArray* in[2] = {o.array.get(), first.get()};
+    qxArray* out[1] = {nullptr};
+    host::callMethod("getCachedInputSize", 1, out, 2, in);
+    const matrix::unique_array size(out[0]);
+    ASSERT_EQ(qxGetNumberOfElements(size.get()), 2u);
+    EXPECT_EQ(qxGetElementAsDouble(size.get(), 0), 2);
+    EXPECT_EQ(qxGetElementAsDouble(size.get(), 1), 3);
+}
+
 TEST_F(SystemImplDefaults, SettersWriteTheSysObj) {
     const TestObject o = construct("t.w1.Plain");
     sysobj::SysObj& s = o.sysObj();
@@ -463,6 +491,33 @@ TEST(SysObjInputIndex, CheckInputIndexTable) {
         EXPECT_EQ(msg.arguments,
                   (std::vector<resource_core::MessageArgument>{num(c.index + 1), num(c.count)}));
     }
+}
+
+TEST(SysObjInputIndex, CachedInputSpecificationsGiveTheCachedSizes) {
+    sysobj::SysObj s;
+    matrix::unique_array a(qxCreateDoubleMatrix(2, 3));
+    matrix::unique_array b(qxCreateDoubleMatrix(1, 4));
+    const qcos::COSValue in[] = {qcos::COSValue(), a.get(), b.get()};
+    s.cacheInputSpecs(in, 3, 2);
+    EXPECT_TRUE(s.hasCachedInputSize(1));
+    EXPECT_FALSE(s.hasCachedInputSize(2));
+    EXPECT_EQ(s.getNumInputsForIndexCheck(), 2) << "inputs not fixed: the cached inputs";
+    {
+        const matrix::unique_array dims(s.copyInputDimsVectorToDoubleQxArray(0));
+        ASSERT_EQ(qxGetNumberOfElements(dims.get()), 2u);
+        EXPECT_EQ(qxGetElementAsDouble(dims.get(), 0), 2);
+        EXPECT_EQ(qxGetElementAsDouble(dims.get(), 1), 3);
+    }
+
+    // A size change that the records allow is taken over by the cached specification.
+    s.setLocked(true);
+    s.initSpecLockingFlags(2, 0, false);
+    matrix::unique_array bigger(qxCreateDoubleMatrix(5, 3));
+    const qcos::COSValue next[] = {qcos::COSValue(), bigger.get(), b.get()};
+    ASSERT_FALSE(s.isSetupNeeded(next, 3, nullptr, false));
+    const matrix::unique_array dims(s.copyInputDimsVectorToDoubleQxArray(0));
+    ASSERT_EQ(qxGetNumberOfElements(dims.get()), 2u);
+    EXPECT_EQ(qxGetElementAsDouble(dims.get(), 0), 5);
 }
 
 TEST(SysObjInputIndex, CachedSizesAreKeptPerInput) {

@@ -223,8 +223,10 @@ private:
 
     void forwardToGeneratedCode() {
         matrix::unique_array name = makeCharRow(name_);
+        // The generated code takes arrays: a raw scalar goes as the scalar array made for it.
         const qcos::COSValue in[] = {qcos::COSValue(sysObj_.generatedCodeHandle),
-                                     qcos::COSValue(name.get()), given_};
+                                     qcos::COSValue(name.get()),
+                                     qcos::COSValue(const_cast<qxArray*>(value_.get()))};
         qcos::COSValue none[1];
         int nOut = 0;
         omCallMethod(qcos::COSNameID(kGeneratedCodeClass), "SM_set", qcos::COSGetPublicClient(),

@@ -2,6 +2,8 @@
 // mutability, input changes, setup, input validation, reset and release.
 #include "core/CallLayer.hpp"
 
+#include <algorithm>
+
 #include <cstdint>
 
 #include <foundation/except.hpp>
@@ -71,7 +73,8 @@ void callFitted(Instance &instance, MethodSlot slot, bool authored, int nInArgs,
                 const qcos::COSValue *inArgs) {
     const sysobj::SysObj &sysObj = *instance.getSysObj();
     const int params = sysObj.numParamInputs > 0 ? sysObj.numParamInputs : 0;
-    int nIn = nInArgs - params;
+    // Parameter inputs are not passed on; the object always is.
+    int nIn = std::max(nInArgs - params, 1);
     int nOut = 0;
     fitImplCallToSignature(instance, slot, methodSlotName(slot), authored, &nIn, &nOut);
     const qcos::COSMethodInfo *method = detail::resolveImplMethod(instance, slot);
@@ -170,7 +173,7 @@ void callSetupImpl(Instance &instance, int nInArgs, const qcos::COSValue *inArgs
     TunableWriteGuard tunableWrite(sysObj);
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
     const int params = sysObj.numParamInputs > 0 ? sysObj.numParamInputs : 0;
-    checkStepImplArguments(instance, nInArgs - params, sysObj.numOutputs);
+    checkStepImplArguments(instance, std::max(nInArgs - params, 1), sysObj.numOutputs);
     try {
         callFitted(instance, MethodSlot::setupImpl, detail::recordOf(instance).hasSetupImpl,
                    nInArgs, inArgs);

@@ -32,6 +32,14 @@ namespace {
 
 bool isFixed(std::int32_t count) { return count >= 0; }
 
+// The arguments handed to the author's methods: the call's arguments less the parameter inputs
+// (a negative number of them counts as none). A call with fewer arguments than parameter inputs
+// still hands over the object: the author's method never runs without it.
+int withoutParameterInputs(const sysobj::SysObj& sysObj, int nInArgs) {
+    const int params = sysObj.numParamInputs > 0 ? sysObj.numParamInputs : 0;
+    return std::max(nInArgs - params, 1);
+}
+
 // Inside the System block the tunable-write guard is 0 for the road of the step and again
 // when it ends, whatever way it ends.
 class [[nodiscard]] StepTunableWriteGuard {
@@ -207,8 +215,7 @@ public:
         }
 
         impl::InputCacheBracket inputCache(instance, nInArgs, inArgs);
-        const int params = sysObj.numParamInputs > 0 ? sysObj.numParamInputs : 0;
-        const int nStep = nInArgs - params;
+        const int nStep = withoutParameterInputs(sysObj, nInArgs);
 
         if (!setupNeeded) {
             if (sysObj.tunablesChanged != 0) {
@@ -306,7 +313,7 @@ void callStepImpl(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
     impl::processTunedPropertiesIfChanged(instance, inArgs[0]);
     soqcos::detail::TunableWriteGuard tunableWrite(sysObj);
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
-    const int nStep = sysObj.numParamInputs >= 0 ? nInArgs - sysObj.numParamInputs : nInArgs;
+    const int nStep = withoutParameterInputs(sysObj, nInArgs);
     callCachedMethod<MethodSlot::stepImpl>(&instance, nOutArgs, outArgs, nStep, inArgs,
                                            "stepImpl");
 }
