@@ -37,6 +37,16 @@ bool isEmptyDouble(const qxArray* a) {
 
 double scalarOf(const qxArray* a) { return a != nullptr ? qxGetScalar(a) : -1.0; }
 
+// A System class without state properties, defined once for the tests that need it.
+void defineStateless() {
+    static const bool defined = [] {
+        ClassDef("t.w2.Stateless").inherits("quarn.System").property(Prop("Plain")).define();
+        w2test::configureRecords("t.w2.Stateless", {});
+        return true;
+    }();
+    (void)defined;
+}
+
 class StateProperties : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -49,8 +59,7 @@ protected:
             .property(Prop("Plain"))
             .define();
         w2test::configureRecords(kClass, {"DsPub", "DsProt", "DsHeld"}, {"Cs"});
-        ClassDef("t.w2.Stateless").inherits("quarn.System").property(Prop("Plain")).define();
-        w2test::configureRecords("t.w2.Stateless", {});
+        defineStateless();
     }
 
     void SetUp() override {
@@ -179,6 +188,7 @@ TEST(StatePropertiesClear, FailingSetPropagatesAndRestoresTheFlags) {
 }
 
 TEST(StatePropertiesSave, ObjectWithoutStatesSavesAnEmptyDouble) {
+    defineStateless();
     matrix::unique_array object = w2test::construct("t.w2.Stateless");
     matrix::unique_array save(qxCreateStructMatrix(1, 1, {}));
     soqcos::saveDiscreteStateField(&w2test::implOf(object.get()), qcos::COSGetPublicClient(),
