@@ -336,7 +336,6 @@ private:
     bool varSizeAllowed_ = false;
     const std::vector<std::size_t>* cachedInputDims(int index) const;
     // (SystemInterface work)
-    // (Impl-call work)
     // (setup-and-step work)
     std::vector<PortSpec> inputSpecs_;
     std::vector<PortSpec> outputSpecs_;
@@ -345,6 +344,7 @@ private:
     std::vector<std::uint8_t> outputComplexityLocked_;
     std::vector<std::uint64_t> inputHitCounts_;
     // (property-set work)
+    // (Impl-call work)
     std::vector<std::uint8_t> sizeMutable_;
     std::vector<std::uint8_t> complexityMutable_;
     std::vector<std::uint8_t> dataTypeMutable_;
@@ -356,6 +356,7 @@ private:
     std::vector<std::uint8_t> outputDimsMode_;
     std::vector<std::pair<int, matrix::unique_array>> statesToRestore_;
     int propagationPhase_ = 0;
+    // (state of every section)
     bool locked_ = false;
     bool authored_ = true;
     bool strictDefaultConstraints_ = false;

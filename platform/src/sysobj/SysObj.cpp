@@ -3,13 +3,10 @@
 
 #include <algorithm>
 #include <cstddef>
-
-#include <foundation/except.hpp>
-#include <resource_core/BaseMsgID.hpp>
-#include <sysobj/ErrorHandling.hpp>
 #include <cstdint>
 #include <limits>
 
+#include <foundation/except.hpp>
 #include <resource_core/BaseMsgID.hpp>
 #include <sysobj/ErrorHandling.hpp>
 
