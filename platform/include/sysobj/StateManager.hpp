@@ -17,7 +17,7 @@ struct StateSpecification {
         kManagerHeld = 2,    // the value lives in the manager; never read from the property
     };
     int kind = kUnset;
-    // For kPropertyBacked: a copy of the value whose specification (size, class, complexity)
+    // For kPropertyBacked: a copy of the value whose format (size, class, complexity)
     // was recorded. Null otherwise. Owned by the manager.
     matrix::unique_array spec;
 };
@@ -32,7 +32,7 @@ public:
     StateManager& operator=(const StateManager&) = delete;
 
     // Replaces the list of names. A name that was already present keeps its value and
-    // specification (moved to its new index); every other state starts unset.
+    // format (moved to its new index); every other state starts unset.
     void setStateNames(std::vector<std::string> names);
     const std::vector<std::string>& getStateNames() const { return names_; }
     std::size_t size() const { return names_.size(); }
@@ -47,7 +47,7 @@ public:
     // The caller keeps `value`. Raises as getState for a bad index.
     void setState(int index, const qxArray* value);
 
-    // The recorded specification; the reference stays valid until the next setStateNames.
+    // The recorded format; the reference stays valid until the next setStateNames.
     // Raises as getState for a bad index.
     const StateSpecification& getStateSpecification(int index) const;
     // Marks the state kPropertyBacked and records a duplicate of `spec` (the caller keeps it).
@@ -57,7 +57,7 @@ public:
 private:
     struct Entry {
         matrix::unique_array value;
-        StateSpecification specification;
+        StateSpecification format;
     };
 
     std::size_t checkedIndex(int index) const;

@@ -40,12 +40,12 @@ public:
     std::uint8_t legacyLockMode = 0;      // the author uses the "...Locked" method style
     std::uint8_t tunablesChanged = 0;     // a tunable property changed since the last step
     std::uint8_t inputSizeChanged = 0;    // an input size changed since the last step
-    std::uint8_t inputSpecsPending = 0;   // input specifications still to be cached
+    std::uint8_t inputSpecsPending = 0;   // input formats still to be cached
     std::uint8_t multirate = 0;           // the object has several sample rates
     std::uint8_t maskFlag = 0;            // nonzero: feedthrough flags are not used as a mask
     std::uint8_t inputsAreVarargin = 0;   // the step method takes variable inputs
     std::uint8_t outputsAreVarargout = 0; // the step method gives variable outputs
-    std::uint8_t outputCheckMode = 0;     // how output specifications are checked (bit field)
+    std::uint8_t outputCheckMode = 0;     // how output formats are checked (bit field)
     std::uint8_t inNondirectStep = 0;     // a Nondirect mixin step (output/update) is running
     std::uint8_t runtimeGlobals = 0;      // global names came from the run-time search
     std::uint8_t emptyAllowedStatus = 0;  // empty inputs are allowed
@@ -129,7 +129,7 @@ public:
     // (section owned by the default-Impl work; add members here)
     // Records the dimensions of input `index` (0-based, not negative) as cached at setup. The
     // cached size of an input is this record when there is one, else the dimensions of the
-    // input specification cached by cacheInputSpecs (and kept current by isSetupNeeded).
+    // input format cached by cacheInputSpecs (and kept current by isSetupNeeded).
     void cacheInputSize(int index, std::vector<std::size_t> dims);
     // True when a size is cached for input `index`; false for any index without one.
     bool hasCachedInputSize(int index) const;
@@ -138,13 +138,13 @@ public:
     qxArray* copyInputDimsVectorToDoubleQxArray(int index) const;
     // The number of inputs an index is checked against: numFixedInputs + numParamInputs when
     // the fixed count is not negative, else the larger of the number of size records and the
-    // number of cached input specifications.
+    // number of cached input formats.
     int getNumInputsForIndexCheck() const;
     // Raises "quarnhost:sysobj:invalidInputIndex" (arguments: index + 1, the number of inputs)
     // when the 0-based `index` is negative or not below getNumInputsForIndexCheck().
     void checkInputIndex(int index) const;
     // Forgets what was cached about the ports: both port counts become kNotFixed and every
-    // size recorded with cacheInputSize is dropped (the input specifications stay until the
+    // size recorded with cacheInputSize is dropped (the input formats stay until the
     // next set-up caches new ones). Called when a nontunable property changed.
     void clearPortCaches();
     // Whether variable-size inputs are allowed (false initially).
@@ -160,7 +160,7 @@ public:
     // Forgets the dimension modes recorded at set-up (initDimsModeFlags with no ports).
     void cleanupVarsize();
 
-    // ---- setup and step: isSetupNeeded, count checks, specification caching and comparison ----
+    // ---- setup and step: isSetupNeeded, count checks, format caching and comparison ----
     // (section owned by the setup-and-step work; add members here)
     // What the state library records of one port value: its class, its dimensions and whether
     // it is complex. A value that is not an array (null) records the class "" and no dimensions.
@@ -176,16 +176,16 @@ public:
     static PortSpec specOf(const qxArray* value);
 
     // Set-up decision. An unlocked object needs set-up. A locked one compares the inputs
-    // inArgs[1..] with the cached specifications: a number of inputs other than the cached one
+    // inArgs[1..] with the cached formats: a number of inputs other than the cached one
     // needs set-up (not when `strict`: a strict object caches only the inputs its fixed count
     // names); a change of class, complexity or size of an input whose records do not allow it
     // needs set-up. When no set-up is needed, each allowed change updates the cached
-    // specification and sets inputSizeChanged. An input whose entry in `hits` (null: all
+    // format and sets inputSizeChanged. An input whose entry in `hits` (null: all
     // inputs hit) is 0 has no sample hit on this call and is not compared.
     bool isSetupNeeded(const qcos::COSValue* inArgs, int nInArgs,
                        const std::vector<std::uint8_t>* hits, bool strict);
-    // The specifications changed beyond what the object allows: the cached input and output
-    // specifications and a pending input change are dropped before the object is set up anew.
+    // The formats changed beyond what the object allows: the cached input and output
+    // formats and a pending input change are dropped before the object is set up anew.
     void handleInputSpecChange();
 
     // Count checks. Counts are without the object and include the parameter inputs; errors
@@ -209,17 +209,17 @@ public:
     // `isVariable` or that number is negative (variable) or not fixed.
     void checkNumOutputs(int numOutputs, bool isVariable, const std::string& methodName) const;
 
-    // Input specifications: the first `count` inputs after the object (at most nInArgs - 1)
-    // are recorded. Recording also forgets the recorded output specifications, so the first
+    // Input formats: the first `count` inputs after the object (at most nInArgs - 1)
+    // are recorded. Recording also forgets the recorded output formats, so the first
     // checked step after it records them anew.
     void cacheInputSpecs(const qcos::COSValue* inArgs, int nInArgs, int count);
     int getNumCachedInputSpecs() const { return static_cast<int>(inputSpecs_.size()); }
-    // The recorded specification of input `index` (0-based); null outside the records.
+    // The recorded format of input `index` (0-based); null outside the records.
     const PortSpec* getCachedInputSpec(int index) const;
-    // True when input `index` of the call differs from its cached specification (an input
+    // True when input `index` of the call differs from its cached format (an input
     // without a record always differs).
     bool checkInputSpecs(const qcos::COSValue* inArgs, int nInArgs, int index) const;
-    // Compares the `count` outputs with the recorded output specifications. The first call
+    // Compares the `count` outputs with the recorded output formats. The first call
     // after cacheInputSpecs (or with more outputs than recorded) records the new ones and
     // reports no change for them. Returns true when an output changed; the first changed
     // output is kept for the errors below, and outputChangeComplexOnly tells whether only its
@@ -265,7 +265,7 @@ public:
     // the object's class name beside it. Never returns.
     [[noreturn]] void errorAboutUnlockProp(const std::string& propertyName) const;
 
-    // ---- specification locking, feedthrough, Impl call layer ----
+    // ---- format locking, feedthrough, Impl call layer ----
     // (section owned by the Impl-call work; add members here)
     // Per-input records of whether an input's size, complexity or data type may change after
     // set-up. initSpecLockingFlags sizes them to `numInputs` (negative: none), every input

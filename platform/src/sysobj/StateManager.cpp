@@ -1,4 +1,4 @@
-// Named run-time states of a System object: lookup, owned values and specifications.
+// Named run-time states of a System object: lookup, owned values and formats.
 #include <sysobj/StateManager.hpp>
 
 #include <algorithm>
@@ -68,18 +68,18 @@ qxArray* StateManager::getState(int index) const {
 void StateManager::setState(int index, const qxArray* value) {
     Entry& entry = entries_[checkedIndex(index)];
     entry.value = duplicate(value);
-    entry.specification.kind = StateSpecification::kManagerHeld;
-    entry.specification.spec.reset();
+    entry.format.kind = StateSpecification::kManagerHeld;
+    entry.format.spec.reset();
 }
 
 const StateSpecification& StateManager::getStateSpecification(int index) const {
-    return entries_[checkedIndex(index)].specification;
+    return entries_[checkedIndex(index)].format;
 }
 
 void StateManager::setStateSpecsAsProperty(int index, const qxArray* spec) {
-    StateSpecification& specification = entries_[checkedIndex(index)].specification;
-    specification.spec = duplicate(spec);
-    specification.kind = StateSpecification::kPropertyBacked;
+    StateSpecification& format = entries_[checkedIndex(index)].format;
+    format.spec = duplicate(spec);
+    format.kind = StateSpecification::kPropertyBacked;
 }
 
 } // namespace sysobj

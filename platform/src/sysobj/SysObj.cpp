@@ -69,7 +69,7 @@ void SysObj::cacheInputSize(int index, std::vector<std::size_t> dims) {
 }
 
 // The size recorded with cacheInputSize for input `index`, else the dimensions of the input
-// specification that the set-up cached (cacheInputSpecs, kept current by isSetupNeeded); null
+// format that the set-up cached (cacheInputSpecs, kept current by isSetupNeeded); null
 // when there is neither.
 const std::vector<std::size_t>* SysObj::cachedInputDims(int index) const {
     if (index < 0) {
@@ -132,7 +132,7 @@ void SysObj::cleanup() {
 
 void SysObj::cleanupVarsize() { initDimsModeFlags(-1, -1); }
 
-// ---- setup and step: isSetupNeeded, count checks, specification caching and comparison ----
+// ---- setup and step: isSetupNeeded, count checks, format caching and comparison ----
 
 namespace {
 
@@ -188,7 +188,7 @@ bool SysObj::isSetupNeeded(const qcos::COSValue* inArgs, int nInArgs,
         if (hits != nullptr && ui < hits->size() && (*hits)[ui] == 0) {
             continue;
         }
-        // Compared in place: the steady-state step makes no copy of an input's specification.
+        // Compared in place: the steady-state step makes no copy of an input's format.
         const qxArray* value = inArgs[i + 1].array();
         const PortSpec& before = inputSpecs_[ui];
         const bool sameClass = value != nullptr ? qxGetClassName(value) == before.className
@@ -426,7 +426,7 @@ void SysObj::errorAboutUnlockProp(const std::string& propertyName) const {
     sysObjHandleError(msg, className_, true);
 }
 
-// ---- specification locking, feedthrough, Impl call layer ----
+// ---- format locking, feedthrough, Impl call layer ----
 
 namespace {
 

@@ -115,7 +115,7 @@ TEST_F(CustomPropertySetStates, DiscreteStateRefusesValuesWithoutDataTypeUnlessM
     obj.sysObj().setIsDiscreteStateSpecificationMutable(true);
     EXPECT_EQ(raisedID([&] { obj.setOwn("Ds", sparse.get()); }),
               "QUARN:system:unsupportedStateValueDiscrete");
-    obj.setOwn("Ds", cell.get()); // a mutable specification takes any value that is not sparse
+    obj.setOwn("Ds", cell.get()); // a mutable format takes any value that is not sparse
     EXPECT_TRUE(qxIsCell(obj.stored("Ds").get()));
 }
 
@@ -165,7 +165,7 @@ TEST_F(CustomPropertySetStates, BlockAcceptsSingleOverDoubleOfTheSameComplexity)
     matrix::unique_array single(qxCreateNumericMatrix(1, 1, qxSINGLE_CLASS));
     static_cast<float*>(qxGetData(single.get()))[0] = 2.5f;
     obj.set("Tun", single.get());
-    EXPECT_EQ(obj.storedClass("Tun"), "single"); // the class declares no tunable specifications
+    EXPECT_EQ(obj.storedClass("Tun"), "single"); // the class declares no tunable formats
 }
 
 TEST_F(CustomPropertySetStates, BlockWidensSingleToDoubleWhenTheClassDeclaresTunableSpecs) {

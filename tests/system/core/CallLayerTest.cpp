@@ -251,7 +251,7 @@ TEST(CallLayerChange, InputChangeMethodIsChosenByTheLockStyle) {
                     .in("u")
                     .in("v")
                     .body([](Call &c) {
-                        w3test::callLog().push_back("specification " + std::to_string(c.nargin()));
+                        w3test::callLog().push_back("format change " + std::to_string(c.nargin()));
                     }))
         .define();
     TestObject o("t.w3.Change");
@@ -264,7 +264,7 @@ TEST(CallLayerChange, InputChangeMethodIsChosenByTheLockStyle) {
     soqcos::impl::callProcessInputChangeImpl(o.impl(), 4, in);
     o.sys().legacyLockMode = 0;
     soqcos::impl::callProcessInputChangeImpl(o.impl(), 4, in);
-    EXPECT_EQ(w3test::callLog(), (std::vector<std::string>{"size 2", "specification 3"}))
+    EXPECT_EQ(w3test::callLog(), (std::vector<std::string>{"size 2", "format change 3"}))
         << "the inputs are cut to what each method declares";
 }
 

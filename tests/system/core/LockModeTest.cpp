@@ -1,5 +1,5 @@
 // Tests of the lock-mode conflict check, the per-input mutability records, the direct
-// feedthrough records and the specification initialisation.
+// feedthrough records and the format initialisation.
 #include "core/LockMode.hpp"
 
 #include <cstdint>
@@ -288,7 +288,7 @@ TEST(LockModeFeedthrough, EmptyAnswerIsUnknownUnlessTheInputsAreVarargin) {
         << "varargin inputs are never direct feedthrough";
 }
 
-// ---- specification initialisation ----
+// ---- format initialisation ----
 
 TEST(LockModeSpecs, InitInputSpecsCachesCountsAndRecordsEveryInput) {
     defineQueries(

@@ -123,7 +123,7 @@ TEST_F(StateProperties, PropertyBackedStateNeedsAnAuthoredObjectOutsideTheBlock)
     sysObj_->discreteStates().setState(stateIndex("DsHeld"), held.get());
     EXPECT_FALSE(soqcos::isPropertyBackedState(sysObj_, property("DsHeld"))) << "manager-held";
     EXPECT_TRUE(soqcos::isPropertyBackedState(sysObj_, property("Plain")))
-        << "a name without a discrete state has no manager-held specification";
+        << "a name without a discrete state has no manager-held format";
 }
 
 TEST_F(StateProperties, PropertyBackedValueIsNeverFixedPoint) {

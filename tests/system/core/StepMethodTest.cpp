@@ -122,7 +122,7 @@ TEST_F(StepMethod, InputChangesOnALockedObject) {
         EXPECT_TRUE(obj.sysObj().isLocked());
         callLog().clear();
         obj.step({a.keep(changedInput(c.change))});
-        EXPECT_EQ(callLog(), (Log{"stepImpl"})) << "the new specification is the cached one";
+        EXPECT_EQ(callLog(), (Log{"stepImpl"})) << "the new format is the cached one";
     }
 }
 

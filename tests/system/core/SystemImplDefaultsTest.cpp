@@ -302,7 +302,7 @@ TEST_F(SystemImplDefaults, GetCachedInputSizeAnswersTheCachedDimensions) {
     EXPECT_EQ(msg.arguments, (std::vector<resource_core::MessageArgument>{num(3), num(2)}));
 }
 
-// The sizes come from the input specifications that the set-up caches: after a real step the
+// The sizes come from the input formats that the set-up caches: after a real step the
 // object answers the size of the input it was set up with.
 TEST_F(SystemImplDefaults, GetCachedInputSizeAfterAStepAnswersTheInputSize) {
     using namespace host::authoring;
@@ -509,7 +509,7 @@ TEST(SysObjInputIndex, CachedInputSpecificationsGiveTheCachedSizes) {
         EXPECT_EQ(qxGetElementAsDouble(dims.get(), 1), 3);
     }
 
-    // A size change that the records allow is taken over by the cached specification.
+    // A size change that the records allow is taken over by the cached format.
     s.setLocked(true);
     s.initSpecLockingFlags(2, 0, false);
     matrix::unique_array bigger(qxCreateDoubleMatrix(5, 3));

@@ -353,7 +353,7 @@ private:
         states.setState(states.getStateIndexForQCOS(name_), value);
     }
 
-    // Inside the System block, a class that declares the specifications of its tunable
+    // Inside the System block, a class that declares the formats of its tunable
     // properties keeps them double: a single value over a stored double is stored widened.
     void widenInSystemBlock(const impl::MetaProperty& record) {
         if (rawScalar_ || sysObj_.inSystemBlock == 0 || !sysObj_.isLocked()) {

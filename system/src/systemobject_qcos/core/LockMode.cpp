@@ -1,5 +1,5 @@
 // The lock-mode conflict check, the per-input mutability and feedthrough records, and the
-// specification initialisation of an unlocked object.
+// format initialisation of an unlocked object.
 #include "core/LockMode.hpp"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The lock-mode conflict check, the per-input mutability records made at setup, the
-// direct-feedthrough records and the specification initialisation of an unlocked object.
+// direct-feedthrough records and the format initialisation of an unlocked object.
 #pragma once
 
 #include <qcos/COSValue.hpp>
@@ -26,7 +26,7 @@ void lockInputDataType(Instance &instance, qcos::COSValue obj, int count);
 void initDirectFeedthrough(Instance &instance, const qcos::COSValue *inArgs, int *count,
                            int nInArgs);
 
-// The specification initialisation that step runs on an unlocked object without strict
+// The format initialisation that step runs on an unlocked object without strict
 // defaults: the per-input records, the cached counts, the feedthrough, multirate and
 // dimension-mode flags.
 void initInputSpecs(Instance &instance, int &nOutArgs, qcos::COSValue *outArgs, int nInArgs,

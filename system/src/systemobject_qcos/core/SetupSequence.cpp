@@ -38,10 +38,10 @@ int clampToInt(std::int64_t v) {
                                                      std::numeric_limits<int>::max()));
 }
 
-// The number of inputs whose specifications are recorded: one for a strict object without a
+// The number of inputs whose formats are recorded: one for a strict object without a
 // fixed count, else the fixed count, or the inputs passed when the count is not fixed, the
 // inputs are a variable list or fewer were passed.
-std::int32_t specificationCount(const sysobj::SysObj& sysObj, bool strict, int nin) {
+std::int32_t recordedInputCount(const sysobj::SysObj& sysObj, bool strict, int nin) {
     const std::int32_t n = sysObj.numFixedInputs;
     if (strict) {
         return n < 0 ? 1 : n;
@@ -204,7 +204,7 @@ void SystemInterfaceSetupCore::setupCore(impl::Instance* instance, int nInArgs,
         }
     }
 
-    const std::int32_t c = specificationCount(sysObj, strict, nin);
+    const std::int32_t c = recordedInputCount(sysObj, strict, nin);
     if (sysObj.numFixedInputs != c && sysObj.numFixedInputs != sysobj::SysObj::kNotFixed) {
         sysObj.inputSizeChanged = 1;
     }
@@ -232,7 +232,7 @@ void SystemInterfaceSetupCore::setupCore(impl::Instance* instance, int nInArgs,
     }
 
     const std::int64_t params = sysObj.numParamInputs > 0 ? sysObj.numParamInputs : 0;
-    const std::int32_t c2 = specificationCount(sysObj, strict, nin);
+    const std::int32_t c2 = recordedInputCount(sysObj, strict, nin);
     sysObj.cacheInputSpecs(inArgs, nInArgs, clampToInt(params + c2));
     sysObj.validateEmptyInputs(inArgs, nin);
 

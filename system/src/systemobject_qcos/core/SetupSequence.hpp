@@ -14,7 +14,7 @@
 namespace soqcos {
 
 // Base of the method infos whose body sets an object up: setupCore validates the properties,
-// fixes the numbers of inputs and outputs, records which input specifications may change,
+// fixes the numbers of inputs and outputs, records which input formats may change,
 // validates the inputs and records in the SysObj everything that later calls compare against.
 // It stops before the author's setupImpl and does not lock the object.
 class SOQCOS_EXPORT SystemInterfaceSetupCore : public CommonMI {

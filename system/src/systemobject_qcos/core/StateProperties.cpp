@@ -94,7 +94,7 @@ bool isPropertyBackedState(sysobj::SysObj* sysObj, const qcos::COSPropInfo* prop
     }
     const sysobj::StateManager& states = sysObj->discreteStates();
     const int index = states.getStateIndexForQCOS(property->getName());
-    // A name that is no discrete state has no specification the manager could hold.
+    // A name that is no discrete state has no format the manager could hold.
     if (index >= 0 &&
         states.getStateSpecification(index).kind == sysobj::StateSpecification::kManagerHeld) {
         return false;

@@ -284,7 +284,7 @@ private:
         return true;
     }
 
-    // The object must be set up anew: forget the specifications, unlock, let the author
+    // The object must be set up anew: forget the formats, unlock, let the author
     // release, clear the property-backed states and clean up, with the in-Impl-call flag 0.
     void releaseForNewSetup(impl::Instance& instance, qcos::COSValue obj) const {
         sysobj::SysObj& sysObj = *instance.getSysObj();
