@@ -40,15 +40,12 @@ std::string packageOf(const std::string& full) {
     return dot == std::string::npos ? std::string() : full.substr(0, dot);
 }
 
-bool isDoubleScalarType(const std::string& t) { return t == "double scalar"; }
-
 // A raw scalar argument as a new array; arrays are borrowed as they are.
 qxArray* argumentArray(const std::string& type, COSValue v, matrix::unique_array& temp) {
     if (!qcos::isRawScalarType(type.c_str())) {
         return v.array();
     }
-    temp.reset(isDoubleScalarType(type) ? qxCreateDoubleScalar(v.scalarDouble())
-                                        : qxCreateLogicalScalar(v.scalarBool()));
+    temp.reset(qcos::rawScalarToArray(type.c_str(), v));
     return temp.get();
 }
 
@@ -58,8 +55,7 @@ COSValue resultValue(const std::string& type, qxArray* a) {
         return COSValue(a);
     }
     matrix::unique_array owned(a);
-    const double d = a != nullptr && qxGetNumberOfElements(a) > 0 ? qxGetScalar(a) : 0.0;
-    return isDoubleScalarType(type) ? COSValue::fromDouble(d) : COSValue::fromBool(d != 0.0);
+    return qcos::arrayToRawScalar(type.c_str(), a);
 }
 
 const std::string& argType(const std::vector<Method::Arg>& args, bool variable, int i) {
@@ -162,8 +158,7 @@ class HostPropInfo final : public qcos::COSPropInfo {
 public:
     HostPropInfo(const Prop& def, COSClass* definer) : def_(def), definer_(definer) {
         if (qcos::isRawScalarType(def_.type_.c_str()) && def_.default_) {
-            const double d = qxGetScalar(def_.default_.get());
-            default_ = def_.type_ == "double scalar" ? COSValue::fromDouble(d) : COSValue::fromBool(d != 0.0);
+            default_ = qcos::arrayToRawScalar(def_.type_.c_str(), def_.default_.get());
         } else {
             default_ = COSValue(def_.default_.get());
         }

@@ -65,9 +65,7 @@ qcos::COSValue toArgument(const std::string& type, qxArray* a, const char* metho
             qcos::hostError("invalidArgumentType",
                             {std::string(method), static_cast<std::int64_t>(position + 1), type});
         }
-        const double d = qxGetScalar(a);
-        return type == "double scalar" ? qcos::COSValue::fromDouble(d)
-                                       : qcos::COSValue::fromBool(d != 0.0);
+        return qcos::arrayToRawScalar(type.c_str(), a);
     }
     qcos::COSValue v(a);
     if (type != "any") {
@@ -82,8 +80,7 @@ qxArray* toArray(const std::string& type, qcos::COSValue v) {
     if (!qcos::isRawScalarType(type.c_str())) {
         return v.array();
     }
-    return type == "double scalar" ? qxCreateDoubleScalar(v.scalarDouble())
-                                   : qxCreateLogicalScalar(v.scalarBool());
+    return qcos::rawScalarToArray(type.c_str(), v);
 }
 
 // `implicitObject`: a constructor call, whose input 0 is the object under construction and is not

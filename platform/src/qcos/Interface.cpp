@@ -40,6 +40,8 @@ void* COSDataType::operator new(std::size_t size) { return hostAllocate(size); }
 void COSDataType::operator delete(void* p) noexcept { std::free(p); }
 void* COSTypeConversion::operator new(std::size_t size) { return hostAllocate(size); }
 void COSTypeConversion::operator delete(void* p) noexcept { std::free(p); }
+void* COSPackageInfo::operator new(std::size_t size) { return hostAllocate(size); }
+void COSPackageInfo::operator delete(void* p) noexcept { std::free(p); }
 
 COSMethodSignature* COSMethodSignature::createMethodSignature() {
     struct Concrete : COSMethodSignature {};
@@ -52,6 +54,18 @@ bool isRawScalarType(const char* typeName) {
     }
     return std::strcmp(typeName, "double scalar") == 0 ||
            std::strcmp(typeName, "logical scalar") == 0;
+}
+
+qxArray* rawScalarToArray(const char* typeName, COSValue value) {
+    return std::strcmp(typeName, "double scalar") == 0 ? qxCreateDoubleScalar(value.scalarDouble())
+                                                       : qxCreateLogicalScalar(value.scalarBool());
+}
+
+COSValue arrayToRawScalar(const char* typeName, const qxArray* array) {
+    const double d =
+        array != nullptr && qxGetNumberOfElements(array) > 0 ? qxGetScalar(array) : 0.0;
+    return std::strcmp(typeName, "double scalar") == 0 ? COSValue::fromDouble(d)
+                                                       : COSValue::fromBool(d != 0.0);
 }
 
 // ---- clients ----
@@ -249,8 +263,7 @@ qxArray* COSInterface::getPropertyArray(const char* name, const COSClient* clien
     if (!isRawScalarType(type)) {
         return v.array(); // the caller owns the value handed out
     }
-    qxArray* a = std::strcmp(type, "double scalar") == 0 ? qxCreateDoubleScalar(v.scalarDouble())
-                                                         : qxCreateLogicalScalar(v.scalarBool());
+    qxArray* a = rawScalarToArray(type, v);
     releasePropertyValue(client, property, v);
     return a;
 }

@@ -103,8 +103,8 @@ qxArray* omGetUnderlyingArray(const qxArray* enumValue) {
         }
         values[i] = m->value;
     }
-    qxArray* out = qxCreateNumericMatrix(qxGetM(enumValue), n == 0 ? 0 : n / std::max<std::size_t>(qxGetM(enumValue), 1),
-                                         qxINT64_CLASS, qxREAL);
+    qxArray* out =
+        qxCreateNumericMatrix(qxGetM(enumValue), qxGetN(enumValue), qxINT64_CLASS, qxREAL);
     std::copy(values.begin(), values.end(), static_cast<std::int64_t*>(qxGetData(out)));
     return out;
 }

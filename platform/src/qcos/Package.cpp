@@ -1,19 +1,9 @@
 // Packages: created from package infos or from the names of host-language classes.
 #include "Registry.hpp"
 
-#include <foundation/except.hpp>
 #include <qcos/COSPackage.hpp>
 
 namespace qcos {
-
-void* COSPackageInfo::operator new(std::size_t size) {
-    void* p = std::malloc(size);
-    if (p == nullptr) {
-        throw foundation::core::except::bad_alloc();
-    }
-    return p;
-}
-void COSPackageInfo::operator delete(void* p) noexcept { std::free(p); }
 
 COSPackage::~COSPackage() = default;
 

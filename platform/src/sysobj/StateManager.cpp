@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <utility>
 
-#include <foundation/except.hpp>
 #include <resource_core/BaseMsgID.hpp>
 #include <sysobj/ErrorHandling.hpp>
 
@@ -13,18 +12,10 @@ namespace sysobj {
 
 namespace {
 
-// A deep copy owned by the caller; null for null. A failed copy of a real array raises the
-// foundation allocation exception rather than passing on a null that would read as "no value".
-qxArray* duplicateOrThrow(const qxArray* a) {
-    qxArray* copy = qxDuplicateArray(a);
-    if (a != nullptr && copy == nullptr) {
-        throw foundation::core::except::bad_alloc();
-    }
-    return copy;
-}
-
+// A deep copy owned by the manager; null for null. (qxDuplicateArray raises the foundation
+// allocation exception rather than returning null for a real array.)
 matrix::unique_array duplicate(const qxArray* a) {
-    return matrix::unique_array(duplicateOrThrow(a));
+    return matrix::unique_array(qxDuplicateArray(a));
 }
 
 // Arguments: the index in the 1-based form users see, then the number of states.
@@ -62,7 +53,7 @@ std::size_t StateManager::checkedIndex(int index) const {
 }
 
 qxArray* StateManager::getState(int index) const {
-    return duplicateOrThrow(entries_[checkedIndex(index)].value.get());
+    return qxDuplicateArray(entries_[checkedIndex(index)].value.get());
 }
 
 void StateManager::setState(int index, const qxArray* value) {

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <limits>
 
-#include <foundation/except.hpp>
 #include <resource_core/BaseMsgID.hpp>
 #include <sysobj/ErrorHandling.hpp>
 
@@ -561,9 +560,6 @@ void SysObj::keepStateForRestore(int index, const qxArray* value) {
         return;
     }
     matrix::unique_array copy(qxDuplicateArray(value));
-    if (copy == nullptr) {
-        throw foundation::core::except::bad_alloc();
-    }
     if (kept != statesToRestore_.end()) {
         kept->second = std::move(copy);
     } else {

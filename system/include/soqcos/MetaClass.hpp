@@ -21,10 +21,7 @@ public:
     MetaProperty(const MetaProperty&) = default;
     MetaProperty(MetaProperty&&) = default;
     MetaProperty& operator=(const MetaProperty&) = default;
-    MetaProperty& operator=(MetaProperty&& other) {
-        record_ = other.record_;
-        return *this;
-    }
+    MetaProperty& operator=(MetaProperty&&) = default;
 
     bool isValid() const { return record_ != nullptr; }
     // The `Logical` attribute. Requires a valid handle.
@@ -47,10 +44,7 @@ public:
     MetaClass(const MetaClass&) = default;
     MetaClass(MetaClass&&) = default;
     MetaClass& operator=(const MetaClass&) = default;
-    MetaClass& operator=(MetaClass&& other) {
-        record_ = other.record_;
-        return *this;
-    }
+    MetaClass& operator=(MetaClass&&) = default;
 
     bool isValid() const { return record_ != nullptr; }
     // The record of the property of that name (own or inherited); an invalid handle when the

@@ -97,10 +97,7 @@ TEST(CatalogMessages, ErrorsCarryTheMessageAndTheClassName) {
 
 TEST(CatalogMessages, WarningLetsTheCallerContinue) {
     host::warnings().clear();
-    bool continued = false;
-    sysObjHandleWarning(QUARN::system::setupCalledWhenLocked());
-    continued = true;
-    EXPECT_TRUE(continued);
+    EXPECT_NO_THROW(sysObjHandleWarning(QUARN::system::setupCalledWhenLocked()));
     ASSERT_EQ(host::warnings().recorded().size(), 1u);
     EXPECT_EQ(host::warnings().recorded()[0].id(), "QUARN:system:setupCalledWhenLocked");
     host::warnings().clear();

@@ -86,9 +86,10 @@ TEST_F(SystemObjectTest, MethodCacheStartsEmptyAndResetsEmpty) {
     for (int s = 0; s < soqcos::kMethodCacheSlots; ++s) {
         EXPECT_EQ(cache[s], nullptr) << "slot " << s;
     }
-    const qcos::COSMethodInfo* anything =
-        qcos::cosiToMethod(object_->getClass()->findMethodMember("coretest.instance.Plain"));
-    cache[5] = anything;
+    const qcos::COSMethodInfo* releaseImpl =
+        qcos::cosiToMethod(object_->getClass()->findMethodMember("releaseImpl"));
+    ASSERT_NE(releaseImpl, nullptr);
+    cache[5] = releaseImpl;
     i->resetMethodCache();
     for (int s = 0; s < soqcos::kMethodCacheSlots; ++s) {
         EXPECT_EQ(i->getMethodCache()[s], nullptr) << "slot " << s;

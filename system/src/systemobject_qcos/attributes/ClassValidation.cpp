@@ -22,11 +22,6 @@ namespace {
 constexpr const char* kSampleTimeMixin = "quarn.system.mixin.SampleTime";
 constexpr const char* kSampleTimeInternalMixin = "quarn.system.mixin.internal.SampleTime";
 
-const qcos::COSNameID& customMetaPropClassID() {
-    static const qcos::COSNameID id("quarn.system.CustomMetaProp");
-    return id;
-}
-
 // A class may take its sample time from one of the two mixins, never from both.
 void checkSampleTimeMixins(const qcos::COSClass* builder) {
     if (builder->isA(kSampleTimeMixin) && builder->isA(kSampleTimeInternalMixin)) {
@@ -111,24 +106,19 @@ void checkPropertyAttributes(const impl::MetaProperty& property, const qcos::COS
 // read through the custom get; Logical and PositiveInteger values are checked on every set.
 void switchOnCustomAccess(qcos::COSClass* builder, qcos::COSInterface* member,
                           const impl::MetaProperty& property, const qcos::COSPropInfo& info) {
-    if (info.getMemberSetAccess() == qcos::kAccessPublic) {
-        qcos::COSCustomMetaClass::turnOnCustomSet(builder, member);
-    }
-    if (property.DiscreteState || property.ContinuousState) {
+    const bool state = property.DiscreteState || property.ContinuousState;
+    if (state) {
         qcos::COSCustomMetaClass::turnOnCustomGet(builder, member);
-        qcos::COSCustomMetaClass::turnOnCustomSet(builder, member);
     }
-    if (property.Logical || property.PositiveInteger) {
+    if (info.getMemberSetAccess() == qcos::kAccessPublic || state || property.Logical ||
+        property.PositiveInteger) {
         qcos::COSCustomMetaClass::turnOnCustomSet(builder, member);
     }
 }
 
 void checkCustomProperties(qcos::COSClass* builder, impl::MetaClass& record) {
     for (qcos::COSInterface* member : builder->getOwnProperties()) {
-        const qcos::COSClass* metaProperty = member->getClass();
-        if (metaProperty == nullptr || !metaProperty->isA(customMetaPropClassID())) {
-            continue; // another meta-property: the class-object system's own get and set
-        }
+        // No record: another meta-property, with the class-object system's own get and set.
         impl::MetaProperty* property = getCustomMetaPropertyState(member);
         const qcos::COSPropInfo* info = qcos::cosiToProp(member);
         if (property == nullptr || info == nullptr) {

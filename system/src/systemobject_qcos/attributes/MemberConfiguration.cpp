@@ -289,26 +289,6 @@ void presetAdaptor(impl::MetaClass& record) {
 
 // ---- save and load ----
 
-// A method the class defines outside the framework's own classes.
-bool definesMethodItself(const qcos::COSInterface* member, const char* name) {
-    const qcos::COSMethodInfo* info = qcos::cosiToMethod(member);
-    const qcos::COSClass* definer = qcos::cosiClassOfMember(member);
-    return info != nullptr && std::string(info->getName()) == name && definer != nullptr &&
-           !isFrameworkClass(definer);
-}
-
-bool definesSaveAndLoad(const qcos::COSClass& cls) {
-    bool save = false;
-    bool load = false;
-    qcos::COSIterator methods = cls.getMethods();
-    while (methods.hasMoreElements() && !(save && load)) {
-        const qcos::COSInterfacePtr member = methods.nextElement();
-        save = save || definesMethodItself(member.get(), "saveObjectImpl");
-        load = load || definesMethodItself(member.get(), "loadObjectImpl");
-    }
-    return save && load;
-}
-
 bool hasSavedNonPublicProperty(const qcos::COSClass& cls) {
     qcos::COSIterator properties = cls.getProperties();
     while (properties.hasMoreElements()) {
@@ -327,7 +307,8 @@ bool hasSavedNonPublicProperty(const qcos::COSClass& cls) {
 }
 
 void checkSaveLoadMethods(impl::MetaClass& record, const qcos::COSClass& cls) {
-    if (hasSavedNonPublicProperty(cls) && !definesSaveAndLoad(cls)) {
+    if (hasSavedNonPublicProperty(cls) && !(isMethodAuthored(&cls, "saveObjectImpl") &&
+                                            isMethodAuthored(&cls, "loadObjectImpl"))) {
         record.saveLoadNotImplementedWarn = true;
     }
 }

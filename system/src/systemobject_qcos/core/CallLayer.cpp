@@ -2,8 +2,6 @@
 // mutability, input changes, setup, input validation, reset and release.
 #include "core/CallLayer.hpp"
 
-#include <algorithm>
-
 #include <cstdint>
 
 #include <foundation/except.hpp>
@@ -71,10 +69,8 @@ bool derivesFromSystem(const Instance &instance) {
 // signature when authored; the outputs are destroyed whatever happens.
 void callFitted(Instance &instance, MethodSlot slot, bool authored, int nInArgs,
                 const qcos::COSValue *inArgs) {
-    const sysobj::SysObj &sysObj = *instance.getSysObj();
-    const int params = sysObj.numParamInputs > 0 ? sysObj.numParamInputs : 0;
     // Parameter inputs are not passed on; the object always is.
-    int nIn = std::max(nInArgs - params, 1);
+    int nIn = detail::withoutParameterInputs(*instance.getSysObj(), nInArgs);
     int nOut = 0;
     fitImplCallToSignature(instance, slot, methodSlotName(slot), authored, &nIn, &nOut);
     const qcos::COSMethodInfo *method = detail::resolveImplMethod(instance, slot);
@@ -172,8 +168,8 @@ void callSetupImpl(Instance &instance, int nInArgs, const qcos::COSValue *inArgs
     sysobj::SysObj &sysObj = *instance.getSysObj();
     TunableWriteGuard tunableWrite(sysObj);
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
-    const int params = sysObj.numParamInputs > 0 ? sysObj.numParamInputs : 0;
-    checkStepImplArguments(instance, std::max(nInArgs - params, 1), sysObj.numOutputs);
+    checkStepImplArguments(instance, detail::withoutParameterInputs(sysObj, nInArgs),
+                           sysObj.numOutputs);
     try {
         callFitted(instance, MethodSlot::setupImpl, detail::recordOf(instance).hasSetupImpl,
                    nInArgs, inArgs);
@@ -196,23 +192,14 @@ void callResetImpl(Instance &instance, qcos::COSValue obj) {
     TunableWriteGuard tunableWrite(sysObj);
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
     checkImplMethodSignature(instance, "resetImpl", MethodSlot::resetImpl, 0, 0);
-    const qcos::COSMethodInfo *method = detail::resolveImplMethod(instance, MethodSlot::resetImpl);
-    detail::CallOutputs outputs(method, 0);
-    int nOut = 0;
-    const qcos::COSValue in[1] = {obj};
-    detail::callImplMethod(instance, MethodSlot::resetImpl, nOut, outputs.data(), 1, in);
+    detail::callWithObjectOnly(instance, MethodSlot::resetImpl, obj);
 }
 
 void callReleaseImpl(Instance &instance, qcos::COSValue obj) {
     checkImplMethodSignature(instance, "releaseImpl", MethodSlot::releaseImpl, 0, 0);
     sysobj::SysObj &sysObj = *instance.getSysObj();
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
-    const qcos::COSMethodInfo *method =
-        detail::resolveImplMethod(instance, MethodSlot::releaseImpl);
-    detail::CallOutputs outputs(method, 0);
-    int nOut = 0;
-    const qcos::COSValue in[1] = {obj};
-    detail::callImplMethod(instance, MethodSlot::releaseImpl, nOut, outputs.data(), 1, in);
+    detail::callWithObjectOnly(instance, MethodSlot::releaseImpl, obj);
 }
 
 } // namespace soqcos::impl

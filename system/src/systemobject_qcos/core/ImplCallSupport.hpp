@@ -2,6 +2,7 @@
 // an object, and how their errors are raised.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include <qcos/COSClass.hpp>
@@ -51,6 +52,14 @@ private:
 const MetaClass &recordOf(const Instance &instance);
 // The class of the object's class record (the object's class when it has no record).
 const qcos::COSClass *recordClass(const Instance &instance);
+
+// The arguments an author method is handed: the call's `nInArgs` less the parameter inputs (a
+// negative number of them counts as none), never fewer than the object.
+int withoutParameterInputs(const sysobj::SysObj &sysObj, int nInArgs);
+// A number of fixed inputs with the parameter inputs: added to a count that is not negative,
+// subtracted from a negative (variable) one. Formed in 64 bits so that the unfixed count (the
+// most negative int32) cannot overflow.
+std::int64_t withParameterInputs(std::int32_t fixed, std::int32_t params);
 
 // Raises `msg` with the object's class name beside it.
 [[noreturn]] void raise(const Instance &instance, const resource_core::BaseMsgID &msg);

@@ -2,6 +2,7 @@
 // call, result checks; the mutability and property-validation callers; isExternalClient.
 #include "core/ImplCalls.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <string>
@@ -118,6 +119,23 @@ const qcos::COSClass *recordClass(const Instance &instance) {
     return qcos::COSClassPtrHelper::getObject(classInterface);
 }
 
+int withoutParameterInputs(const sysobj::SysObj &sysObj, int nInArgs) {
+    const int params = sysObj.numParamInputs > 0 ? sysObj.numParamInputs : 0;
+    return std::max(nInArgs - params, 1);
+}
+
+std::int64_t withParameterInputs(std::int32_t fixed, std::int32_t params) {
+    return fixed >= 0 ? std::int64_t{fixed} + params : std::int64_t{fixed} - params;
+}
+
+void callWithObjectOnly(Instance &instance, MethodSlot slot, qcos::COSValue obj) {
+    const qcos::COSMethodInfo *method = resolveImplMethod(instance, slot);
+    CallOutputs outputs(method, 0);
+    int nOut = 0;
+    const qcos::COSValue in[1] = {obj};
+    callImplMethod(instance, slot, nOut, outputs.data(), 1, in);
+}
+
 [[noreturn]] void raise(const Instance &instance, const resource_core::BaseMsgID &msg) {
     sysObjHandleError(msg, getImplClassName(&instance), true);
 }
@@ -169,15 +187,6 @@ bool askSetupQuery(Instance &instance, MethodSlot slot, qcos::COSValue obj) {
         toLogicalScalarOrError(answer, QUARN::system::invalidLogicalReturn(methodSlotName(slot)),
                                getImplClassName(&instance)));
     return qxGetScalar(flag.get()) != 0.0;
-}
-
-// 0 outputs, the object only; anything the method gives anyway is destroyed.
-void callWithObjectOnly(Instance &instance, MethodSlot slot, qcos::COSValue obj) {
-    const qcos::COSMethodInfo *method = detail::resolveImplMethod(instance, slot);
-    detail::CallOutputs outputs(method, 0);
-    int nOut = 0;
-    const qcos::COSValue in[1] = {obj};
-    detail::callImplMethod(instance, slot, nOut, outputs.data(), 1, in);
 }
 
 } // namespace
@@ -313,7 +322,7 @@ void callValidatePropertiesImpl(Instance &instance, qcos::COSValue obj) {
     checkLockModeConflicts(instance);
     checkImplMethodSignature(instance, "validatePropertiesImpl", MethodSlot::validatePropertiesImpl,
                              0, 0);
-    callWithObjectOnly(instance, MethodSlot::validatePropertiesImpl, obj);
+    detail::callWithObjectOnly(instance, MethodSlot::validatePropertiesImpl, obj);
 }
 
 void callProcessTunedPropertiesImpl(Instance &instance, qcos::COSValue obj) {
@@ -322,7 +331,7 @@ void callProcessTunedPropertiesImpl(Instance &instance, qcos::COSValue obj) {
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
     checkImplMethodSignature(instance, "processTunedPropertiesImpl",
                              MethodSlot::processTunedPropertiesImpl, 0, 0);
-    callWithObjectOnly(instance, MethodSlot::processTunedPropertiesImpl, obj);
+    detail::callWithObjectOnly(instance, MethodSlot::processTunedPropertiesImpl, obj);
     // Only after a successful call: a failure leaves the changes for the next step to retry.
     sysObj.setTunableParamsHaveChanged(false);
 }
@@ -338,7 +347,7 @@ void processTunedPropertiesIfChanged(Instance &instance, qcos::COSValue obj) {
 }
 
 void callRelease(Instance &instance, qcos::COSValue obj) {
-    callWithObjectOnly(instance, MethodSlot::release, obj);
+    detail::callWithObjectOnly(instance, MethodSlot::release, obj);
 }
 
 void callSetupAndReset(Instance &instance, int nInArgs, const qcos::COSValue *inArgs) {
@@ -348,7 +357,7 @@ void callSetupAndReset(Instance &instance, int nInArgs, const qcos::COSValue *in
         int nOut = 0;
         detail::callImplMethod(instance, MethodSlot::setup, nOut, outputs.data(), nInArgs, inArgs);
     }
-    callWithObjectOnly(instance, MethodSlot::reset, inArgs[0]);
+    detail::callWithObjectOnly(instance, MethodSlot::reset, inArgs[0]);
     instance.getSysObj()->restoreStates();
 }
 

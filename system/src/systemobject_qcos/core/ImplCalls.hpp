@@ -78,6 +78,9 @@ void callImplMethod(Instance &instance, MethodSlot slot, int &nOutArgs, qcos::CO
                     int nInArgs, const qcos::COSValue *inArgs);
 // The method resolved into `slot` (resolving it first).
 const qcos::COSMethodInfo *resolveImplMethod(Instance &instance, MethodSlot slot);
+// The method of `slot` with the object only and no outputs; anything it gives anyway is
+// destroyed.
+void callWithObjectOnly(Instance &instance, MethodSlot slot, qcos::COSValue obj);
 } // namespace detail
 
 } // namespace impl

@@ -1,7 +1,6 @@
 // The set-up query of the impulse-response length.
 #include "core/ImpulseResponse.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -47,8 +46,7 @@ double queryImpulseResponseLengthForSetup(Instance& instance, int nInArgs,
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
 
     // Never fewer than the object, whatever the number of parameter inputs says.
-    const int params = sysObj.numParamInputs > 0 ? sysObj.numParamInputs : 0;
-    int nIn = std::max(nInArgs - params, 1);
+    int nIn = detail::withoutParameterInputs(sysObj, nInArgs);
     int nOut = 1;
     fitImplCallToSignature(instance, MethodSlot::getImpulseResponseLengthImpl, kMethodName,
                            detail::recordOf(instance).hasGetImpulseResponseLengthImpl, &nIn,

@@ -16,6 +16,7 @@
 #include "core/ImplCalls.hpp"
 #include "core/MetaRecords.hpp"
 #include "core/MethodCache.hpp"
+#include "core/MethodInfo.hpp"
 #include "core/OverrideMI.hpp"
 #include "core/StateProperties.hpp"
 #include "core/ValueChecks.hpp"
@@ -24,18 +25,9 @@ namespace soqcos {
 
 namespace {
 
-constexpr const char* kObjectType = "quarn.system.SystemImpl scalar";
-
-std::unique_ptr<qcos::COSMethodSignature> newSignature() {
-    return std::unique_ptr<qcos::COSMethodSignature>(
-        qcos::COSMethodSignature::createMethodSignature());
-}
-
 // (obj) -> ()
 std::unique_ptr<qcos::COSMethodSignature> objectOnlySignature() {
-    auto signature = newSignature();
-    signature->addInput(kObjectType, "obj");
-    return signature;
+    return createObjectOnlySignature();
 }
 
 // (obj) -> ("flag" : logical)

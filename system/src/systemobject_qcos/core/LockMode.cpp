@@ -95,13 +95,13 @@ void lockInputs(Instance &instance, InputSpec spec, qcos::COSValue obj, int coun
     const matrix::unique_array indexArray(qxCreateDoubleScalar(0.0));
 
     const std::int64_t n = sysObj.numFixedInputs;
-    const std::int64_t p = sysObj.numParamInputs;
     const std::int64_t passed = count;
     const bool notFixed = sysObj.numFixedInputs == sysobj::SysObj::kNotFixed;
     const bool varargin = sysObj.inputsAreVarargin != 0;
     const bool strict = sysObj.strictDefaults != 0;
 
-    const std::int64_t total = n >= 0 ? n + p : n - p;
+    const std::int64_t total = detail::withParameterInputs(sysObj.numFixedInputs,
+                                                           sysObj.numParamInputs);
     // An unfixed number of inputs bounds nothing: every input passed counts.
     const std::int64_t counted = varargin || notFixed ? passed : std::min(passed, total);
     const std::int64_t absCounted = std::llabs(counted);
@@ -213,6 +213,17 @@ void checkLockModeConflicts(Instance &instance) {
                                     !strict);
 }
 
+std::int32_t recordedInputCount(const sysobj::SysObj &sysObj, bool strict, int nin) {
+    const std::int32_t n = sysObj.numFixedInputs;
+    if (strict) {
+        return n < 0 ? 1 : n;
+    }
+    if (n == sysobj::SysObj::kNotFixed || sysObj.inputsAreVarargin != 0 || nin < n) {
+        return nin;
+    }
+    return n;
+}
+
 void lockInputSize(Instance &instance, qcos::COSValue obj, int count) {
     lockInputs(instance, InputSpec::Size, obj, count);
 }
@@ -269,14 +280,8 @@ void initInputSpecs(Instance &instance, int &nOutArgs, qcos::COSValue *outArgs, 
     }
 
     const std::int32_t n = sysObj.numFixedInputs;
-    const bool notFixed = n == sysobj::SysObj::kNotFixed;
-    std::int32_t c;
-    if (sysObj.strictDefaults != 0) {
-        c = n < 0 ? 1 : n;
-    } else {
-        c = notFixed || sysObj.inputsAreVarargin != 0 || nin < n ? nin : n;
-    }
-    const bool pending = n != c && !notFixed;
+    const std::int32_t c = recordedInputCount(sysObj, sysObj.strictDefaults != 0, nin);
+    const bool pending = n != c && n != sysobj::SysObj::kNotFixed;
     if (pending) {
         sysObj.inputSpecsPending = 1;
     }

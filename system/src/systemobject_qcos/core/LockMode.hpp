@@ -2,7 +2,10 @@
 // direct-feedthrough records and the format initialisation of an unlocked object.
 #pragma once
 
+#include <cstdint>
+
 #include <qcos/COSValue.hpp>
+#include <sysobj/SysObj.hpp>
 
 #include "core/Instance.hpp"
 
@@ -12,6 +15,11 @@ namespace soqcos::impl {
 // ("QUARN:system:lockModeConflictInheritance", "...Methods" or "...MethodsNoSub"), then records
 // the lock style, the strict-defaults flag and the variable-count flags in the SysObj.
 void checkLockModeConflicts(Instance &instance);
+
+// The number of inputs whose formats are recorded, of `nin` passed: one for a strict object
+// without a fixed count, else the fixed count, or the inputs passed when the count is not fixed,
+// the inputs are a variable list or fewer were passed.
+std::int32_t recordedInputCount(const sysobj::SysObj &sysObj, bool strict, int nin);
 
 // Ask the author, input by input, whether the size (complexity, data type) may change after
 // setup and record the answers in the SysObj. `count` is the number of inputs passed. The

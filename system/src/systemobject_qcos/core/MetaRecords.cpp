@@ -25,16 +25,6 @@ const qcos::COSNameID& customMetaPropName() {
     return id;
 }
 
-// The record entered in `record.ownPropertyStates` unless that name is taken already.
-void enterOwn(impl::MetaClass& record, impl::MetaProperty& property) {
-    const qcos::COSPropInfo* info = qcos::cosiToProp(property.propertyInterface.get());
-    if (info != nullptr) {
-        property.propertyName = qcos::COSNameID(info->getName());
-    }
-    property.owner = &record;
-    record.ownPropertyStates.emplace(property.propertyName, &property);
-}
-
 // Every field but the plug-in data, which the copy starts without.
 std::unique_ptr<impl::MetaProperty> copyWithoutPluginData(const impl::MetaProperty& from) {
     auto copy = std::make_unique<impl::MetaProperty>();
@@ -169,7 +159,13 @@ impl::PropertyStateMap copyOwnPropertyStates(const impl::MetaClass& record) {
 }
 
 void registerPropertyState(impl::MetaClass& record, impl::MetaProperty& property) {
-    enterOwn(record, property);
+    const qcos::COSPropInfo* info = qcos::cosiToProp(property.propertyInterface.get());
+    if (info != nullptr) {
+        property.propertyName = qcos::COSNameID(info->getName());
+    }
+    property.owner = &record;
+    // emplace keeps an entry already present under that name.
+    record.ownPropertyStates.emplace(property.propertyName, &property);
 }
 
 impl::MetaProperty* addPropertyState(impl::MetaClass& record, const qcos::COSNameID& name) {
@@ -182,7 +178,7 @@ impl::MetaProperty* addPropertyState(impl::MetaClass& record, const qcos::COSNam
     }
     record.propertyStateCopies.push_back(copyWithoutPluginData(*inherited));
     impl::MetaProperty* copy = record.propertyStateCopies.back().get();
-    enterOwn(record, *copy);
+    registerPropertyState(record, *copy);
     record.propertyStates.erase(name);
     record.propertyStates.emplace(name, copy);
     return copy;
@@ -197,8 +193,6 @@ void mergeSuperclassPropertyTables(impl::MetaClass& record) {
     for (const impl::MetaClass* super : supers) {
         // insert keeps an entry already present: own records and earlier superclasses win.
         record.propertyStates.insert(super->propertyStates.begin(), super->propertyStates.end());
-    }
-    for (const impl::MetaClass* super : supers) {
         record.sourceSetBits |= super->sourceSetBits;
     }
 }

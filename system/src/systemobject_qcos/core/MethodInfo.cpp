@@ -27,20 +27,20 @@ CommonMI::CommonMI(const char* name, const CommonCI* owner)
 
 // ---- signatures ----
 
-namespace {
-
-constexpr const char* kObjectType = "quarn.system.SystemImpl scalar";
-
 std::unique_ptr<qcos::COSMethodSignature> newSignature() {
     return std::unique_ptr<qcos::COSMethodSignature>(
         qcos::COSMethodSignature::createMethodSignature());
 }
 
-} // namespace
+std::unique_ptr<qcos::COSMethodSignature> createObjectOnlySignature() {
+    auto sig = newSignature();
+    sig->addInput(kObjectArgumentType, "obj");
+    return sig;
+}
 
 qcos::COSMethodSignature* createVarArgInSignature() {
     auto sig = newSignature();
-    sig->addInput(kObjectType, "object");
+    sig->addInput(kObjectArgumentType, "object");
     sig->addInput("any", "inputs");
     sig->setLastInputVarargin();
     return sig.release();
@@ -48,7 +48,7 @@ qcos::COSMethodSignature* createVarArgInSignature() {
 
 qcos::COSMethodSignature* createVarArgInOutSignature() {
     auto sig = newSignature();
-    sig->addInput(kObjectType);
+    sig->addInput(kObjectArgumentType);
     sig->addInput("any", "inputs");
     sig->setLastInputVarargin();
     sig->addOutput("any", "outputs");

@@ -62,6 +62,13 @@ private:
 // () -> (outputs "any" varargout). Owned by the caller.
 qcos::COSMethodSignature* createVarArgOutSignature();
 
+// The argument type of the object in the library's signatures.
+constexpr const char* kObjectArgumentType = "quarn.system.SystemImpl scalar";
+// A new, empty signature.
+std::unique_ptr<qcos::COSMethodSignature> newSignature();
+// ("obj" : the object) -> (), the signature of most methods that take only the object.
+std::unique_ptr<qcos::COSMethodSignature> createObjectOnlySignature();
+
 // The first method (property) of the class's member list whose name equals `name` exactly;
 // a null pointer when there is none.
 qcos::COSInterfacePtr findMethodInfoByName(const qcos::COSClass* cls, const std::string& name);

@@ -91,13 +91,9 @@ public:
 };
 
 void registerPackages() {
-    std::string name = "quarn";
-    name += ".";
-    name += "system";
-    qcos::COSPackage* systemPackage = qcos::COSPackage::getPackage(qcos::COSNameID(name));
-    name += ".";
-    name += "mixin";
-    qcos::COSPackage* mixinPackage = qcos::COSPackage::getPackage(qcos::COSNameID(name));
+    qcos::COSPackage* systemPackage = qcos::COSPackage::getPackage(qcos::COSNameID("quarn.system"));
+    qcos::COSPackage* mixinPackage =
+        qcos::COSPackage::getPackage(qcos::COSNameID("quarn.system.mixin"));
     if (systemPackage == nullptr || mixinPackage == nullptr) {
         // The class-object system initialises "quarn", which adds "system" and "mixin".
         qcos::COSPackage::addPackage(std::make_unique<QUARNPackageInfo>().release());

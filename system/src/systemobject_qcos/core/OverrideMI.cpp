@@ -11,24 +11,16 @@
 
 #include "core/CatalogMessages.hpp"
 #include "core/Instance.hpp"
+#include "core/MethodInfo.hpp"
 #include "core/MetaRecords.hpp"
 
 namespace soqcos {
 
 namespace {
 
-constexpr const char* kObjectType = "quarn.system.SystemImpl scalar";
-
 std::string catalogText(const resource_core::BaseMsgID& message) {
     return fl::i18n::to_narrow(
         fl::i18n::MessageCatalog::get_message(message, fl::i18n::VqLocale::global()));
-}
-
-std::unique_ptr<qcos::COSMethodSignature> objectOnlySignature() {
-    std::unique_ptr<qcos::COSMethodSignature> signature(
-        qcos::COSMethodSignature::createMethodSignature());
-    signature->addInput(kObjectType, "obj");
-    return signature;
 }
 
 template <class MI>
@@ -73,7 +65,7 @@ bool IsLockedTraits::isVisible(const impl::MetaClass& record) {
 
 OverrideMI::OverrideMI(const char* name, qcos::COSClass* definingClass)
     : CommonMIBase(name, definingClass) {
-    setSignature(objectOnlySignature());
+    setSignature(createObjectOnlySignature());
 }
 
 const impl::MetaClass* OverrideMI::definingRecord() const {
@@ -92,7 +84,7 @@ void OverrideMI::invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSV
 
 UserIsLockedOverrideMI::UserIsLockedOverrideMI(qcos::COSClass* definingClass)
     : UserOverrideMI<IsLockedTraits>(definingClass) {
-    std::unique_ptr<qcos::COSMethodSignature> signature = objectOnlySignature();
+    std::unique_ptr<qcos::COSMethodSignature> signature = createObjectOnlySignature();
     signature->addOutput("logical", "flag");
     setSignature(std::move(signature));
 }

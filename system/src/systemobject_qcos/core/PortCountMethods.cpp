@@ -9,17 +9,14 @@
 
 #include "core/CallLayer.hpp"
 #include "core/ImplCallSupport.hpp"
+#include "core/MethodInfo.hpp"
 
 namespace soqcos {
 
 namespace {
 
-constexpr const char* kObjectType = "quarn.system.SystemImpl scalar";
-
 std::unique_ptr<qcos::COSMethodSignature> countSignature() {
-    std::unique_ptr<qcos::COSMethodSignature> signature(
-        qcos::COSMethodSignature::createMethodSignature());
-    signature->addInput(kObjectType, "obj");
+    std::unique_ptr<qcos::COSMethodSignature> signature = createObjectOnlySignature();
     signature->addOutput("double scalar", "num");
     return signature;
 }
@@ -29,12 +26,6 @@ void setCount(int& nOutArgs, qcos::COSValue* outArgs, std::int64_t count) {
         nOutArgs = 1;
     }
     outArgs[0] = qcos::COSValue::fromDouble(static_cast<double>(count));
-}
-
-// Inputs reported for a number of fixed inputs: with the parameter inputs added, or
-// subtracted from a negative (variable) count.
-std::int64_t reportedInputs(std::int32_t fixed, std::int32_t params) {
-    return fixed >= 0 ? std::int64_t{fixed} + params : std::int64_t{fixed} - params;
 }
 
 // The inputs the SysObj has fixed, else the author's answer, cached.
@@ -48,7 +39,7 @@ std::int64_t numInputs(impl::Instance& instance, qcos::COSValue obj) {
         }
         sysObj.cacheNumFixedInputs(v);
     }
-    return reportedInputs(sysObj.numFixedInputs, sysObj.numParamInputs);
+    return impl::detail::withParameterInputs(sysObj.numFixedInputs, sysObj.numParamInputs);
 }
 
 // The outputs the SysObj knows, else the author's answer.

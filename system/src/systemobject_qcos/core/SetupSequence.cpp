@@ -38,20 +38,6 @@ int clampToInt(std::int64_t v) {
                                                      std::numeric_limits<int>::max()));
 }
 
-// The number of inputs whose formats are recorded: one for a strict object without a
-// fixed count, else the fixed count, or the inputs passed when the count is not fixed, the
-// inputs are a variable list or fewer were passed.
-std::int32_t recordedInputCount(const sysobj::SysObj& sysObj, bool strict, int nin) {
-    const std::int32_t n = sysObj.numFixedInputs;
-    if (strict) {
-        return n < 0 ? 1 : n;
-    }
-    if (n == sysobj::SysObj::kNotFixed || sysObj.inputsAreVarargin != 0 || nin < n) {
-        return nin;
-    }
-    return n;
-}
-
 bool derivesFrom(const qcos::COSClass* cls, const char* name) {
     return cls != nullptr && cls->derivesFrom(qcos::COSNameID(name));
 }
@@ -204,7 +190,7 @@ void SystemInterfaceSetupCore::setupCore(impl::Instance* instance, int nInArgs,
         }
     }
 
-    const std::int32_t c = recordedInputCount(sysObj, strict, nin);
+    const std::int32_t c = impl::recordedInputCount(sysObj, strict, nin);
     if (sysObj.numFixedInputs != c && sysObj.numFixedInputs != sysobj::SysObj::kNotFixed) {
         sysObj.inputSizeChanged = 1;
     }
@@ -212,9 +198,8 @@ void SystemInterfaceSetupCore::setupCore(impl::Instance* instance, int nInArgs,
     sysObj.initSpecLockingFlags(nin, nout, strict);
 
     if (sfun) {
-        const std::int64_t n = sysObj.numFixedInputs;
-        const std::int64_t p = sysObj.numParamInputs;
-        const int total = clampToInt(n >= 0 ? n + p : n - p);
+        const int total = clampToInt(
+            impl::detail::withParameterInputs(sysObj.numFixedInputs, sysObj.numParamInputs));
         impl::lockInputSize(self, obj, total);
         impl::lockInputComplexity(self, obj, total);
     } else {
@@ -232,7 +217,7 @@ void SystemInterfaceSetupCore::setupCore(impl::Instance* instance, int nInArgs,
     }
 
     const std::int64_t params = sysObj.numParamInputs > 0 ? sysObj.numParamInputs : 0;
-    const std::int32_t c2 = recordedInputCount(sysObj, strict, nin);
+    const std::int32_t c2 = impl::recordedInputCount(sysObj, strict, nin);
     sysObj.cacheInputSpecs(inArgs, nInArgs, clampToInt(params + c2));
     sysObj.validateEmptyInputs(inArgs, nin);
 

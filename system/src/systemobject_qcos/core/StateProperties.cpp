@@ -181,8 +181,7 @@ void restoreStateValue(impl::Instance& instance, const qcos::COSClient* client,
     sysobj::StateManager& states = sysObj->discreteStates();
     const int index = states.getStateIndexForQCOS(name);
     const qcos::COSPropInfo* property = objectProperty(instance, name);
-    if (sysObj->isAuthoredSystemObject() && sysObj->inSystemBlock == 0 && !sysobj::isFi(value) &&
-        property != nullptr && property->getMemberSetAccess() == qcos::kAccessPublic) {
+    if (isPropertyBackedStateValue(sysObj, value, property)) {
         objectOf(instance)->setPropertyArray(name.c_str(), value, client);
         states.setStateSpecsAsProperty(index, value);
     } else {

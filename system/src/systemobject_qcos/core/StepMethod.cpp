@@ -32,14 +32,6 @@ namespace {
 
 bool isFixed(std::int32_t count) { return count >= 0; }
 
-// The arguments handed to the author's methods: the call's arguments less the parameter inputs
-// (a negative number of them counts as none). A call with fewer arguments than parameter inputs
-// still hands over the object: the author's method never runs without it.
-int withoutParameterInputs(const sysobj::SysObj& sysObj, int nInArgs) {
-    const int params = sysObj.numParamInputs > 0 ? sysObj.numParamInputs : 0;
-    return std::max(nInArgs - params, 1);
-}
-
 // Inside the System block the tunable-write guard is 0 for the road of the step and again
 // when it ends, whatever way it ends.
 class [[nodiscard]] StepTunableWriteGuard {
@@ -197,12 +189,8 @@ public:
             sysObj.isSetupNeeded(inArgs, nInArgs, haveHits ? &hits : nullptr, strict);
 
         if (!strict && sysObj.inputSpecsPending != 0) {
-            const std::int32_t n = sysObj.numFixedInputs;
-            const int nin = nInArgs - 1;
-            const int count =
-                n == sysobj::SysObj::kNotFixed || sysObj.inputsAreVarargin != 0 || nin < n ? nin
-                                                                                           : n;
-            sysObj.cacheInputSpecs(inArgs, nInArgs, count);
+            sysObj.cacheInputSpecs(inArgs, nInArgs,
+                                   impl::recordedInputCount(sysObj, false, nInArgs - 1));
             sysObj.inputSpecsPending = 0;
         }
 
@@ -215,7 +203,7 @@ public:
         }
 
         impl::InputCacheBracket inputCache(instance, nInArgs, inArgs);
-        const int nStep = withoutParameterInputs(sysObj, nInArgs);
+        const int nStep = impl::detail::withoutParameterInputs(sysObj, nInArgs);
 
         if (!setupNeeded) {
             if (sysObj.tunablesChanged != 0) {
@@ -313,7 +301,7 @@ void callStepImpl(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
     impl::processTunedPropertiesIfChanged(instance, inArgs[0]);
     soqcos::detail::TunableWriteGuard tunableWrite(sysObj);
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
-    const int nStep = withoutParameterInputs(sysObj, nInArgs);
+    const int nStep = impl::detail::withoutParameterInputs(sysObj, nInArgs);
     callCachedMethod<MethodSlot::stepImpl>(&instance, nOutArgs, outArgs, nStep, inArgs,
                                            "stepImpl");
 }

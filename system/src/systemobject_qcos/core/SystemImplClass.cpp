@@ -16,6 +16,8 @@
 
 #include "core/CatalogMessages.hpp"
 #include "core/HostCalls.hpp"
+#include "core/MethodInfo.hpp"
+#include "core/ImplCallSupport.hpp"
 #include "core/Instance.hpp"
 #include "core/MetaRecords.hpp"
 #include "core/MethodCache.hpp"
@@ -30,20 +32,14 @@ qcos::COSNameID systemImplClassID;
 
 using Row = SystemImplMethodRow;
 
-constexpr const char* kObjectType = "quarn.system.SystemImpl scalar";
-
 // ---- signatures ----
 
 using SignaturePtr = std::unique_ptr<qcos::COSMethodSignature>;
 
-SignaturePtr newSignature() {
-    return SignaturePtr(qcos::COSMethodSignature::createMethodSignature());
-}
-
 // obj -> (nothing)
 qcos::COSMethodSignature* objectOnly() {
     SignaturePtr sig = newSignature();
-    sig->addInput(kObjectType, "obj");
+    sig->addInput(kObjectArgumentType, "obj");
     return sig.release();
 }
 
@@ -51,7 +47,7 @@ qcos::COSMethodSignature* objectOnly() {
 template <const char* outputType, const char* outputName>
 qcos::COSMethodSignature* objectToOne() {
     SignaturePtr sig = newSignature();
-    sig->addInput(kObjectType, "obj");
+    sig->addInput(kObjectArgumentType, "obj");
     sig->addOutput(outputType, outputName);
     return sig.release();
 }
@@ -60,7 +56,7 @@ qcos::COSMethodSignature* objectToOne() {
 template <const char* outputType>
 qcos::COSMethodSignature* objectToUnnamed() {
     SignaturePtr sig = newSignature();
-    sig->addInput(kObjectType, "obj");
+    sig->addInput(kObjectArgumentType, "obj");
     sig->addOutput(outputType);
     return sig.release();
 }
@@ -69,7 +65,7 @@ qcos::COSMethodSignature* objectToUnnamed() {
 template <const char* indexType, const char* outputType, const char* outputName>
 qcos::COSMethodSignature* objectIndexToOne() {
     SignaturePtr sig = newSignature();
-    sig->addInput(kObjectType, "obj");
+    sig->addInput(kObjectArgumentType, "obj");
     sig->addInput(indexType, "index");
     sig->addOutput(outputType, outputName);
     return sig.release();
@@ -79,7 +75,7 @@ qcos::COSMethodSignature* objectIndexToOne() {
 template <const char* inputType, const char* inputName>
 qcos::COSMethodSignature* objectAndOne() {
     SignaturePtr sig = newSignature();
-    sig->addInput(kObjectType, "obj");
+    sig->addInput(kObjectArgumentType, "obj");
     sig->addInput(inputType, inputName);
     return sig.release();
 }
@@ -112,7 +108,7 @@ qcos::COSMethodSignature* varArgInToOne() {
 template <const char* secondType, const char* secondName>
 qcos::COSMethodSignature* objectToFlagAnd() {
     SignaturePtr sig = newSignature();
-    sig->addInput(kObjectType, "obj");
+    sig->addInput(kObjectArgumentType, "obj");
     sig->addOutput("logical", "flag");
     sig->addOutput(secondType, secondName);
     return sig.release();
@@ -121,7 +117,7 @@ qcos::COSMethodSignature* objectToFlagAnd() {
 // obj, "s" : "struct", "wasLocked" : "logical", one optional trailing input -> (nothing)
 qcos::COSMethodSignature* loadObjectSignature() {
     SignaturePtr sig = newSignature();
-    sig->addInput(kObjectType, "obj");
+    sig->addInput(kObjectArgumentType, "obj");
     sig->addInput("struct", "s");
     sig->addInput("logical", "wasLocked");
     sig->addInput("any");
@@ -438,11 +434,10 @@ void AuthorModelReferenceDiscreteSampleTimeInheritanceImplMI::invoke(
     impl::Instance& instance = instanceOf(inArgs);
     const sysobj::SysObj& sysObj = *instance.getSysObj();
     const std::int32_t fixed = sysObj.numFixedInputs;
-    const std::int64_t params = sysObj.numParamInputs;
-    const std::int64_t numInputs = fixed == sysobj::SysObj::kNotFixed
-                                       ? callGetNumInputs(&instance, inArgs[0])
-                                   : fixed >= 0 ? fixed + params
-                                                : fixed - params;
+    const std::int64_t numInputs =
+        fixed == sysobj::SysObj::kNotFixed
+            ? callGetNumInputs(&instance, inArgs[0])
+            : impl::detail::withParameterInputs(fixed, sysObj.numParamInputs);
     bool allowed = false;
     if (numInputs != 0) {
         const qcos::COSClass* cls = objectOf(inArgs)->getClass();

@@ -11,6 +11,7 @@
 #include <sysobj/SysObj.hpp>
 
 #include "core/CommonPI.hpp"
+#include "core/ImplCallSupport.hpp"
 #include "core/Instance.hpp"
 #include "core/LifeCycleMethods.hpp"
 #include "core/MetaRecords.hpp"
@@ -122,19 +123,11 @@ std::vector<std::string> propertyNames(const std::vector<qcos::COSPropInfo*>& pr
     return names;
 }
 
-// The class the record names; the object's own class when it has no record.
-qcos::COSClass* recordedClass(const Instance& instance) {
-    const MetaClass* record = instance.getMetaClass();
-    const qcos::COSInterfacePtr& classInterface =
-        record != nullptr ? record->classInterface : instance.getClassInterface();
-    return qcos::COSClassPtrHelper::getObject(classInterface);
-}
-
 } // namespace
 
 void setInstanceNameLists(Instance& instance) {
     sysobj::SysObj* sysObj = instance.getSysObj();
-    qcos::COSClass* cls = recordedClass(instance);
+    const qcos::COSClass* cls = detail::recordClass(instance);
     sysObj->setClassName(cls != nullptr ? cls->getFullName() : std::string());
 
     std::vector<std::string> discrete = propertyNames(getDiscreteStateProperties(instance));
