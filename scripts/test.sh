@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
 # Sets up, builds the tests under AddressSanitizer and UndefinedBehaviorSanitizer
-# (leak checking on) and runs the whole suite.
+# (leak checking on) and runs the whole suite; then builds the suite again as a Release
+# build (NDEBUG, no sanitizers) and runs it, so that a run-time check that exists only in
+# an assert shows.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh"
+
 cmake -S "$root" -B "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DSOQCOS_SANITIZE=ON \
       -DSOQCOS_WERROR=ON -DSOQCOS_BUILD_BENCH=ON >/dev/null
 cmake --build "$root/build/sanitize" -j"$(nproc)"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir "$root/build/sanitize" --output-on-failure -j"$(nproc)"
+(
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  ctest --test-dir "$root/build/sanitize" --output-on-failure -j"$(nproc)"
+)
+
+cmake -S "$root" -B "$root/build/release-tests" -DCMAKE_BUILD_TYPE=Release -DSOQCOS_WERROR=ON \
+      >/dev/null
+cmake --build "$root/build/release-tests" -j"$(nproc)"
+ctest --test-dir "$root/build/release-tests" --output-on-failure -j"$(nproc)"
