@@ -179,6 +179,16 @@ void defineMovingAverage() {
 
 // ---- user calls ----
 
+// An error as the user sees it: the message ID (for catalog errors) and the text.
+void showError(const char *label, const except::IException &e) {
+    if (const auto *msg = dynamic_cast<const except::IMsgIDException *>(&e)) {
+        std::printf("    %s (%s): %s\n", label, msg->getMessageID().id().c_str(),
+                    e.convert_str().c_str());
+    } else {
+        std::printf("    %s: %s\n", label, e.convert_str().c_str());
+    }
+}
+
 void step(qxArray* obj, qxArray* input) {
     matrix::unique_array in(input);
     std::printf("  step(%s)\n", text(in.get()).c_str());
@@ -189,7 +199,7 @@ void step(qxArray* obj, qxArray* input) {
         matrix::unique_array y(out[0]);
         std::printf("    -> %s\n", text(y.get()).c_str());
     } catch (const except::IException& e) {
-        std::printf("    error: %s\n", e.convert_str().c_str());
+        showError("error", e);
     }
 }
 
@@ -197,7 +207,11 @@ void call0(qxArray* obj, const char* method) {
     std::printf("  %s()\n", method);
     qxArray* args[1] = {obj};
     qxArray* out[1] = {nullptr};
-    host::callMethod(method, 0, out, 1, args);
+    try {
+        host::callMethod(method, 0, out, 1, args);
+    } catch (const except::IException &e) {
+        showError("error", e);
+    }
     qxDestroyArray(out[0]);
 }
 
@@ -206,8 +220,8 @@ void set(qxArray* obj, const char* name, double value) {
     matrix::unique_array v(qxCreateDoubleScalar(value));
     try {
         qxGetObjectElement(obj, 0)->setPropertyArray(name, v.get());
-    } catch (const except::IMsgIDException& e) {
-        std::printf("    refused (%s): %s\n", e.getMessageID().id().c_str(), e.convert_str().c_str());
+    } catch (const except::IException &e) {
+        showError("refused", e);
     }
 }
 
@@ -237,6 +251,12 @@ void walkThrough() {
     set(average.get(), "WindowLength", 2);
     step(average.get(), qxCreateDoubleScalar(4));
     step(average.get(), qxCreateDoubleScalar(8));
+
+    std::printf("\nthe last references go (the host deletes each object; a locked one is released):\n");
+    std::printf("  MovingAverage\n");
+    average.reset();
+    std::printf("  Counter (no releaseImpl of its own)\n");
+    counter.reset();
 }
 
 } // namespace

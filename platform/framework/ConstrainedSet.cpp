@@ -103,15 +103,21 @@ void construct(Call& c) {
     c.self()->setPropertyArray("Values", values.get(), c.definitionContext());
 }
 
+// The property name findMatch was given (empty when it is not text), for its errors.
+std::u16string propertyNameOf(const Call& c) {
+    std::u16string name;
+    scalarText(c.in(2), name);
+    return name;
+}
+
 // findMatch(set, value, propertyName): the allowed text that `value` names, as the set writes
-// it (exact match first, else the one match ignoring ASCII case). A value that is no text is
-// given back unchanged: judging other values is the caller's business. Text that names no
-// allowed value raises "quarnhost:cos:invalidValueForType" with the property name.
+// it (exact match first, else the one match ignoring ASCII case). A value that is not text (a
+// char row vector or a string scalar), or text that names no allowed value, raises
+// "quarnhost:cos:invalidValueForType" with the property name.
 void findMatch(Call& c) {
     std::u16string wanted;
     if (!scalarText(c.in(1), wanted)) {
-        c.setOut(0, c.in(1) != nullptr ? qxCreateSharedCopy(c.in(1)) : qxCreateDoubleMatrix(0, 0));
-        return;
+        raise("invalidValueForType", {propertyNameOf(c)});
     }
     matrix::unique_array values(c.self()->getPropertyArray("Values", c.definitionContext()));
     const std::size_t n = values ? qxGetNumberOfElements(values.get()) : 0;
@@ -128,9 +134,7 @@ void findMatch(Call& c) {
         }
     }
     if (caseless == nullptr) {
-        std::u16string name;
-        scalarText(c.in(2), name);
-        raise("invalidValueForType", {name});
+        raise("invalidValueForType", {propertyNameOf(c)});
     }
     c.setOut(0, qxDuplicateArray(caseless));
 }

@@ -57,8 +57,9 @@ public:
     void setPropertyArray(const char* name, const qxArray* value,
                           const COSClient* client = COSGetPublicClient());
 
-    // Deletion: a request marks the deletion under way; the object is destroyed when its last
-    // owning reference goes, and counts as deleted from the request on.
+    // Deletion: a request marks the deletion under way; the object counts as deleted once a
+    // delete called through the host's call entry has run, or when it is being destroyed (its
+    // last owning reference gone). A handle object's delete method runs before it is destroyed.
     bool isDeletionUnderWay() const { return deleting_; }
     bool isDeleted() const { return deleted_; }
     void requestDeletion(const COSClient* client);

@@ -31,6 +31,13 @@ public:
     void setLastInputVarargin() { varargin_ = !inputs_.empty(); }
     void setLastOutputVarargout() { varargout_ = !outputs_.empty(); }
 
+    // Inputs a call must give: all declared ones but a variable list, unless set lower (for
+    // trailing optional inputs).
+    void setNumRequiredInputs(int n) { requiredInputs_ = n; }
+    int getNumRequiredInputs() const {
+        const int all = getNumInputs() - (varargin_ ? 1 : 0);
+        return requiredInputs_ >= 0 && requiredInputs_ < all ? requiredInputs_ : all;
+    }
     int getNumInputs() const { return static_cast<int>(inputs_.size()); }
     int getNumOutputs() const { return static_cast<int>(outputs_.size()); }
     bool endsInVarargin() const { return varargin_; }
@@ -46,6 +53,7 @@ private:
     std::vector<Argument> outputs_;
     bool varargin_ = false;
     bool varargout_ = false;
+    int requiredInputs_ = -1;
 };
 
 // Describes one method to the class-object system; the body is `invoke`.

@@ -49,6 +49,7 @@ public:
     std::uint8_t inNondirectStep = 0;     // a Nondirect mixin step (output/update) is running
     std::uint8_t runtimeGlobals = 0;      // global names came from the run-time search
     std::uint8_t emptyAllowedStatus = 0;  // empty inputs are allowed
+    std::uint8_t setupOrReleaseRunning = 0; // set-up or release of the object running
     std::vector<std::uint8_t> directFeedthrough; // one byte per input
 
     // ---- 32-bit integers ----
@@ -159,6 +160,20 @@ public:
     void cleanup();
     // Forgets the dimension modes recorded at set-up (initDimsModeFlags with no ports).
     void cleanupVarsize();
+    // Values of setupOrReleaseRunning: the object's own set-up (or its release) is running.
+    static constexpr std::uint8_t kSetupRunning = 1;
+    static constexpr std::uint8_t kReleaseRunning = 2;
+    // setup and step of the object are refused while its own set-up or release runs (a nested
+    // call would set the object up twice, or leave a release with the object locked):
+    // "quarnhost:sysobj:callDuringSetupOrRelease" (class name, `methodName`, "setup" or
+    // "release") when setupOrReleaseRunning is not 0.
+    void checkNoSetupOrReleaseRunning(const std::string& methodName) const;
+    // A method body that reads `required` inputs after the object, given `given` of them (a
+    // call that reached the body without the host's count check):
+    // "quarnhost:sysobj:notEnoughInputs" (`className`, `methodName`, required, given) when
+    // given < required.
+    static void checkEnoughInputs(const std::string& className, const std::string& methodName,
+                                  int required, int given);
 
     // ---- setup and step: isSetupNeeded, count checks, format caching and comparison ----
     // (section owned by the setup-and-step work; add members here)

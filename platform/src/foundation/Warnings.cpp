@@ -1,4 +1,4 @@
-// The host's warning sink: records every warning and prints it to standard error.
+// The host's warning sink: records the latest warnings and prints each to standard error.
 #include <host/Warnings.hpp>
 
 #include <cstdio>
@@ -8,7 +8,11 @@
 namespace host {
 
 void WarningSink::issue(const resource_core::BaseMsgID& msg) {
+    if (recorded_.size() == kRecordLimit) {
+        recorded_.pop_front();
+    }
     recorded_.push_back(msg);
+    ++issued_;
     if (printing_) {
         const std::string text = detail::messageTextOrId(msg);
         std::fprintf(stderr, "Warning: %s [%s]\n", text.c_str(), msg.id().c_str());

@@ -1,9 +1,10 @@
 // Host-language classes written in C++: declaring them, and defining them into class objects.
 #include "qcos/Registry.hpp"
-#include "host/SmallBuffer.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include <foundation/except.hpp>
 #include <host/Authoring.hpp>
@@ -49,13 +50,38 @@ qxArray* argumentArray(const std::string& type, COSValue v, matrix::unique_array
     return temp.get();
 }
 
-// Takes ownership of `a` and gives the value in the representation of `type`.
-COSValue resultValue(const std::string& type, qxArray* a) {
+// Whether `a` can stand for a raw scalar of `type`: one real numeric or logical element (not
+// NaN for a logical). Which value the library then accepts is the library's own check.
+bool isRawScalarValue(const std::string& type, const qxArray* a) {
+    if (a == nullptr || qxGetNumberOfElements(a) != 1 || !(qxIsNumeric(a) || qxIsLogical(a)) ||
+        qxIsComplex(a)) {
+        return false;
+    }
+    return type != "logical scalar" || !std::isnan(qxGetScalar(a));
+}
+
+// Takes ownership of `a` (output `position` of `method`) and gives the value in the
+// representation of `type`. A value that cannot be a raw scalar of that type is refused.
+COSValue resultValue(const std::string& type, qxArray* a, const std::string& method,
+                     int position) {
     if (!qcos::isRawScalarType(type.c_str())) {
         return COSValue(a);
     }
     matrix::unique_array owned(a);
+    if (!isRawScalarValue(type, a)) {
+        owned.reset(); // the refused answer goes before the error is raised
+        qcos::hostError("invalidOutputType",
+                        {method, static_cast<std::int64_t>(position + 1), type});
+    }
     return qcos::arrayToRawScalar(type.c_str(), a);
+}
+
+// Destroys the outputs of a body from `first` on.
+void destroyOutputs(std::vector<qxArray*>& out, int first) {
+    for (std::size_t i = static_cast<std::size_t>(std::max(first, 0)); i < out.size(); ++i) {
+        qxDestroyArray(out[i]);
+        out[i] = nullptr;
+    }
 }
 
 const std::string& argType(const std::vector<Method::Arg>& args, bool variable, int i) {
@@ -101,6 +127,9 @@ public:
         if (def_.varargout_) {
             sig_->setLastOutputVarargout();
         }
+        // As in the host language, a call may leave trailing inputs out: the body sees how many
+        // it got (Call::nargin) and reads a missing one as null.
+        sig_->setNumRequiredInputs(0);
     }
 
     const char* getName() const override { return def_.name_.c_str(); }
@@ -121,6 +150,10 @@ public:
         if (!def_.varargin_ && nInArgs - shift > declaredIn) {
             qcos::hostError("tooManyInputs", {def_.name_, static_cast<std::int64_t>(declaredIn)});
         }
+        if (nInArgs - shift < sig_->getNumRequiredInputs()) {
+            qcos::hostError("notEnoughInputs",
+                            {def_.name_, static_cast<std::int64_t>(sig_->getNumRequiredInputs())});
+        }
         if (!def_.varargout_ && nOutArgs > declaredOut) {
             qcos::hostError("tooManyOutputs", {def_.name_, static_cast<std::int64_t>(declaredOut)});
         }
@@ -128,8 +161,8 @@ public:
             qcos::hostError("noSuchMethod", {def_.name_, definer_->getFullName()});
         }
         const auto count = static_cast<std::size_t>(std::max(nInArgs, 0));
-        host::detail::SmallBuffer<matrix::unique_array> temps(count);
-        host::detail::SmallBuffer<qxArray*> in(count);
+        std::vector<matrix::unique_array> temps(count);
+        std::vector<qxArray*> in(count);
         for (int i = 0; i < nInArgs; ++i) {
             in[static_cast<std::size_t>(i)] =
                 i < shift ? inArgs[i].array()
@@ -137,11 +170,23 @@ public:
                                           temps[static_cast<std::size_t>(i)]);
         }
         const int room = std::max(nOutArgs, 1);
-        host::detail::SmallBuffer<qxArray*> out(static_cast<std::size_t>(room));
+        std::vector<qxArray*> out(static_cast<std::size_t>(room), nullptr);
         const int produced = runBody(def_.body_, definer_, client, nOutArgs, out.data(), nInArgs, in.data());
+        // An answer refused for its declared type fails the call: every output is destroyed
+        // before the error. The conversion of the others cannot fail.
         for (int i = 0; i < produced; ++i) {
-            outArgs[i] = resultValue(argType(def_.outputs_, def_.varargout_, i),
-                                     out[static_cast<std::size_t>(i)]);
+            const std::string& type = argType(def_.outputs_, def_.varargout_, i);
+            if (qcos::isRawScalarType(type.c_str()) &&
+                !isRawScalarValue(type, out[static_cast<std::size_t>(i)])) {
+                destroyOutputs(out, 0);
+                qcos::hostError("invalidOutputType",
+                                {def_.name_, static_cast<std::int64_t>(i + 1), type});
+            }
+        }
+        for (int i = 0; i < produced; ++i) {
+            qxArray* a = out[static_cast<std::size_t>(i)];
+            out[static_cast<std::size_t>(i)] = nullptr;
+            outArgs[i] = resultValue(argType(def_.outputs_, def_.varargout_, i), a, def_.name_, i);
         }
         nOutArgs = produced;
     }
@@ -181,7 +226,8 @@ public:
         qxArray* in[] = {self.get()};
         qxArray* out[] = {nullptr};
         runBody(def_.get_, definer_, definer_->getDefinitionContext(), 1, out, 1, in);
-        return resultValue(def_.type_, out[0] != nullptr ? out[0] : qxCreateDoubleMatrix(0, 0));
+        return resultValue(def_.type_, out[0] != nullptr ? out[0] : qxCreateDoubleMatrix(0, 0),
+                           "get." + def_.name_, 0);
     }
 
     // Host-language properties keep their values in the object's storage.

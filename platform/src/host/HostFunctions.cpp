@@ -1,10 +1,10 @@
 // Host functions callable by name, the host's call entry for methods, constructors and features.
 #include "qcos/Registry.hpp"
-#include "host/SmallBuffer.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include <foundation/except.hpp>
 #include <host/HostFunctions.hpp>
@@ -83,6 +83,51 @@ qxArray* toArray(const std::string& type, qcos::COSValue v) {
     return qcos::rawScalarToArray(type.c_str(), v);
 }
 
+const std::string& outputName(const std::vector<qcos::COSMethodSignature::Argument>& outputs,
+                              bool variable, int i) {
+    static const std::string unnamed;
+    if (i < static_cast<int>(outputs.size())) {
+        return outputs[static_cast<std::size_t>(i)].name;
+    }
+    return variable && !outputs.empty() ? outputs.back().name : unnamed;
+}
+
+// The outputs a method gave, in the method's representation, destroyed unless handed over.
+class MethodResults {
+public:
+    MethodResults(const std::vector<qcos::COSMethodSignature::Argument>& outputs, bool varargout,
+                  std::size_t room)
+        : outputs_(outputs), varargout_(varargout), values_(room) {}
+    MethodResults(const MethodResults&) = delete;
+    MethodResults& operator=(const MethodResults&) = delete;
+    ~MethodResults() { destroyAll(); }
+    void destroyAll() {
+        for (std::size_t i = 0; i < values_.size(); ++i) {
+            if (!isRawScalar(static_cast<int>(i))) {
+                qxDestroyArray(values_[i].array());
+            }
+            values_[i] = qcos::COSValue();
+        }
+    }
+    qcos::COSValue* data() { return values_.data(); }
+    int room() const { return static_cast<int>(values_.size()); }
+    bool isRawScalar(int i) const {
+        return qcos::isRawScalarType(argType(outputs_, varargout_, i).c_str());
+    }
+    // Output i as an array owned by the caller; its slot is emptied.
+    qxArray* take(int i) {
+        qcos::COSValue& v = values_[static_cast<std::size_t>(i)];
+        qxArray* a = toArray(argType(outputs_, varargout_, i), v);
+        v = qcos::COSValue();
+        return a;
+    }
+
+private:
+    const std::vector<qcos::COSMethodSignature::Argument>& outputs_;
+    bool varargout_;
+    std::vector<qcos::COSValue> values_;
+};
+
 // `implicitObject`: a constructor call, whose input 0 is the object under construction and is not
 // part of the declared signature.
 void invokeMember(const qcos::COSInterface* member, const char* name, int nOut, qxArray** out,
@@ -96,11 +141,16 @@ void invokeMember(const qcos::COSInterface* member, const char* name, int nOut, 
     const qcos::COSMethodSignature* sig = mi->getSignature();
     const int declaredIn = sig != nullptr ? sig->getNumInputs() : 0;
     const int declaredOut = sig != nullptr ? sig->getNumOutputs() : 0;
+    const int requiredIn = sig != nullptr ? sig->getNumRequiredInputs() : 0;
     const bool varargin = sig != nullptr && sig->endsInVarargin();
     const bool varargout = sig != nullptr && sig->endsInVarargout();
     const int shift = implicitObject ? 1 : 0;
     if (!varargin && nIn - shift > declaredIn) {
         qcos::hostError("tooManyInputs", {std::string(name), static_cast<std::int64_t>(declaredIn)});
+    }
+    if (nIn - shift < requiredIn) {
+        qcos::hostError("notEnoughInputs",
+                        {std::string(name), static_cast<std::int64_t>(requiredIn)});
     }
     if (!varargout && nOut > declaredOut) {
         qcos::hostError("tooManyOutputs", {std::string(name), static_cast<std::int64_t>(declaredOut)});
@@ -108,26 +158,30 @@ void invokeMember(const qcos::COSInterface* member, const char* name, int nOut, 
     static const std::vector<qcos::COSMethodSignature::Argument> none;
     const auto& inputs = sig != nullptr ? sig->inputs() : none;
     const auto& outputs = sig != nullptr ? sig->outputs() : none;
-    detail::SmallBuffer<qcos::COSValue> args(static_cast<std::size_t>(std::max(nIn, 0)));
+    // Exactly as many arguments as given: a body that reads past them reads past the array.
+    std::vector<qcos::COSValue> args(static_cast<std::size_t>(std::max(nIn, 0)));
     for (int i = 0; i < nIn; ++i) {
         args[static_cast<std::size_t>(i)] =
             i < shift ? qcos::COSValue(in[i])
                       : toArgument(argType(inputs, varargin, i - shift), in[i], name, i - shift);
     }
-    const int room = std::max({nOut, declaredOut, 1});
-    detail::SmallBuffer<qcos::COSValue> results(static_cast<std::size_t>(room));
+    MethodResults results(outputs, varargout,
+                          static_cast<std::size_t>(std::max({nOut, declaredOut, 1})));
     int produced = nOut;
     mi->invoke(client, produced, results.data(), nIn, args.data());
-    // Hand over what the caller has room for; destroy the surplus.
-    const int keep = std::max(nOut, 1);
-    for (int i = 0; i < std::min(produced, room); ++i) {
-        const std::string& type = argType(outputs, varargout, i);
-        if (i < keep) {
-            out[i] = toArray(type, results[static_cast<std::size_t>(i)]);
-        } else if (!qcos::isRawScalarType(type.c_str())) {
-            // A surplus array belongs to us; a surplus raw scalar holds nothing to free.
-            qxDestroyArray(results[static_cast<std::size_t>(i)].array());
+    produced = std::min(produced, results.room());
+    // Every output asked for must have been set; a raw scalar is set by being produced.
+    for (int i = 0; i < nOut; ++i) {
+        if (i >= produced || (!results.isRawScalar(i) && results.data()[i].isNull())) {
+            results.destroyAll(); // the outputs it did give go before the error
+            qcos::hostError("outputNotSet",
+                            {std::string(name), outputName(outputs, varargout, i),
+                             static_cast<std::int64_t>(i + 1)});
         }
+    }
+    // Hand over what the caller has room for; the surplus goes with `results`.
+    for (int i = 0; i < std::min(produced, std::max(nOut, 1)); ++i) {
+        out[i] = results.take(i);
     }
 }
 
@@ -210,6 +264,10 @@ void callMethod(const char* name, int nOut, qxArray** out, int nIn, qxArray* con
     } catch (...) {
         clearOutputs(nOut, out);
         throw;
+    }
+    if (std::strcmp(name, "delete") == 0) {
+        // Once its delete has run, the object counts as deleted.
+        qcos::COSHostAccess::setDeleted(object);
     }
 }
 

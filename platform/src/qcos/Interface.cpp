@@ -7,6 +7,8 @@
 #include <new>
 
 #include <foundation/except.hpp>
+#include <host/HostFunctions.hpp>
+#include <host/Warnings.hpp>
 #include <qcos/COSDataType.hpp>
 #include <qcos/om.hpp>
 #include <qx/qxArray.hpp>
@@ -290,16 +292,50 @@ void COSInterface::setPropertyArray(const char* name, const qxArray* value,
     t->releaseConvertedValue(converted);
 }
 
+// A request only marks the deletion under way: the object counts as deleted once its delete
+// has run or the host has destroyed it, so a delete in progress still sees it undeleted.
 void COSInterface::requestDeletion(const COSClient* client) {
     (void)client;
     if (deleting_ || deleted_) {
         return;
     }
     deleting_ = true;
-    deleted_ = true;
 }
 
 // ---- references ----
+namespace {
+
+void issueDeleteFailure(const COSClass* cls, const std::string& errorID) noexcept {
+    try {
+        host::warnings().issue(resource_core::BaseMsgID("quarnhost:cos", "deleteFailed",
+                                                        {cls->getFullName(), errorID}));
+    } catch (...) {
+        // no room even for the warning: the destruction goes on regardless
+    }
+}
+
+// Calls the delete method of a handle object, if its class has one and it has not run yet. An
+// error it raises cannot propagate out of a release: it becomes a warning, and the destruction
+// goes on.
+void runDeleteMethodBeforeDestruction(COSInterface* object) noexcept {
+    COSClass* cls = object->getClass();
+    if (object->isDeleted() || cls == nullptr || !cls->isHandle() ||
+        cls->findMethodMember("delete") == nullptr) {
+        return;
+    }
+    try {
+        matrix::unique_array self(qxCreateObjectArray(cls->getFullName(), {object}));
+        qxArray* in[1] = {self.get()};
+        host::callMethod("delete", 0, nullptr, 1, in, COSGetPublicClient());
+    } catch (const except::IMsgIDException& e) {
+        issueDeleteFailure(cls, e.getMessageID().id());
+    } catch (...) {
+        issueDeleteFailure(cls, std::string());
+    }
+}
+
+} // namespace
+
 void cosRetain(COSInterface* object) noexcept {
     if (object != nullptr) {
         ++object->refs_;
@@ -316,6 +352,14 @@ void cosRelease(COSInterface* object) noexcept {
     Registry& r = registry();
     if (r.liveObjects.erase(object) == 0) {
         return; // not a host-made plain object (or already being destroyed)
+    }
+    // As a host destroys a handle object: its delete method runs first (it may release what
+    // the object holds). The array made for the call holds a reference of its own; its release
+    // finds the object no longer live and leaves it alone.
+    runDeleteMethodBeforeDestruction(object);
+    if (object->refs_ > 0) {
+        r.liveObjects.insert(object); // its delete kept a reference: the object stays
+        return;
     }
     object->deleted_ = true;
     runDestroyHooks(object);

@@ -170,6 +170,23 @@ SysObj::PortSpec SysObj::specOf(const qxArray* value) {
     return spec;
 }
 
+void SysObj::checkNoSetupOrReleaseRunning(const std::string& methodName) const {
+    if (setupOrReleaseRunning == 0) {
+        return;
+    }
+    const char* running = setupOrReleaseRunning == kReleaseRunning ? "release" : "setup";
+    resource_core::CatalogMessage msg("quarnhost:sysobj", "callDuringSetupOrRelease", className_,
+                                      methodName, std::string(running));
+    sysObjHandleError(msg, className_, true);
+}
+
+void SysObj::checkEnoughInputs(const std::string& className, const std::string& methodName,
+                               int required, int given) {
+    if (given < required) {
+        countError("notEnoughInputs", className, methodName, required, given);
+    }
+}
+
 bool SysObj::isSetupNeeded(const qcos::COSValue* inArgs, int nInArgs,
                            const std::vector<std::uint8_t>* hits, bool strict) {
     if (!isLocked()) {

@@ -1,6 +1,8 @@
 // Exported method-signature builders and value helpers shared by method bodies.
 #pragma once
 
+#include <string>
+
 #include <qcos/COSMethod.hpp>
 #include <qcos/COSValue.hpp>
 #include <qx/qxArray.hpp>
@@ -27,9 +29,10 @@ SOQCOS_EXPORT int getIndexFromCOSValue(const qcos::COSValue& value);
 
 // The truth of a value: a logical scalar's value, else element 0 of the value converted to
 // logical (errors of the array library's conversion propagate). An empty value (or null) has
-// no element to read and raises "QUARN:system:invalidLogicalReturn" (no arguments). `value`
-// stays owned by the caller.
-SOQCOS_EXPORT bool convertToLogicalScalar(qxArray* value);
+// no element to read and raises "QUARN:system:invalidLogicalReturn" with `sourceName`, the name
+// of what gave the value (the author method whose answer it is, or the property being set).
+// `value` stays owned by the caller.
+SOQCOS_EXPORT bool convertToLogicalScalar(qxArray* value, const std::string& sourceName);
 
 // True when the value is an object array of an enumeration class: the class of its first
 // element is asked; an empty enumeration array answers by the array's class.

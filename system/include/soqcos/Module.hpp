@@ -17,12 +17,6 @@ struct FunctionTableDescriptor {
     const char* moduleIdentifier;     // 36 characters, GUID groups joined by underscores
 };
 
-namespace detail {
-// The build date as "Mmm d yyyy" (single blanks, no leading zero or blank in the day). The text
-// is static and lives for the whole process.
-SOQCOS_EXPORT const char* buildDate();
-} // namespace detail
-
 } // namespace soqcos
 
 extern "C" {

@@ -159,4 +159,27 @@ TEST_F(SysObjHandleWarning, WarningWithUnknownKeyIsRecordedAndPrintedByIdentifie
     ASSERT_EQ(host::warnings().recorded().size(), 1u);
 }
 
+TEST_F(SysObjHandleWarning, OnlyTheLatestWarningsAreKeptAndEveryOneIsCounted) {
+    const std::size_t limit = host::WarningSink::kRecordLimit;
+    const std::size_t issued = limit + 5;
+    for (std::size_t i = 0; i < issued; ++i) {
+        sysObjHandleWarning(
+            BaseMsgID("QUARN:system", "setupCalledWhenLocked", {std::to_string(i)}));
+    }
+    const auto& recorded = host::warnings().recorded();
+    ASSERT_EQ(recorded.size(), limit);
+    EXPECT_EQ(host::warnings().issuedCount(), issued);
+    EXPECT_EQ(vqboost::get<std::string>(recorded.front().arguments[0]), "5") << "oldest dropped";
+    EXPECT_EQ(vqboost::get<std::string>(recorded.back().arguments[0]),
+              std::to_string(issued - 1))
+        << "the last warning is the latest";
+
+    host::warnings().clear();
+    EXPECT_TRUE(host::warnings().recorded().empty());
+    EXPECT_EQ(host::warnings().issuedCount(), 0u);
+    sysObjHandleWarning(CatalogMessage("QUARN:system", "codeGenNotInstalled"));
+    EXPECT_EQ(host::warnings().recorded().size(), 1u);
+    EXPECT_EQ(host::warnings().issuedCount(), 1u);
+}
+
 } // namespace

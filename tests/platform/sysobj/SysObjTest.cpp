@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <foundation/except.hpp>
 #include <qx/qxArray.hpp>
+
+#include "MessageAssertions.hpp"
 
 namespace {
 
@@ -43,7 +46,7 @@ TEST(SysObj, StartsUnlockedWithCountsNotFixedAndEveryFlagClear) {
         &SysObj::tunablesChanged,     &SysObj::inputSizeChanged,   &SysObj::inputSpecsPending,
         &SysObj::multirate,           &SysObj::maskFlag,           &SysObj::inputsAreVarargin,
         &SysObj::outputsAreVarargout, &SysObj::outputCheckMode,    &SysObj::inNondirectStep,
-        &SysObj::runtimeGlobals,      &SysObj::emptyAllowedStatus,
+        &SysObj::runtimeGlobals,      &SysObj::emptyAllowedStatus, &SysObj::setupOrReleaseRunning,
     };
     for (std::size_t i = 0; i < sizeof flags / sizeof flags[0]; ++i) {
         EXPECT_EQ(s.*flags[i], 0) << "flag number " << i;
@@ -125,6 +128,61 @@ TEST(SysObj, SystemBlockFlagFunctionsWorkThroughFunctionPointersAndAcceptNull) {
 
     EXPECT_FALSE(isIn(nullptr));
     setIn(nullptr, true); // ignored
+}
+
+// setup and step are refused while the object's own set-up or release runs; the error names the
+// class, the method refused and what runs.
+TEST(SysObj, SetupAndStepAreRefusedWhileASetupOrReleaseRuns) {
+    using testing_support::str;
+    using Args = std::vector<resource_core::MessageArgument>;
+    struct Case {
+        std::uint8_t running;
+        const char* method;
+        const char* named; // "" when nothing is refused
+    };
+    const Case cases[] = {
+        {0, "step", ""},
+        {SysObj::kSetupRunning, "step", "setup"},
+        {SysObj::kSetupRunning, "setup", "setup"},
+        {SysObj::kReleaseRunning, "step", "release"},
+        {SysObj::kReleaseRunning, "setup", "release"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.named);
+        SysObj s;
+        s.setClassName("t.Nested");
+        s.setupOrReleaseRunning = c.running;
+        if (std::string(c.named).empty()) {
+            EXPECT_NO_THROW(s.checkNoSetupOrReleaseRunning(c.method));
+            continue;
+        }
+        try {
+            s.checkNoSetupOrReleaseRunning(c.method);
+            ADD_FAILURE() << "expected a refusal";
+        } catch (const foundation::core::except::IMsgIDException& e) {
+            const resource_core::BaseMsgID& msg = e.getMessageID();
+            EXPECT_EQ(msg.id(), "quarnhost:sysobj:callDuringSetupOrRelease");
+            EXPECT_EQ(msg.arguments, (Args{str("t.Nested"), str(c.method), str(c.named)}));
+            EXPECT_EQ(e.getClassName(), "t.Nested");
+        }
+    }
+}
+
+// A body that reads more inputs than it was given is refused with the counts.
+TEST(SysObj, TooFewInputsForABodyAreRefusedWithTheCounts) {
+    using testing_support::num;
+    using testing_support::str;
+    using Args = std::vector<resource_core::MessageArgument>;
+    EXPECT_NO_THROW(SysObj::checkEnoughInputs("t.C", "restoreLockStatus", 1, 1));
+    EXPECT_NO_THROW(SysObj::checkEnoughInputs("t.C", "restoreLockStatus", 1, 3));
+    try {
+        SysObj::checkEnoughInputs("t.C", "restoreLockStatus", 1, 0);
+        ADD_FAILURE() << "expected a refusal";
+    } catch (const foundation::core::except::IMsgIDException& e) {
+        const resource_core::BaseMsgID& msg = e.getMessageID();
+        EXPECT_EQ(msg.id(), "quarnhost:sysobj:notEnoughInputs");
+        EXPECT_EQ(msg.arguments, (Args{str("t.C"), str("restoreLockStatus"), num(1), num(0)}));
+    }
 }
 
 } // namespace

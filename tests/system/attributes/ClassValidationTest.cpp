@@ -1,5 +1,6 @@
 // Class definitions that the two definition hooks refuse, and what the definition check records
 // and switches on for the classes it accepts.
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,7 +44,7 @@ const std::vector<RefusedClass>& refusedClasses() {
     static const std::vector<RefusedClass> rows = {
         // Checked before any property, even an invalid one.
         {"BothSampleTimes",
-         [](const std::string& n) {
+         [](const std::string &n) {
              return systemClass(n)
                  .inherits("quarn.system.mixin.SampleTime")
                  .inherits("quarn.system.mixin.internal.SampleTime")
@@ -53,25 +54,27 @@ const std::vector<RefusedClass>& refusedClasses() {
          {str("quarn.system.mixin.SampleTime"), str("quarn.system.mixin.internal.SampleTime")}},
         // Before the dependency test.
         {"LogicalAndPositiveInteger",
-         [](const std::string& n) {
+         [](const std::string &n) {
              return systemClass(n).property(
                  Prop("P").dependent().attr("Logical").attr("PositiveInteger"));
          },
          "attributeMismatch",
          {str("P")}},
         {"DependentLogical",
-         [](const std::string& n) { return systemClass(n).property(Prop("P").dependent().attr("Logical")); },
+         [](const std::string &n) {
+             return systemClass(n).property(Prop("P").dependent().attr("Logical"));
+         },
          "mustNotBeDependent",
          {str("Logical"), str("P")}},
         {"DependentPositiveInteger",
-         [](const std::string& n) {
+         [](const std::string &n) {
              return systemClass(n).property(Prop("P").dependent().attr("PositiveInteger"));
          },
          "mustNotBeDependent",
          {str("PositiveInt"), str("P")}},
         // Access is checked before the other state rules.
         {"ProtectedGetState",
-         [](const std::string& n) {
+         [](const std::string &n) {
              return systemClass(n).property(Prop("P")
                                                 .getAccess(qcos::kAccessProtected)
                                                 .attr("ContinuousState")
@@ -80,49 +83,57 @@ const std::vector<RefusedClass>& refusedClasses() {
          "stateInvalidAccess",
          {str("ContinuousState"), str("P")}},
         {"NontunableState",
-         [](const std::string& n) {
+         [](const std::string &n) {
              return systemClass(n).property(Prop("P").attr("DiscreteState").attr("Nontunable"));
          },
          "stateInvalidProperties",
          {str("DiscreteState"), str("P")}},
         {"DependentState",
-         [](const std::string& n) { return systemClass(n).property(Prop("P").dependent().attr("DiscreteState")); },
+         [](const std::string &n) {
+             return systemClass(n).property(Prop("P").dependent().attr("DiscreteState"));
+         },
          "stateInvalidProperties",
          {str("DiscreteState"), str("P")}},
         {"AbstractState",
-         [](const std::string& n) { return systemClass(n).property(Prop("P").abstract().attr("ContinuousState")); },
+         [](const std::string &n) {
+             return systemClass(n).property(Prop("P").abstract().attr("ContinuousState"));
+         },
          "stateInvalidProperties",
          {str("ContinuousState"), str("P")}},
         {"StaticState",
-         [](const std::string& n) { return systemClass(n).property(Prop("P").isStatic().attr("DiscreteState")); },
+         [](const std::string &n) {
+             return systemClass(n).property(Prop("P").isStatic().attr("DiscreteState"));
+         },
          "stateInvalidProperties",
          {str("DiscreteState"), str("P")}},
         {"TransientState",
-         [](const std::string& n) { return systemClass(n).property(Prop("P").transient().attr("DiscreteState")); },
+         [](const std::string &n) {
+             return systemClass(n).property(Prop("P").transient().attr("DiscreteState"));
+         },
          "stateInvalidProperties",
          {str("DiscreteState"), str("P")}},
         {"BothStates",
-         [](const std::string& n) {
+         [](const std::string &n) {
              return systemClass(n).property(Prop("P").attr("DiscreteState").attr("ContinuousState"));
          },
          "stateDiscreteContinuous",
          {str("P")}},
         {"LogicalDefault",
-         [](const std::string& n) {
+         [](const std::string &n) {
              return systemClass(n).property(
                  Prop("P").defaultValue(qxCreateDoubleScalar(1)).attr("Logical"));
          },
          "logicalDefaultMustBeLogicalScalar",
          {str("P")}},
         {"PositiveIntegerDefaultZero",
-         [](const std::string& n) {
+         [](const std::string &n) {
              return systemClass(n).property(
                  Prop("P").defaultValue(qxCreateDoubleScalar(0)).attr("PositiveInteger"));
          },
          "positiveIntDefaultMustBePosIntValuedScalar",
          {str("P")}},
         {"PositiveIntegerDefaultFraction",
-         [](const std::string& n) {
+         [](const std::string &n) {
              return systemClass(n).property(
                  Prop("P").defaultValue(qxCreateDoubleScalar(1.5)).attr("PositiveInteger"));
          },
@@ -130,14 +141,14 @@ const std::vector<RefusedClass>& refusedClasses() {
          {str("P")}},
         // An empty value stored as the default counts as a default.
         {"DiscreteStateDefault",
-         [](const std::string& n) {
+         [](const std::string &n) {
              return systemClass(n).property(
                  Prop("P").defaultValue(qxCreateDoubleMatrix(0, 0)).attr("DiscreteState"));
          },
          "stateNonNullDefault",
          {str("DiscreteState"), str("P")}},
         {"ContinuousStateDefault",
-         [](const std::string& n) {
+         [](const std::string &n) {
              return systemClass(n).property(
                  Prop("P").defaultValue(qxCreateDoubleScalar(0)).attr("ContinuousState"));
          },
@@ -145,7 +156,7 @@ const std::vector<RefusedClass>& refusedClasses() {
          {str("ContinuousState"), str("P")}},
         // The paired property is only inherited: it does not count.
         {"UnpairedSet",
-         [](const std::string& n) {
+         [](const std::string &n) {
              return ClassDef(n)
                  .inherits("t.w4.ModeBase")
                  .property(Prop("ModeSet").defaultValue(constrainedSet({"Fast", "Slow"})));
@@ -153,7 +164,7 @@ const std::vector<RefusedClass>& refusedClasses() {
          "InvalidLinkedProperty",
          {str("ModeSet"), str("Mode")}},
         {"MisspelledConstrainedDefault",
-         [](const std::string& n) {
+         [](const std::string &n) {
              return systemClass(n)
                  .property(Prop("Mode").defaultValue(qxCreateString("fast")))
                  .property(Prop("ModeSet").defaultValue(constrainedSet({"Fast", "Slow"})));
@@ -161,35 +172,63 @@ const std::vector<RefusedClass>& refusedClasses() {
          "InvalidDefaultValue",
          {str("Mode"), resource_core::MessageArgument(std::u16string(u"fast")), str("Mode"),
           resource_core::MessageArgument(std::u16string(u"Fast"))}},
+        // A property of a scalar type always holds a scalar: its default is checked as a set.
+        {"ScalarTypedPositiveIntegerDefaultOfZero",
+         [](const std::string &n) {
+             return systemClass(n).property(Prop("P")
+                                                .type("double scalar")
+                                                .defaultValue(qxCreateDoubleScalar(0))
+                                                .attr("PositiveInteger"));
+         },
+         "positiveIntDefaultMustBePosIntValuedScalar",
+         {str("P")}},
+        {"ScalarTypedPositiveIntegerWithoutDefault",
+         [](const std::string &n) {
+             return systemClass(n).property(
+                 Prop("P").type("double scalar").attr("PositiveInteger"));
+         },
+         "positiveIntDefaultMustBePosIntValuedScalar",
+         {str("P")}},
+        {"ScalarTypedLogicalDefaultOfNaN",
+         [](const std::string &n) {
+             return systemClass(n).property(Prop("P")
+                                                .type("double scalar")
+                                                .defaultValue(qxCreateDoubleScalar(std::nan("")))
+                                                .attr("Logical"));
+         },
+         "logicalDefaultMustBeLogicalScalar",
+         {str("P")}},
         {"OverridesRelease",
-         [](const std::string& n) { return systemClass(n).method(noop("release")); },
+         [](const std::string &n) { return systemClass(n).method(noop("release")); },
          "invalidOverrideOfUserMethodSuggest",
          {str("t.w4.RefusedOverridesRelease"), str("release"), str("release"), str("releaseImpl")}},
         {"OverridesReset",
-         [](const std::string& n) { return systemClass(n).method(noop("reset")); },
+         [](const std::string &n) { return systemClass(n).method(noop("reset")); },
          "invalidOverrideOfUserMethodSuggest",
          {str("t.w4.RefusedOverridesReset"), str("reset"), str("reset"), str("resetImpl")}},
         {"OverridesIsLocked",
-         [](const std::string& n) {
+         [](const std::string &n) {
              return systemClass(n).method(Method("isLocked").in("obj").out("flag").body(
                  [](host::authoring::Call& c) { c.setOut(0, qxCreateLogicalScalar(false)); }));
          },
          "invalidOverrideOfUserMethod",
          {str("t.w4.RefusedOverridesIsLocked"), str("isLocked"), str("isLocked")}},
         {"InputConstraintWithoutIndex",
-         [](const std::string& n) { return systemClass(n).method(noop("getInputDimensionConstraintImpl")); },
+         [](const std::string &n) {
+             return systemClass(n).method(noop("getInputDimensionConstraintImpl"));
+         },
          "invalidImplMethodNumInArgs",
          {str("getInputDimensionConstraintImpl"), str("t.w4.RefusedInputConstraintWithoutIndex"),
           str("getInputDimensionConstraintImpl"), num(1)}},
         {"OutputConstraintWithTwoIndices",
-         [](const std::string& n) {
+         [](const std::string &n) {
              return systemClass(n).method(
                  noop("getOutputDimensionConstraintImpl").in("a").in("b"));
          },
          "invalidImplMethodNumInArgs",
          {str("getOutputDimensionConstraintImpl"),
-          str("t.w4.RefusedOutputConstraintWithTwoIndices"), str("getOutputDimensionConstraintImpl"),
-          num(1)}},
+          str("t.w4.RefusedOutputConstraintWithTwoIndices"),
+          str("getOutputDimensionConstraintImpl"), num(1)}},
     };
     return rows;
 }
@@ -285,7 +324,6 @@ TEST(ClassValidation, SystemInterfacePropertiesAreNontunableAndRegistered) {
     qcos::COSClass* cls = defined("quarn.system.SystemInterface");
     soqcos::impl::MetaClass* record = soqcos::getCustomMetaClassFromClassInfo(cls);
     ASSERT_NE(record, nullptr);
-    EXPECT_NE(record->definitionContext, nullptr) << "kept for the subclass records";
     ASSERT_FALSE(cls->getOwnProperties().empty());
     for (qcos::COSInterface* member : cls->getOwnProperties()) {
         soqcos::impl::MetaProperty* property = soqcos::getCustomMetaPropertyState(member);
@@ -298,16 +336,52 @@ TEST(ClassValidation, SystemInterfacePropertiesAreNontunableAndRegistered) {
     }
 }
 
-TEST(ClassValidation, ClassNamedSystemPropIsNeitherCheckedNorRegistered) {
-    ClassDef("t.w4.SystemProp")
-        .inherits("quarn.System")
+TEST(ClassValidation, ScalarTypedDefaultsThatASetAcceptsAreAccepted) {
+    systemClass("t.attributes.ScalarTypedDefaults")
+        .property(Prop("Count")
+                      .type("double scalar")
+                      .defaultValue(qxCreateDoubleScalar(3))
+                      .attr("PositiveInteger"))
+        .property(Prop("Flag").type("logical scalar").attr("Logical"))
+        .property(Prop("Level")
+                      .type("double scalar")
+                      .defaultValue(qxCreateDoubleScalar(2))
+                      .attr("Logical"))
+        .define();
+    qcos::COSClass *cls = defined("t.attributes.ScalarTypedDefaults");
+    ASSERT_NE(cls, nullptr);
+    EXPECT_NE(recordOf(cls, "Count"), nullptr);
+}
+
+TEST(ClassValidation, FrameworkSystemPropIsNeitherCheckedNorGivenOverrides) {
+    EXPECT_TRUE(ownMethodNames(defined("quarn.system.SystemProp")).empty());
+}
+
+// The framework's classes are known by their full names: author classes that share their short
+// names get every rule, the overrides and their own tunability.
+TEST(ClassValidation, AuthorClassesNamedLikeFrameworkClassesAreCheckedAsAnyOther) {
+    systemClass("t.attributes.refused.SystemProp")
         .property(Prop("P").attr("Logical").attr("PositiveInteger"))
         .define();
-    qcos::COSClass* cls = defined("t.w4.SystemProp");
-    ASSERT_NE(cls, nullptr);
-    EXPECT_TRUE(soqcos::getCustomMetaClassFromClassInfo(cls)->ownPropertyStates.empty());
-    EXPECT_TRUE(ownMethodNames(cls).empty()) << "no overrides";
-    EXPECT_TRUE(ownMethodNames(defined("quarn.system.SystemProp")).empty());
+    const resource_core::BaseMsgID refused =
+        raisedMessage([] { qcos::COSClass::getClassInterface("t.attributes.refused.SystemProp"); });
+    EXPECT_EQ(refused.id(), "QUARN:system:attributeMismatch");
+    EXPECT_EQ(refused.arguments, (std::vector<resource_core::MessageArgument>{str("P")}));
+
+    for (const char *name : {"t.attributes.SystemProp", "t.attributes.SystemInterface"}) {
+        systemClass(name).property(Prop("P").attr("Logical")).define();
+        qcos::COSClass *cls = defined(name);
+        ASSERT_NE(cls, nullptr) << name;
+        soqcos::impl::MetaProperty *p = recordOf(cls, "P");
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_FALSE(p->Nontunable) << name;
+        EXPECT_EQ(soqcos::getCustomMetaClassFromClassInfo(cls)->ownPropertyStates.size(), 1u)
+            << name;
+        EXPECT_EQ(ownMethodNames(cls), (std::vector<std::string>{"release", "reset", "isLocked"}))
+            << name;
+        EXPECT_TRUE(qcos::COSCustomMetaClass::isCustomSetOn(cls->getOwnProperties().front()))
+            << name;
+    }
 }
 
 TEST(ClassValidation, OverridesGoOnlyToClassesDerivingFromSystem) {

@@ -36,6 +36,10 @@ protected:
             .property(Prop("DsHeld").attr("DiscreteState").setAccess(qcos::kAccessProtected))
             .property(Prop("Cs").attr("ContinuousState"))
             .property(Prop("Tun").defaultValue(qxCreateDoubleScalar(1)))
+            // Not public to set and without attributes: the class-object system's own set.
+            .property(Prop("Internal")
+                          .setAccess(qcos::kAccessProtected)
+                          .defaultValue(qxCreateDoubleScalar(1)))
             .define();
         ClassDef(kWidening)
             .inherits("quarn.System")
@@ -140,6 +144,29 @@ TEST_F(CustomPropertySetStates, ContinuousStateTakesOnlyRealDoubleVectors) {
     EXPECT_FALSE(obj.stored("Cs") && !qxIsEmpty(obj.stored("Cs").get()));
 }
 
+TEST_F(CustomPropertySetStates, DiscreteStateIsWrittenWhileTunableWritesAreRefused) {
+    Object obj(kStates);
+    const soqcos::detail::SaveAndRestore block(obj.sysObj().inSystemBlock, std::uint8_t{1});
+    const soqcos::detail::SaveAndRestore guard(obj.sysObj().tunableWriteGuard, std::uint8_t{1});
+    EXPECT_EQ(raisedID([&] { obj.setOwn("Tun", 2); }), "QUARN:system:invalidTunableModAccess");
+    obj.setOwn("Ds", 3); // a public state, as processTunedPropertiesImpl writes it
+    sysobj::StateManager &states = obj.sysObj().discreteStates();
+    matrix::unique_array held(states.getState(states.getStateIndexForQCOS("Ds")));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(qxGetScalar(held.get()), 3.0);
+}
+
+TEST_F(CustomPropertySetStates, NonPublicPropertyWithoutAttributesKeepsTheHostSet) {
+    Object obj(kStates);
+    EXPECT_FALSE(qcos::COSCustomMetaClass::isCustomSetOn(obj.self()->findProperty("Internal")));
+    obj.sysObj().setLocked(true);
+    // The custom set would refuse a value of another class on the locked object.
+    matrix::unique_array i32(qxCreateNumericMatrix(1, 1, qxINT32_CLASS));
+    obj.setOwn("Internal", i32.get());
+    EXPECT_EQ(obj.storedClass("Internal"), "int32");
+    EXPECT_EQ(obj.sysObj().tunablesChanged, 0);
+}
+
 // ---- in the System block ----
 
 class InBlock {
@@ -178,6 +205,28 @@ TEST_F(CustomPropertySetStates, BlockWidensSingleToDoubleWhenTheClassDeclaresTun
     EXPECT_EQ(qxGetClassName(stored.get()), "double");
     EXPECT_EQ(qxGetScalar(stored.get()), 2.5);
     EXPECT_EQ(qxGetArrayScope(stored.get()), qxSCOPE_NORMAL);
+}
+
+TEST_F(CustomPropertySetStates, BlockWidensTheImaginaryPartFromTheImaginaryData) {
+    Object obj(kWidening);
+    matrix::unique_array complexDouble(qxCreateDoubleMatrix(1, 2, qxCOMPLEX));
+    obj.set("Tun", complexDouble.get());
+    InBlock block(obj.sysObj());
+    matrix::unique_array single(qxCreateNumericMatrix(1, 2, qxSINGLE_CLASS, qxCOMPLEX));
+    auto *re = static_cast<float *>(qxGetData(single.get()));
+    auto *im = static_cast<float *>(qxGetImagData(single.get()));
+    re[0] = 1.5f;
+    re[1] = 2.5f;
+    im[0] = -3.0f;
+    im[1] = 4.0f;
+    obj.set("Tun", single.get());
+    matrix::unique_array stored = obj.stored("Tun");
+    ASSERT_EQ(qxGetClassName(stored.get()), "double");
+    ASSERT_TRUE(qxIsComplex(stored.get()));
+    EXPECT_EQ(qxGetPr(stored.get())[0], 1.5);
+    EXPECT_EQ(qxGetPr(stored.get())[1], 2.5);
+    EXPECT_EQ(qxGetPi(stored.get())[0], -3.0);
+    EXPECT_EQ(qxGetPi(stored.get())[1], 4.0);
 }
 
 // ---- constrained properties ----

@@ -122,8 +122,6 @@ TEST(ClassInfos, SystemInterfaceDefinitionSetsTheInstanceKey) {
     auto* info = dynamic_cast<soqcos::UserSystemInterfaceCI*>(cls->getClassInfo());
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(soqcos::systemInterfaceClassID, cls->getNameID());
-    ASSERT_NE(info->definitionContextHolder(), nullptr);
-    EXPECT_EQ(*info->definitionContextHolder(), cls->getDefinitionContext());
 }
 
 } // namespace

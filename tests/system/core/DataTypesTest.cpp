@@ -8,6 +8,7 @@
 
 #include <foundation/except.hpp>
 #include <host/Authoring.hpp>
+#include <host/HostFunctions.hpp>
 #include <qcos/COSDataType.hpp>
 
 #include "core/DataTypes.hpp"
@@ -145,6 +146,138 @@ TEST(DataTypes, ConversionFromAnyGivesEmptyDefaults) {
     EXPECT_EQ(qxGetScalar(converted.get()), 3.0);
     EXPECT_NE(qcos::COSTypeRepository::getConversion("any", "PositiveInteger"), nullptr);
     EXPECT_NE(qcos::COSTypeRepository::getConversion("any", "NonnegativeInteger"), nullptr);
+}
+
+// Replaces the host's "isequal" and "isequalwithequalnans" for one test; the host's own
+// behaviour (equality of the two arrays) is put back afterwards.
+class ReplacedEqualityFunctions {
+public:
+    explicit ReplacedEqualityFunctions(host::HostFunction f) {
+        host::registerFunction("isequal", f);
+        host::registerFunction("isequalwithequalnans", f);
+    }
+    ~ReplacedEqualityFunctions() {
+        for (bool nanUnequal : {true, false}) {
+            host::registerFunction(nanUnequal ? "isequal" : "isequalwithequalnans",
+                                   [nanUnequal](int, qxArray** out, int, qxArray* const* in) {
+                                       out[0] = qxCreateLogicalScalar(
+                                           qxAreMatricesEqualNanOptional(in[0], in[1], nanUnequal));
+                                   });
+        }
+    }
+    ReplacedEqualityFunctions(const ReplacedEqualityFunctions&) = delete;
+    ReplacedEqualityFunctions& operator=(const ReplacedEqualityFunctions&) = delete;
+};
+
+// Switches the host's function dispatcher off for one test.
+class DispatcherOff {
+public:
+    DispatcherOff() { host::setDispatcherAvailable(false); }
+    ~DispatcherOff() { host::setDispatcherAvailable(true); }
+    DispatcherOff(const DispatcherOff&) = delete;
+    DispatcherOff& operator=(const DispatcherOff&) = delete;
+};
+
+TEST(DataTypes, EqualityDecidesOnTheHostFunctionsAnswer) {
+    struct Case {
+        const char* what;
+        std::function<qxArray*()> answer; // null: the function raises
+        bool equal;
+    };
+    const Case cases[] = {
+        {"logical true", [] { return qxCreateLogicalScalar(true); }, true},
+        {"logical false", [] { return qxCreateLogicalScalar(false); }, false},
+        {"double 1", [] { return qxCreateDoubleScalar(1); }, true},
+        {"double 0", [] { return qxCreateDoubleScalar(0); }, false},
+        {"double 0.5 (truncates to 0)", [] { return qxCreateDoubleScalar(0.5); }, false},
+        {"double 3e9 (beyond int)", [] { return qxCreateDoubleScalar(3e9); }, true},
+        {"double -3e9 (beyond int)", [] { return qxCreateDoubleScalar(-3e9); }, true},
+        {"Inf", [] { return qxCreateDoubleScalar(std::numeric_limits<double>::infinity()); },
+         true},
+        {"NaN", [] { return qxCreateDoubleScalar(std::nan("")); }, false},
+        {"empty", [] { return qxCreateDoubleMatrix(0, 0); }, false},
+        {"an error of the call", nullptr, false},
+    };
+    qcos::COSDataType* t = type("PositiveInteger");
+    matrix::unique_array two(qxCreateDoubleScalar(2));
+    matrix::unique_array three(qxCreateDoubleScalar(3));
+    for (const Case& c : cases) {
+        const ReplacedEqualityFunctions replaced(
+            [&c](int, qxArray** out, int, qxArray* const*) {
+                if (!c.answer) {
+                    throw foundation::core::except::InternalError("isequal failed");
+                }
+                out[0] = c.answer();
+            });
+        const std::int64_t before = qxLiveArrayCount();
+        // The answer decides, whatever the operands: 2 and 3 differ, 2 and 2 do not.
+        EXPECT_EQ(t->isEqual(two.get(), three.get()), c.equal) << c.what;
+        EXPECT_EQ(t->isEqualWithEqualNaNs(two.get(), two.get()), c.equal) << c.what;
+        EXPECT_EQ(t->compare(two.get(), three.get()), c.equal ? 0 : 2) << c.what;
+        EXPECT_EQ(qxLiveArrayCount(), before) << c.what << ": the answer is destroyed";
+    }
+}
+
+TEST(DataTypes, WithoutTheDispatcherTheArraysAreComparedDirectly) {
+    // A host function that would always answer "equal" is not asked.
+    const ReplacedEqualityFunctions replaced(
+        [](int, qxArray** out, int, qxArray* const*) { out[0] = qxCreateLogicalScalar(true); });
+    const DispatcherOff off;
+    qcos::COSDataType* t = type("PositiveInteger");
+    matrix::unique_array two(qxCreateDoubleScalar(2));
+    matrix::unique_array alsoTwo(qxCreateDoubleScalar(2));
+    matrix::unique_array three(qxCreateDoubleScalar(3));
+    matrix::unique_array nan(qxCreateDoubleScalar(std::nan("")));
+    EXPECT_TRUE(t->isEqual(two.get(), alsoTwo.get()));
+    EXPECT_FALSE(t->isEqual(two.get(), three.get()));
+    EXPECT_FALSE(t->isEqual(nan.get(), nan.get()));
+    EXPECT_TRUE(t->isEqualWithEqualNaNs(nan.get(), nan.get()));
+    EXPECT_FALSE(t->isEqualWithEqualNaNs(two.get(), three.get()));
+}
+
+TEST(DataTypes, ConversionFromAnyWithoutTheDispatcherGivesAnEmptyDouble) {
+    const DispatcherOff off;
+    for (const char* target : {"int8", "struct", "function_handle", "PositiveInteger"}) {
+        soqcos::SysObjAnyMC conversion(target);
+        matrix::unique_array v(conversion.convert(qcos::COSValue()).array());
+        ASSERT_NE(v, nullptr) << target;
+        EXPECT_EQ(qxGetClassName(v.get()), std::string("double")) << target;
+        EXPECT_EQ(qxGetM(v.get()), 0u) << target;
+        EXPECT_EQ(qxGetN(v.get()), 0u) << target;
+    }
+}
+
+TEST(DataTypes, ConversionFromAnyToAFunctionHandleGivesAnEmptyDouble) {
+    soqcos::SysObjAnyMC conversion("function_handle");
+    matrix::unique_array v(conversion.convert(qcos::COSValue()).array());
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(qxGetClassName(v.get()), std::string("double"));
+    EXPECT_EQ(qxGetM(v.get()), 0u);
+    EXPECT_EQ(qxGetN(v.get()), 0u);
+}
+
+TEST(DataTypes, DestroyingAnExternalValueConvertsItBackFirst) {
+    matrix::unique_array own(qxCreateDoubleScalar(4));
+    qxConvertToInternalInPlace(own.get());
+    soqcos::convertBackToExternalForm(own.get());
+    EXPECT_FALSE(qxIsInternalForm(own.get())) << "an array of its own goes back to external form";
+
+    matrix::unique_array shared(qxCreateDoubleScalar(5));
+    qxConvertToInternalInPlace(shared.get());
+    matrix::unique_array sharer(qxCreateSharedCopy(shared.get()));
+    ASSERT_TRUE(qxIsShared(shared.get()));
+    soqcos::convertBackToExternalForm(shared.get());
+    EXPECT_TRUE(qxIsInternalForm(shared.get())) << "a shared array is left as it is";
+
+    soqcos::convertBackToExternalForm(nullptr);
+
+    qcos::COSDataType* t = type("PositiveInteger");
+    const std::int64_t before = qxLiveArrayCount();
+    qcos::COSValue contained = t->prepareForContainment(own.get());
+    ASSERT_TRUE(qxIsInternalForm(contained.array()));
+    t->destroyExternalValue(contained);
+    EXPECT_EQ(qxLiveArrayCount(), before);
+    t->destroyExternalValue(qcos::COSValue());
 }
 
 TEST(DataTypes, AnUnregisteredTypeTakesItsConversionAlong) {

@@ -1,5 +1,6 @@
 // The Instance of a System object, its implementation and the plug-in data store.
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -146,6 +147,47 @@ TEST_F(SystemObjectTest, MovesCopyTheLocalInfo) {
     c = std::move(b);
     EXPECT_EQ(vqboost::any_cast<int>(c.getLocalInfo()), 7);
     EXPECT_EQ(vqboost::any_cast<int>(b.getLocalInfo()), 7);
+}
+
+// Local information whose copy fails while `failing` is set.
+struct CopyMayFail {
+    static inline bool failing = false;
+    CopyMayFail() = default;
+    CopyMayFail(const CopyMayFail&) {
+        if (failing) {
+            throw std::runtime_error("the local information cannot be copied");
+        }
+    }
+    CopyMayFail& operator=(const CopyMayFail&) = default;
+};
+
+// Sets CopyMayFail::failing for one scope.
+struct CopiesFail {
+    CopiesFail() { CopyMayFail::failing = true; }
+    ~CopiesFail() { CopyMayFail::failing = false; }
+};
+
+TEST_F(SystemObjectTest, AMoveWhoseLocalInfoCopyFailsLeavesBothInstancesAsTheyWere) {
+    Counters counters;
+    soqcos::Instance a(std::make_unique<CountingSysObj>(counters), object_);
+    a.setLocalInfo(vqboost::any(CopyMayFail()));
+    sysobj::SysObj* aSysObj = a.getSysObj();
+    soqcos::Instance c(std::make_unique<CountingSysObj>(counters), object_);
+    sysobj::SysObj* cSysObj = c.getSysObj();
+    {
+        const CopiesFail failing;
+        EXPECT_THROW(soqcos::Instance b(std::move(a)), std::runtime_error);
+        EXPECT_THROW(c = std::move(a), std::runtime_error);
+    }
+    EXPECT_EQ(counters.sysObjs, 0) << "no implementation was destroyed";
+    ASSERT_NE(a.getImpl(), nullptr) << "the moved-from Instance keeps its implementation";
+    EXPECT_EQ(a.getSysObj(), aSysObj);
+    EXPECT_EQ(c.getSysObj(), cSysObj);
+    EXPECT_NO_THROW(vqboost::any_cast<CopyMayFail>(a.getLocalInfo()));
+
+    soqcos::Instance b(std::move(a)); // copies succeed again
+    EXPECT_EQ(b.getSysObj(), aSysObj);
+    EXPECT_EQ(a.getImpl(), nullptr);
 }
 
 TEST_F(SystemObjectTest, DestroyingTheImplementationDestroysSysObjAndPluginData) {

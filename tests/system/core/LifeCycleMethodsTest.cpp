@@ -59,7 +59,8 @@ protected:
                             testing_support::raisedID([&] { callMethod("release", c.in(0)); });
                     }
                     if (seen.failRelease) {
-                        sysObjHandleError(QUARN::system::stateInvalidAccess(), true);
+                        sysObjHandleError(
+                            QUARN::system::stateInvalidAccess("DiscreteState", "Ds"), true);
                     }
                 }))
             .method(Method("resetImpl").in("obj").access(qcos::kAccessProtected).body(
@@ -241,14 +242,16 @@ TEST_F(LifeCycleMethods, ValidatePropertiesRunsOnLockedAndUnlockedObjects) {
     EXPECT_TRUE(sysObj_->isLocked());
 }
 
-TEST_F(LifeCycleMethods, DeleteRequestsTheDeletion) {
+TEST_F(LifeCycleMethods, DeleteRequestsTheDeletionAndReleasesALockedObject) {
     qcos::COSInterface* self = w2test::objectOf(object_.get());
     ASSERT_FALSE(self->isDeletionUnderWay());
+    sysObj_->setLocked(true);
     call("delete");
     EXPECT_TRUE(self->isDeletionUnderWay());
-    EXPECT_TRUE(self->isDeleted());
-    // The host counts the object deleted from the request on: release does not run.
-    EXPECT_EQ(seen.releases, 0);
+    // The object was not deleted before this delete: it is released through its release.
+    EXPECT_EQ(seen.releases, 1);
+    EXPECT_FALSE(sysObj_->isLocked());
+    EXPECT_TRUE(self->isDeleted()) << "deleted once its delete has run";
 }
 
 TEST_F(LifeCycleMethods, DeleteWithoutAnObjectDoesNothing) {

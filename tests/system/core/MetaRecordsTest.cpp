@@ -71,18 +71,13 @@ TEST_F(MetaRecords, FirstListedSuperclassWins) {
     EXPECT_NE(soqcos::findPropertyState(*d, std::string("Q")), nullptr);
 }
 
-TEST_F(MetaRecords, MergeTakesOverContextAndSourceSetBits) {
+TEST_F(MetaRecords, MergeTakesOverSourceSetBits) {
     soqcos::impl::MetaClass* a = recordOf("coretest.records.A");
-    soqcos::impl::MetaClass* b = recordOf("coretest.records.B");
-    const qcos::COSClient* context = qcos::COSGetPublicClient();
-    a->definitionContext = &context;
+    soqcos::impl::MetaClass *b = recordOf("coretest.records.B");
     a->sourceSetBits = 1;
     soqcos::mergeSuperclassPropertyTables(*b);
-    EXPECT_EQ(b->definitionContext, &context);
     EXPECT_EQ(b->sourceSetBits & 1u, 1u);
-    a->definitionContext = nullptr;
     a->sourceSetBits = 0;
-    b->definitionContext = nullptr;
     b->sourceSetBits = 0;
 }
 

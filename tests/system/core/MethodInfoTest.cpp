@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,8 @@
 namespace soqcos {
 namespace {
 
-using testing_support::raisedID;
 using testing_support::raisedMessage;
+using testing_support::str;
 
 template <class T>
 qxArray* numericScalar(qxClassID cls, T value) {
@@ -103,24 +104,29 @@ TEST(MethodInfo, ConvertToLogicalScalar) {
     for (const Case& c : cases) {
         const matrix::unique_array owned(c.array);
         const std::int64_t before = qxLiveArrayCount();
-        EXPECT_EQ(convertToLogicalScalar(c.array), c.expected) << c.what;
+        EXPECT_EQ(convertToLogicalScalar(c.array, "answerImpl"), c.expected) << c.what;
         EXPECT_EQ(qxLiveArrayCount(), before) << c.what << ": the converted copy is destroyed";
     }
 }
 
-TEST(MethodInfo, ConvertToLogicalScalarOfAnEmptyValueRaises) {
+TEST(MethodInfo, ConvertToLogicalScalarOfAnEmptyValueRaisesNamingItsSource) {
     const matrix::unique_array empty(qxCreateEmptyOfClass(qxDOUBLE_CLASS));
     const resource_core::BaseMsgID msg =
-        raisedMessage([&] { convertToLogicalScalar(empty.get()); });
+        raisedMessage([&] { convertToLogicalScalar(empty.get(), "canAccelerateImpl"); });
     EXPECT_EQ(msg.id(), "QUARN:system:invalidLogicalReturn");
-    EXPECT_EQ(raisedID([] { convertToLogicalScalar(nullptr); }),
-              "QUARN:system:invalidLogicalReturn");
+    EXPECT_EQ(msg.arguments, std::vector<resource_core::MessageArgument>{str("canAccelerateImpl")});
+    const resource_core::BaseMsgID fromNull =
+        raisedMessage([] { convertToLogicalScalar(nullptr, "isInputDirectFeedthroughImpl"); });
+    EXPECT_EQ(fromNull.id(), "QUARN:system:invalidLogicalReturn");
+    EXPECT_EQ(fromNull.arguments,
+              std::vector<resource_core::MessageArgument>{str("isInputDirectFeedthroughImpl")});
 }
 
 TEST(MethodInfo, ConvertToLogicalScalarPassesConversionErrorsOn) {
     const matrix::unique_array nan(qxCreateDoubleScalar(std::numeric_limits<double>::quiet_NaN()));
     const std::int64_t before = qxLiveArrayCount();
-    EXPECT_THROW(convertToLogicalScalar(nan.get()), foundation::core::except::IException);
+    EXPECT_THROW(convertToLogicalScalar(nan.get(), "answerImpl"),
+                 foundation::core::except::IException);
     EXPECT_EQ(qxLiveArrayCount(), before);
 }
 

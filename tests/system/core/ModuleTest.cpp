@@ -1,5 +1,7 @@
 // Module start-up and shut-down: registration paths, order of classes, feature flags, data types.
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -146,14 +148,18 @@ TEST_F(ModuleStartUp, StoppingRemovesOnlyTheDataTypesOnce) {
         ::testing::ExitedWithCode(0), "");
 }
 
-// Takes the name of a mixin class of the library, so that adding the library's own class info
+// Takes the name of one of the library's classes, so that adding the library's own class info
 // of that name fails.
 class SquatterCI final : public qcos::COSClassInfo {
 public:
-    const char* getName() const override { return "NondirectCore"; }
+    explicit SquatterCI(const char* name) : name_(name) {}
+    const char* getName() const override { return name_; }
     void defineClass(qcos::COSClass*, const qcos::COSClient*) override {}
     void* createInstanceData(qcos::COSInterface*) override { return nullptr; }
     void destroyInstanceData(qcos::COSInterface*, void*) override {}
+
+private:
+    const char* name_;
 };
 
 // The duplicate-class error of a start, or "" when the start succeeded.
@@ -175,7 +181,7 @@ TEST_F(ModuleStartUp, StartThatFailsPartWayRunsAgainWithoutRepeatingDoneRegistra
             host::initialize();
             qcos::COSPackage* mixin = qcos::COSPackage::getPackage(qcos::COSNameID("quarn.system.mixin"));
             require(mixin != nullptr, "the host made quarn.system.mixin");
-            mixin->addClassInfo(new SquatterCI());
+            mixin->addClassInfo(new SquatterCI("NondirectCore"));
             const std::string expected =
                 "quarnhost:cos:duplicateClass quarn.system.mixin.NondirectCore";
             require(startFailure() == expected, "the mixin registration fails");
@@ -188,6 +194,23 @@ TEST_F(ModuleStartUp, StartThatFailsPartWayRunsAgainWithoutRepeatingDoneRegistra
             require(startFailure() == expected, "the second start fails at the same step");
             require(classNamesOf("quarn.system") == kSystemClasses, "system classes once");
             require(features() == kFeatures, "feature flags once");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ModuleStartUp, FeatureFlagsFollowTheFiveSystemClassInfos) {
+    EXPECT_EXIT(
+        {
+            host::initialize();
+            qcos::COSPackage* system =
+                qcos::COSPackage::getPackage(qcos::COSNameID("quarn.system"));
+            require(system != nullptr, "the host made quarn.system");
+            // The fifth system class info cannot be added: the start fails before the flags.
+            system->addClassInfo(new SquatterCI("SystemAttributes"));
+            require(startFailure() == "quarnhost:cos:duplicateClass quarn.system.SystemAttributes",
+                    "the fifth system class info fails");
+            require(features().empty(), "no feature flag before all five class infos are added");
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
@@ -217,12 +240,28 @@ TEST(Module, ExportedTextsAndDescriptor) {
     EXPECT_EQ(d->functionTable[0], nullptr) << "the table holds no entries";
     EXPECT_EQ(d->reserved, 0);
     EXPECT_GT(d->buildTime, 1600000000) << "seconds since 1970";
+    EXPECT_LE(d->buildTime, static_cast<std::int64_t>(std::time(nullptr))) << "not in the future";
     ASSERT_NE(d->moduleIdentifier, nullptr);
     const std::string id = d->moduleIdentifier;
     EXPECT_EQ(id.size(), 36u);
     for (std::size_t pos : {8u, 13u, 18u, 23u}) {
         EXPECT_EQ(id[pos], '_') << id;
     }
+}
+
+// The exported build date is the UTC calendar date of the descriptor's build time, both taken
+// from one UTC reading when the build was configured.
+TEST(Module, BuildDateIsTheUtcDateOfTheBuildTime) {
+    const std::time_t buildTime =
+        static_cast<std::time_t>(QueryQNFcnTable_systemobject_qcos()->buildTime);
+    std::tm utc{};
+    ASSERT_NE(gmtime_r(&buildTime, &utc), nullptr);
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::string expected = std::string(kMonths[utc.tm_mon]) + " " +
+                                 std::to_string(utc.tm_mday) + " " +
+                                 std::to_string(utc.tm_year + 1900);
+    EXPECT_EQ(std::string(systemobject_qcos_build_date), expected) << "build time " << buildTime;
 }
 
 } // namespace

@@ -86,6 +86,12 @@ protected:
             name, qcos::COSClass::getClassInterface(kClass)->getDefinitionContext()));
         return qxIsEmpty(v.get()) ? -2.0 : scalarOf(v.get());
     }
+    // The value in the property storage, without the custom get.
+    double storedValue(const char *name) const {
+        qcos::COSInterface *member = self()->findProperty(name);
+        matrix::unique_array v(qcos::COSCustomMetaClass::getPropertyValue(self(), member).array());
+        return qxIsEmpty(v.get()) ? -2.0 : scalarOf(v.get());
+    }
     double managerValue(const char* name) const {
         matrix::unique_array v(sysObj_->discreteStates().getState(stateIndex(name)));
         return scalarOf(v.get());
@@ -297,6 +303,40 @@ TEST_F(StateProperties, LoadRestoresStatesAndReturnsFieldsOfOtherNames) {
     EXPECT_EQ(scalarOf(qxGetField(rest.get(), 0, "Plain")), 15.0);
 }
 
+// Saved data comes from outside: a value that a set of the state refuses is refused on load,
+// before any state changes.
+TEST_F(StateProperties, LoadRefusesWhatASetRefusesAndChangesNothing) {
+    struct Row {
+        const char *label;
+        qxArray *(*make)();
+    };
+    const Row rows[] = {
+        {"a cell", [] { return qxCreateCellMatrix(1, 1); }},
+        {"a sparse double",
+         [] {
+             qxArray *a = qxCreateDoubleScalar(3);
+             qxSetSparse(a, true);
+             return a;
+         }},
+    };
+    for (const Row &row : rows) {
+        setProperty("DsPub", 1);
+        matrix::unique_array held(qxCreateDoubleScalar(2));
+        sysObj_->discreteStates().setState(stateIndex("DsProt"), held.get());
+        matrix::unique_array saved =
+            savedStates({{"DsPub", qxCreateDoubleScalar(11)}, {"DsProt", row.make()}});
+        const resource_core::BaseMsgID msg = testing_support::raisedMessage([&] {
+            matrix::unique_array rest(
+                soqcos::loadDiscreteStateField(impl_, qcos::COSGetPublicClient(), saved.get()));
+        });
+        EXPECT_EQ(msg.id(), "QUARN:system:unsupportedStateValueDiscrete") << row.label;
+        EXPECT_TRUE(msg.arguments.empty()) << row.label;
+        EXPECT_EQ(propertyValue("DsPub"), 1.0) << row.label;
+        EXPECT_EQ(managerValue("DsProt"), 2.0) << row.label;
+        EXPECT_EQ(sysObj_->stateWrite, 0) << row.label;
+    }
+}
+
 TEST_F(StateProperties, LoadInsideTheBlockGoesThroughTheManager) {
     setProperty("DsPub", 1);
     sysObj_->inSystemBlock = 1;
@@ -304,8 +344,9 @@ TEST_F(StateProperties, LoadInsideTheBlockGoesThroughTheManager) {
     matrix::unique_array rest(
         soqcos::loadDiscreteStateField(impl_, qcos::COSGetPublicClient(), saved.get()));
     sysObj_->inSystemBlock = 0;
-    EXPECT_EQ(propertyValue("DsPub"), 1.0);
+    EXPECT_EQ(storedValue("DsPub"), 1.0) << "the property storage is not written";
     EXPECT_EQ(managerValue("DsPub"), 11.0);
+    EXPECT_EQ(propertyValue("DsPub"), 11.0) << "a read answers from the manager that holds it";
     EXPECT_TRUE(isEmptyDouble(rest.get())) << "every field was used";
 }
 

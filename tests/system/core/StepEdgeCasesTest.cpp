@@ -76,12 +76,12 @@ TEST_F(StepEdgeCases, AcceleratedObjectIsSteppedThroughStepQexOnly) {
 
 // A locked multirate object: the sample-hit input is the argument at the position after the
 // fixed and parameter inputs before it (here the second of two inputs). An input without a hit
-// is not compared; a hit input without double data (a logical array) gives no hit vector, and
-// every input is compared.
+// is not compared; a double and a logical hit input are read alike, by the set-up decision and
+// by the hit counters.
 TEST_F(StepEdgeCases, SampleHitsDecideWhichInputsAreCompared) {
     struct Case {
         const char* name;
-        qxArray* (*hits)();
+        qxArray* (*hits)(); // of the second step; the first has a hit on every input
         bool resetup;
     };
     const Case cases[] = {
@@ -92,7 +92,20 @@ TEST_F(StepEdgeCases, SampleHitsDecideWhichInputsAreCompared) {
              return h;
          },
          false},
-        {"t.r1.RateLogical", [] { return qxCreateLogicalMatrix(1, 2); }, true},
+        {"t.r1.RateLogical",
+         [] {
+             qxArray* h = qxCreateLogicalMatrix(1, 2);
+             qxGetLogicals(h)[1] = true;
+             return h;
+         },
+         false},
+        {"t.r1.RateHitOnChanged",
+         [] {
+             qxArray* h = qxCreateLogicalMatrix(1, 2);
+             qxGetLogicals(h)[0] = true;
+             return h;
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,8 +125,15 @@ TEST_F(StepEdgeCases, SampleHitsDecideWhichInputsAreCompared) {
             .define();
         Object obj(c.name);
         Arrays a;
-        qxArray* hits = a.keep(qxCreateDoubleMatrix(1, 2));
-        qxGetPr(hits)[0] = qxGetPr(hits)[1] = 1;
+        // All hit, of the class of the second step's hits (the hit input is an input too).
+        qxArray* hits = a.keep(c.hits());
+        for (std::size_t i = 0; i < 2; ++i) {
+            if (qxIsLogical(hits)) {
+                qxGetLogicals(hits)[i] = true;
+            } else {
+                qxGetPr(hits)[i] = 1;
+            }
+        }
         obj.step({a.scalar(1), hits}, 0);
         ASSERT_EQ(obj.sysObj().numFixedInputs, 2);
         obj.sysObj().multirate = 1;

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <foundation/except.hpp>
 #include <host/Authoring.hpp>
+#include <host/HostFunctions.hpp>
 #include <qcos/om.hpp>
 #include <sysobj/SysObj.hpp>
 
@@ -349,12 +351,44 @@ TEST_F(SystemImplDefaults, SettersWriteTheSysObj) {
     EXPECT_FALSE(s.hasCachedInputSize(0));
 }
 
+// The bodies that read a second input refuse a direct call without one before reading it, and
+// the host's call entry refuses such a call from a user.
+TEST_F(SystemImplDefaults, BodiesReadingASecondInputRefuseACallWithoutIt) {
+    const TestObject o = construct("t.w1.Plain");
+    o.sysObj().setLocked(true);
+    for (const char* method : {"getCachedInputSize", "setTunablesChanged",
+                               "setVarSizeAllowedStatus", "loadObjectImpl"}) {
+        SCOPED_TRACE(method);
+        bool internalError = false;
+        try {
+            invokeDefault(method, 0, {o.value()});
+        } catch (const foundation::core::except::IInternalException&) {
+            internalError = true;
+        }
+        EXPECT_TRUE(internalError);
+    }
+}
+
+TEST_F(SystemImplDefaults, SetTunablesChangedWithoutAFlagIsRefusedAndKeepsThePendingChange) {
+    const TestObject o = construct("t.w1.Plain");
+    o.sysObj().setTunableParamsHaveChanged(true);
+    qxArray* in[1] = {o.array.get()};
+    const resource_core::BaseMsgID msg =
+        raisedMessage([&] { host::callMethod("setTunablesChanged", 0, nullptr, 1, in); });
+    EXPECT_EQ(msg.id(), "quarnhost:cos:notEnoughInputs");
+    EXPECT_EQ(msg.arguments, (std::vector<resource_core::MessageArgument>{
+                                 str("setTunablesChanged"), num(2)}));
+    EXPECT_EQ(o.sysObj().tunablesChanged, 1) << "the pending tuned change is kept";
+}
+
 TEST_F(SystemImplDefaults, IsAcceleratedGivesTheHandleCopyOnlyForTwoOutputs) {
     const TestObject o = construct("t.w1.Plain");
     {
         const Result r = invokeDefault("isAccelerated", 2, {o.value()});
         EXPECT_FALSE(logicalValue(r.array(0)));
-        EXPECT_TRUE(r.out[1].isNull()) << "no generated code: the copy of no array";
+        ASSERT_NE(r.array(1), nullptr) << "no generated code: an empty array, never null";
+        EXPECT_EQ(qxGetClassID(r.array(1)), qxDOUBLE_CLASS);
+        EXPECT_EQ(qxGetNumberOfElements(r.array(1)), 0u);
     }
     o.sysObj().generatedCodeHandle = qxCreateDoubleScalar(7); // owned by the SysObj
     {

@@ -37,12 +37,8 @@ bool wantsCustomSet(const qcos::COSPropInfo* info) {
     return builtIn == nullptr || builtIn->ownFlag() != 0;
 }
 
-// "SystemInterface": its record keeps the definition context for every subclass, and all of its
-// properties are nontunable.
-void registerSystemInterfaceProperties(qcos::COSClass* builder, impl::MetaClass& record) {
-    if (const auto* info = dynamic_cast<const UserSystemInterfaceCI*>(builder->getClassInfo())) {
-        record.definitionContext = info->definitionContextHolder();
-    }
+// "quarn.system.SystemInterface": all of its properties are nontunable.
+void registerSystemInterfaceProperties(qcos::COSClass *builder, impl::MetaClass &record) {
     for (qcos::COSInterface* member : builder->getOwnProperties()) {
         impl::MetaProperty* property = getCustomMetaPropertyState(member);
         if (property == nullptr) {
@@ -138,15 +134,19 @@ void validateClassDefinition(qcos::COSClass* builder) {
     if (record == nullptr) {
         return; // not a System class: no record to fill
     }
-    const std::string className = builder->getName();
-    if (className == "SystemInterface") {
+    // The framework's own classes, known by their full names: an author class may well be
+    // called "SystemInterface" or "SystemProp" in its own package.
+    static const qcos::COSNameID systemInterfaceID("quarn.system.SystemInterface");
+    static const qcos::COSNameID systemPropID("quarn.system.SystemProp");
+    const qcos::COSNameID classID = builder->getNameID();
+    if (classID == systemInterfaceID) {
         registerSystemInterfaceProperties(builder, *record);
         return;
     }
-    if (className == "SystemProp") {
+    if (classID == systemPropID) {
         return;
     }
-    if (builder->getNameID() != getSystemClassID() && builder->isA(getSystemClassID())) {
+    if (classID != getSystemClassID() && builder->isA(getSystemClassID())) {
         addUserOverrides(builder);
     }
     checkCustomProperties(builder, *record);

@@ -1,8 +1,8 @@
 // The custom property set of System classes. Each set runs the rules below in a fixed order; an
 // error ends the set with the stored value unchanged, and a rule that says "end" returns without
 // storing anything further:
-//   constant methods -> state properties -> nontunable / tunable rules -> source sets ->
-//   inactive properties -> constrained sets -> Logical / PositiveInteger -> dynamic
+//   constant methods -> inactive properties -> lock state -> state properties -> nontunable /
+//   tunable rules -> source sets -> constrained sets -> Logical / PositiveInteger -> dynamic
 //   enumerations -> discrete and continuous states -> tunable change -> widening in the
 //   System block -> store.
 #include "attributes/CustomPropertySet.hpp"
@@ -16,13 +16,13 @@
 #include <qcos/COSDataType.hpp>
 #include <qcos/om.hpp>
 #include <qx/qxArray.hpp>
-#include <sysobj/DataTypeManager.hpp>
 #include <sysobj/ErrorHandling.hpp>
 #include <sysobj/SysObj.hpp>
 
 #include "attributes/MemberConfiguration.hpp"
 #include "core/CatalogMessages.hpp"
 #include "core/FlagGuard.hpp"
+#include "core/ImplCallSupport.hpp"
 #include "core/ImplCalls.hpp"
 #include "core/MetaRecords.hpp"
 #include "core/MethodCache.hpp"
@@ -116,12 +116,11 @@ bool isDynamicEnumerationProperty(const impl::MetaProperty& record) {
 
 class PropertySet {
 public:
-    PropertySet(const qcos::COSClient* client, qcos::COSInterfacePtr& object,
-                qcos::COSInterfacePtr& property, qcos::COSValue value, impl::Instance& instance)
-        : client_(client), object_(object), property_(property), given_(value),
-          instance_(instance), sysObj_(*instance.getSysObj()),
-          info_(*qcos::cosiToProp(property.get())), name_(info_.getName()),
-          record_(getCustomMetaPropertyState(property)), locked_(sysObj_.isLocked()),
+    PropertySet(const qcos::COSClient *client, qcos::COSInterfacePtr &object,
+                qcos::COSInterfacePtr &property, qcos::COSValue value, impl::Instance &instance)
+        : client_(client), object_(object), property_(property), given_(value), instance_(instance),
+          sysObj_(*instance.getSysObj()), info_(*qcos::cosiToProp(property.get())),
+          name_(info_.getName()), record_(getCustomMetaPropertyState(property)),
           rawScalar_(qcos::isRawScalarType(dataTypeNameOf(info_))),
           value_(value, rawScalar_, dataTypeNameOf(info_)), store_(value) {}
 
@@ -129,6 +128,13 @@ public:
         if (sysObj_.inQueryCall != 0) {
             sysObjHandleError(QUARN::system::invalidSetConstMethod(), true);
         }
+        if (record_ != nullptr) {
+            // The author's "isInactiveProperty" runs first: whatever it does to the object (a
+            // step locks it, a release unlocks it), the rules below see the lock state that the
+            // value will be stored under.
+            warnWhenInactive();
+        }
+        locked_ = sysObj_.isLocked();
         if (record_ != nullptr && !applyAttributeRules(*record_)) {
             return;
         }
@@ -150,7 +156,6 @@ private:
             !canSetPairedProperty(sysObj_)) {
             return false;
         }
-        warnWhenInactive();
         if (record.ConstrainedSet) {
             matchConstrainedValue(record);
         } else if (record.isConstrainingSet) {
@@ -325,12 +330,7 @@ private:
 
     void setDiscreteState() {
         const qxArray* value = value_.get();
-        const bool supported = qxIsNumeric(value) || qxIsLogical(value) || sysobj::isFi(value) ||
-                               sysobj::DataTypeManager::isDTypeIdFromQxArrayEnum(value) ||
-                               sysObj_.isDiscreteStateSpecificationMutable();
-        if (!supported || qxIsSparse(value)) {
-            sysObjHandleError(QUARN::system::unsupportedStateValueDiscrete(), true);
-        }
+        checkDiscreteStateValue(sysObj_, value);
         sysobj::StateManager& states = sysObj_.discreteStates();
         const int index = states.getStateIndexForQCOS(name_);
         if (isPropertyBackedStateValue(&sysObj_, value, &info_)) {
@@ -421,7 +421,7 @@ private:
     const qcos::COSPropInfo& info_;
     std::string name_;
     const impl::MetaProperty* record_;
-    bool locked_;
+    bool locked_ = false; // taken after the inactive-property check
     bool rawScalar_;
     ValueArray value_;
     qcos::COSValue store_;
@@ -434,14 +434,18 @@ void warnIfInactiveProperty(impl::Instance& instance, const qcos::COSPropInfo& p
     const matrix::unique_array self(omCreateQCOSScalar(instance.getObjectInterface()));
     const matrix::unique_array name = makeCharRow(property.getName());
     const qcos::COSValue in[] = {qcos::COSValue(self.get()), qcos::COSValue(name.get())};
-    qcos::COSValue out[1];
+    // The answer is read by the method's declared output type: an output declared
+    // "logical scalar" or "double scalar" is the scalar itself, not an array.
+    const qcos::COSMethodInfo *method =
+        impl::detail::resolveImplMethod(instance, MethodSlot::isInactiveProperty);
+    impl::detail::CallOutputs outputs(method, 1);
     int nOut = 1;
-    callCachedMethod<MethodSlot::isInactiveProperty>(&instance, nOut, out, 2, in,
+    callCachedMethod<MethodSlot::isInactiveProperty>(&instance, nOut, outputs.data(), 2, in,
                                                      "isInactiveProperty");
-    const matrix::unique_array answer(nOut > 0 ? out[0].array() : nullptr);
+    const matrix::unique_array answer(nOut > 0 ? outputs.takeArray(0) : nullptr);
     const qxArray* a = answer.get();
-    const bool readable =
-        a != nullptr && qxGetNumberOfElements(a) > 0 && (qxIsLogical(a) || qxIsNumeric(a) || qxIsChar(a));
+    const bool readable = a != nullptr && qxGetNumberOfElements(a) > 0 &&
+                          (qxIsLogical(a) || qxIsNumeric(a) || qxIsChar(a));
     if (readable && qxGetElementAsDouble(a, 0) != 0.0) {
         sysObjHandleWarning(QUARN::system::nonRelevantProperty(std::string(property.getName())));
     }

@@ -87,9 +87,34 @@ void inheritStrictDefaults(impl::MetaClass& record, const qcos::COSClass& cls) {
 
 // ---- attribute defaults ----
 
+// The raw scalar type of the property ("double scalar", "logical scalar"); null otherwise.
+const char *rawScalarTypeName(const impl::MetaProperty &property) {
+    const qcos::COSPropInfo *info = propInfoOf(property);
+    const qcos::COSDataType *type = info != nullptr ? info->getDataType() : nullptr;
+    return type != nullptr && qcos::isRawScalarType(type->getName()) ? type->getName() : nullptr;
+}
+
+// A property of a raw scalar type always holds a scalar, its default included: the default is
+// checked as a set of that scalar would be.
+void checkRawScalarDefault(const impl::MetaProperty &property, const char *typeName) {
+    const matrix::unique_array value(
+        qcos::rawScalarToArray(typeName, propInfoOf(property)->getFactoryDefault()));
+    const std::string name = propertyNameOf(property);
+    if (property.Logical && !isFiniteScalarOrLogical(value.get())) {
+        sysObjHandleError(QUARN::system::logicalDefaultMustBeLogicalScalar(name), true);
+    }
+    if (property.PositiveInteger && !isIntegerScalarAtLeast(value.get(), 1)) {
+        sysObjHandleError(QUARN::system::positiveIntDefaultMustBePosIntValuedScalar(name), true);
+    }
+}
+
 void checkAttributeDefaults(const impl::MetaClass& record) {
     for (const auto& entry : record.ownPropertyStates) {
         const impl::MetaProperty& property = *entry.second;
+        if (const char *rawType = rawScalarTypeName(property)) {
+            checkRawScalarDefault(property, rawType);
+            continue;
+        }
         const qxArray* value = factoryDefaultArray(property);
         if (value == nullptr) {
             continue;
@@ -138,13 +163,13 @@ int getConstrainedSetType(const impl::MetaProperty& property) {
 void checkConstrainedDefault(const impl::MetaProperty& constrained,
                              const impl::MetaProperty& set) {
     const qxArray* value = factoryDefaultArray(constrained);
-    if (value == nullptr) {
+    if (value == nullptr || !isScalarText(value)) {
         return;
     }
     const std::string name = propertyNameOf(constrained);
     const matrix::unique_array match =
         callFindMatch(factoryDefaultArray(set), value, name, kConstrainedSetUnspecified);
-    if (!isScalarText(value) || !isScalarText(match.get())) {
+    if (!isScalarText(match.get())) {
         return;
     }
     const std::u16string given = toU16StringCopy(value, false);

@@ -1,13 +1,12 @@
 // Answers and hooks of the framework's class infos.
 #include "core/ClassInfos.hpp"
 
-#include <memory>
-
 #include <sysobj/SysObj.hpp>
 
 #include "attributes/ClassValidation.hpp"
-#include "attributes/CustomPropertySet.hpp"
 #include "attributes/CustomMetaClass.hpp"
+#include "attributes/CustomPropertyGet.hpp"
+#include "attributes/CustomPropertySet.hpp"
 #include "attributes/MemberConfiguration.hpp"
 #include "core/Instance.hpp"
 #include "core/MetaRecords.hpp"
@@ -63,7 +62,6 @@ void UserSystemInterfaceCI::defineClass(qcos::COSClass* builder,
                                         const qcos::COSClient* definitionContext) {
     storeDefinitionArguments(builder, definitionContext);
     setSystemInterfaceClassID(builder->getNameID());
-    contextHolder_ = std::make_unique<const qcos::COSClient*>(definitionContext);
     defineSystemInterfaceMembers(*this, builder);
 }
 
@@ -119,16 +117,14 @@ void CustomMetaClassCI::customSetProperty(const qcos::COSClient* client,
 qcos::COSValue CustomMetaClassCI::customGetProperty(const qcos::COSClient* client,
                                                     qcos::COSInterfacePtr& object,
                                                     qcos::COSInterfacePtr& property) {
-    (void)client;
-    return qcos::cosiToProp(property.get())->getValue(object.get());
+    return soqcos::customGetProperty(client, object, property);
 }
 
 void CustomMetaClassCI::releaseCustomPropertyValue(const qcos::COSClient* client,
                                                    qcos::COSInterfacePtr& object,
                                                    qcos::COSInterfacePtr& property,
                                                    qcos::COSValue value) {
-    (void)client;
-    qcos::COSCustomMetaClass::releasePropertyValue(object.get(), property.get(), value);
+    soqcos::releaseCustomPropertyValue(client, object, property, value);
 }
 
 // ---- CustomMetaProp ----

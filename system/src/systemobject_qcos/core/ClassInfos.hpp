@@ -2,8 +2,6 @@
 // their define, create and destroy hooks.
 #pragma once
 
-#include <memory>
-
 #include <qcos/COSClass.hpp>
 
 namespace soqcos {
@@ -73,16 +71,7 @@ public:
     void destroyInstanceData(qcos::COSInterface* object, void* data) override;
     // The class was redefined: the Instance gets an empty method cache, the new class and its
     // record; its SysObj and plug-in data stay.
-    void updateInstance(void* data) override;
-
-    // The holder of the definition context that class records point to; null until the class
-    // definition fills it.
-    const qcos::COSClient* const* definitionContextHolder() const {
-        return contextHolder_.get();
-    }
-
-private:
-    std::unique_ptr<const qcos::COSClient*> contextHolder_;
+    void updateInstance(void *data) override;
 };
 
 // "quarn.system.SysObjCustomMetaClass": the meta-class of every System class. Its per-object

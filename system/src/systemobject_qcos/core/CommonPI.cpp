@@ -54,7 +54,7 @@ void CommonPI<bool>::setValueWithConversion(qcos::COSInterface* object,
             qcos::COSValue value;
             ~Release() { type->releaseConvertedValue(value); }
         } release{type, converted};
-        truth = convertToLogicalScalar(converted.array());
+        truth = convertToLogicalScalar(converted.array(), getName());
     }
     convertingSetter_(sysObjOf(object), truth);
 }

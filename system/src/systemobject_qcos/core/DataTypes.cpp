@@ -2,6 +2,7 @@
 // operations, registration and the conversion from "any".
 #include "core/DataTypes.hpp"
 
+#include <cmath>
 #include <new>
 
 #include <foundation/except.hpp>
@@ -18,7 +19,10 @@ namespace {
 
 constexpr const char* kAnyTypeName = "any";
 
-// The host function's answer; an error of the call counts as unequal.
+// The host function's answer; an error of the call counts as unequal. The answer is read as a
+// double and decided there, as its truncation toward zero would be: a magnitude of at least one
+// means equal, and NaN (no number at all) means unequal. Converting it to an integer type first
+// would be undefined for NaN and for answers beyond that type's range.
 bool callEqualityFunction(const char* name, const qxArray* a, const qxArray* b) {
     qxArray* in[2] = {const_cast<qxArray*>(a), const_cast<qxArray*>(b)};
     qxArray* out[1] = {nullptr};
@@ -27,8 +31,9 @@ bool callEqualityFunction(const char* name, const qxArray* a, const qxArray* b) 
     } catch (...) {
         return false;
     }
-    matrix::unique_array result(out[0]);
-    return static_cast<int>(qxGetScalar(result.get())) != 0;
+    const matrix::unique_array result(out[0]);
+    const double answer = qxGetScalar(result.get());
+    return std::fabs(answer) >= 1.0; // false for NaN
 }
 
 } // namespace
@@ -88,11 +93,15 @@ qcos::COSValue SysObjDataType::prepareForContainment(qcos::COSValue value) const
 
 void SysObjDataType::destroyValue(qcos::COSValue value) const { qxDestroyArray(value.array()); }
 
-void SysObjDataType::destroyExternalValue(qcos::COSValue value) const {
-    qxArray* a = value.array();
+void convertBackToExternalForm(qxArray* a) {
     if (a != nullptr && !qxIsShared(a)) {
         qxConvertToExternalInPlace(a);
     }
+}
+
+void SysObjDataType::destroyExternalValue(qcos::COSValue value) const {
+    qxArray* a = value.array();
+    convertBackToExternalForm(a);
     qxDestroyArray(a);
 }
 

@@ -80,7 +80,14 @@ private:
 };
 
 // Equality of two values; `nanUnequal` makes NaN unequal to NaN. Null counts as a 0-by-0 double.
+// With the host's dispatcher, its "isequal" (or "isequalwithequalnans") decides: an error of the
+// call, or an answer that is NaN or of magnitude below one, means unequal.
 bool valuesEqual(const qxArray* a, const qxArray* b, bool nanUnequal);
+
+// The first step of destroying a value handed out in external form: an array that is not shared
+// is converted back to the external form in place (a shared one is left as it is). Null is
+// allowed.
+void convertBackToExternalForm(qxArray* a);
 
 // Adds `type` to the repository (which takes its reference); a type of that name is replaced.
 void registerGlobalType(qcos::COSDataType* type);

@@ -23,7 +23,8 @@ bool isRawScalarOutput(const qcos::COSMethodInfo *method, int i);
 qxArray *rawScalarAsArray(const qcos::COSMethodInfo *method, int i, qcos::COSValue value);
 
 // The output values of one call of `method`, room for max(count, 1). Every array output still
-// held is destroyed when the holder ends, by return or by exception.
+// held is destroyed when the holder ends, by return or by exception. Room that cannot be
+// allocated raises foundation::core::except::bad_alloc.
 class CallOutputs {
 public:
     CallOutputs(const qcos::COSMethodInfo *method, int count);

@@ -3,10 +3,10 @@
 #include "core/ImplCalls.hpp"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdint>
 #include <string>
 
+#include <foundation/except.hpp>
 #include <qcos/COSClass.hpp>
 #include <soqcos/ImplCalls.hpp>
 #include <sysobj/ErrorHandling.hpp>
@@ -48,7 +48,11 @@ const qcos::COSMethodInfo *resolveImplMethod(Instance &instance, MethodSlot slot
 void callImplMethod(Instance &instance, MethodSlot slot, int &nOutArgs, qcos::COSValue *outArgs,
                     int nInArgs, const qcos::COSValue *inArgs) {
     soqcos::Instance *handle = soqcos::getInstance(instance.getObjectInterface());
-    assert(handle != nullptr && handle->getImpl() != nullptr && "a System object has an Instance");
+    if (handle == nullptr || handle->getImpl() == nullptr) {
+        throw foundation::core::except::InternalError(
+            std::string("the method ") + methodSlotName(slot) +
+            " was called through an object without System object data");
+    }
     impl::Instance &self = *handle->getImpl();
     callMethodDirect(&self, nOutArgs, outArgs, nInArgs, inArgs, methodSlotName(slot),
                      methodCacheSlot(self, slot));
@@ -70,7 +74,9 @@ bool isRawScalarOutput(const qcos::COSMethodInfo *method, int i) {
 CallOutputs::CallOutputs(const qcos::COSMethodInfo *method, int count)
     : method_(method), count_(static_cast<std::size_t>(count > 1 ? count : 1)) {
     if (count_ > kInline) {
-        heap_.resize(count_);
+        // A count the author may answer (up to 2^31-1) can be more than the memory there is:
+        // the failure is the foundation's, and the holder owns nothing yet.
+        foundation::core::except::translateAllocFailure([this] { heap_.resize(count_); });
         values_ = heap_.data();
     } else {
         values_ = inline_;
@@ -357,6 +363,9 @@ void callSetupAndReset(Instance &instance, int nInArgs, const qcos::COSValue *in
         int nOut = 0;
         detail::callImplMethod(instance, MethodSlot::setup, nOut, outputs.data(), nInArgs, inArgs);
     }
+    // The reset belongs to the set-up of the step: setup and step stay refused in it.
+    SaveAndRestore setupRunning(instance.getSysObj()->setupOrReleaseRunning,
+                                sysobj::SysObj::kSetupRunning);
     detail::callWithObjectOnly(instance, MethodSlot::reset, inArgs[0]);
     instance.getSysObj()->restoreStates();
 }

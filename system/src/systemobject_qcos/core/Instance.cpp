@@ -61,7 +61,11 @@ void Instance::refreshClass() {
 Instance::Instance(std::unique_ptr<sysobj::SysObj>&& sysObj, qcos::COSInterface* object)
     : impl_(std::make_unique<impl::Instance>(std::move(sysObj), object)) {}
 
-Instance::Instance(Instance&& other) : impl_(std::move(other.impl_)), localInfo_(other.localInfo_) {}
+// The local information is copied before the implementation moves: a failed copy leaves the
+// other Instance with its implementation.
+Instance::Instance(Instance&& other) : localInfo_(other.localInfo_) {
+    impl_ = std::move(other.impl_);
+}
 
 Instance& Instance::operator=(Instance&& other) {
     if (this == &other) {

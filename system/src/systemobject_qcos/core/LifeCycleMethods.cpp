@@ -2,7 +2,6 @@
 // restoreLockStatus, validateProperties and the constructor method.
 #include "core/LifeCycleMethods.hpp"
 
-#include <cassert>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 
 #include "core/CallLayer.hpp"
 #include "core/CatalogMessages.hpp"
+#include "core/FlagGuard.hpp"
 #include "core/HostCalls.hpp"
 #include "core/ImplCalls.hpp"
 #include "core/MetaRecords.hpp"
@@ -22,6 +22,8 @@
 #include "core/ValueChecks.hpp"
 
 namespace soqcos {
+
+using soqcos::detail::SaveAndRestore;
 
 namespace {
 
@@ -157,6 +159,9 @@ public:
 private:
     void releaseLocked(impl::Instance& instance, qcos::COSValue obj) const {
         sysobj::SysObj* sysObj = instance.getSysObj();
+        // While the release runs, setup and step of the object are refused.
+        SaveAndRestore releaseRunning(sysObj->setupOrReleaseRunning,
+                                      sysobj::SysObj::kReleaseRunning);
         sysObj->setLocked(false);
         // Restored in reverse order: the mutability first, then the force-reset setting.
         SettingGuard forceReset(*sysObj, &sysobj::SysObj::getForceRequireStateResetOnDimChange,
@@ -190,8 +195,12 @@ public:
             object->requestDeletion(qcos::COSGetPublicClient());
         }
         if (!object->isDeleted()) {
+            // The element itself, not the live one: the object may already be on its way out.
             impl::Instance* instance = getImplInstance(object);
-            assert(instance != nullptr && "the methods of SystemInterface run on System objects");
+            if (instance == nullptr) {
+                throw foundation::core::except::InternalError(
+                    "delete was called on an object without System object data");
+            }
             callCachedMethod<MethodSlot::release>(instance, nOutArgs, outArgs, 1, inArgs,
                                                   "release");
         }
@@ -226,7 +235,12 @@ public:
         (void)client;
         (void)nOutArgs;
         (void)outArgs;
-        (void)nInArgs;
+        // The flag is read below: a call without it is refused before anything changes.
+        if (nInArgs < 2) {
+            sysobj::SysObj::checkEnoughInputs(
+                nInArgs >= 1 ? qxGetClassName(inArgs[0].array()) : std::string(),
+                "restoreLockStatus", 1, nInArgs >= 1 ? nInArgs - 1 : 0);
+        }
         sysobj::SysObj* sysObj = systemObjectOf(inArgs).getSysObj();
         sysObj->restoringLockStatus = 0;
         if (sysObj->internalUpdate != 0) {

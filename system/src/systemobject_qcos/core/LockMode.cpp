@@ -262,7 +262,8 @@ void initDirectFeedthrough(Instance &instance, const qcos::COSValue *inArgs, int
         if (qxIsEmpty(answer)) {
             raise(instance, QUARN::system::DirectFeedthroughUnknown());
         }
-        sysObj.setInputDirectFeedthrough(i, convertToLogicalScalar(answer));
+        sysObj.setInputDirectFeedthrough(
+            i, convertToLogicalScalar(answer, "isInputDirectFeedthroughImpl"));
     }
 }
 

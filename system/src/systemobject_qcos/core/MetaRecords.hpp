@@ -57,9 +57,6 @@ struct SOQCOS_EXPORT MetaClass {
     std::uint32_t sourceSetBits = 0;        // bit 0: the class or a superclass has source sets
     qcos::COSInterfacePtr classInterface;   // the class object, not owning (reference type 2)
     qcos::COSNameID className;              // the class's name ID
-    // Holder of the SystemInterface definition context (set by the definition check, taken over
-    // by subclass records at the merge); null until then.
-    const qcos::COSClient* const* definitionContext = nullptr;
     PropertyStateMap ownPropertyStates;     // records the class itself declares
     PropertyStateMap propertyStates;        // own and inherited; the table searched by name
     std::vector<std::unique_ptr<MetaProperty>> propertyStateCopies; // made by addPropertyState
@@ -145,7 +142,6 @@ public:
 private:
     qcos::COSInterfacePtr object_;
     qcos::COSInterfacePtr property_;
-    qcos::COSCustomMetaClass* metaClassInfo_ = nullptr;
     qcos::COSValue value_;
 };
 
@@ -182,8 +178,7 @@ SOQCOS_EXPORT void registerPropertyState(impl::MetaClass& record, impl::MetaProp
 SOQCOS_EXPORT impl::MetaProperty* addPropertyState(impl::MetaClass& record,
                                                    const qcos::COSNameID& name);
 // Rebuilds propertyStates from the own records and the superclass records (own first, then the
-// superclasses in declared order, first one wins); takes over the definition context of the
-// first superclass with a record and ORs in the superclasses' source-set bits.
+// superclasses in declared order, first one wins) and ORs in the superclasses' source-set bits.
 SOQCOS_EXPORT void mergeSuperclassPropertyTables(impl::MetaClass& record);
 
 } // namespace soqcos

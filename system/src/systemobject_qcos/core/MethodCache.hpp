@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include <foundation/except.hpp>
 #include <qcos/COSClass.hpp>
 #include <qcos/COSMethod.hpp>
 #include <qcos/COSValue.hpp>
@@ -88,8 +89,12 @@ void callCachedMethod(impl::Instance* instance, int& nOutArgs, qcos::COSValue* o
                       int nInArgs, const qcos::COSValue* inArgs, const char* name) {
     static_assert(methodSlotName(slot) != nullptr, "a reserved slot is never used");
     assert(std::strcmp(name, methodSlotName(slot)) == 0 && "each method has its own slot");
-    Instance* handle = getInstance(instance->getObjectInterface());
-    assert(handle != nullptr && handle->getImpl() != nullptr && "a System object has an Instance");
+    Instance* handle = instance != nullptr ? getInstance(instance->getObjectInterface()) : nullptr;
+    if (handle == nullptr || handle->getImpl() == nullptr) {
+        throw foundation::core::except::InternalError(
+            std::string("the method ") + name +
+            " was called through an object without System object data");
+    }
     callMethodDirect(handle, nOutArgs, outArgs, nInArgs, inArgs, name,
                      methodCacheSlot(*handle->getImpl(), slot));
 }

@@ -121,12 +121,12 @@ int getIndexFromCOSValue(const qcos::COSValue& value) {
     }
 }
 
-bool convertToLogicalScalar(qxArray* value) {
+bool convertToLogicalScalar(qxArray* value, const std::string& sourceName) {
     if (qxIsLogicalScalar(value)) {
         return qxIsLogicalScalarTrue(value);
     }
     if (qxGetNumberOfElements(value) == 0) {
-        sysObjHandleError(QUARN::system::invalidLogicalReturn(), true);
+        sysObjHandleError(QUARN::system::invalidLogicalReturn(sourceName), true);
     }
     const matrix::unique_array converted(qxMustBe(value, qxLOGICAL_CLASS));
     return static_cast<const bool*>(qxGetData(static_cast<const qxArray*>(converted.get())))[0];

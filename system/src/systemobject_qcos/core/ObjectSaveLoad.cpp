@@ -66,8 +66,9 @@ class AuthorLoadObjectImplMI final : public DefaultImplMI {
 public:
     using DefaultImplMI::DefaultImplMI;
     // wasLocked (and the optional trailing input) are not read.
-    void invoke(const qcos::COSClient*, int&, qcos::COSValue*, int,
+    void invoke(const qcos::COSClient*, int&, qcos::COSValue*, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
+        requireBodyInputs(nInArgs, 2, "loadObjectImpl");
         loadObjectFields(omGetLiveArrayElement(inArgs[0].array(), 0), definitionContext(),
                          inArgs[1].array());
     }

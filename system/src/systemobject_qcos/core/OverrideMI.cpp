@@ -1,12 +1,12 @@
 // Forwarders of release, reset and isLocked on author System classes.
 #include "core/OverrideMI.hpp"
 
-#include <cassert>
 #include <memory>
 #include <new>
 #include <string>
 
 #include <fl/i18n/MessageCatalog.hpp>
+#include <foundation/except.hpp>
 #include <qcos/om.hpp>
 
 #include "core/CatalogMessages.hpp"
@@ -77,8 +77,11 @@ void OverrideMI::invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSV
     qcos::COSValue result;
     const bool found = omCallMethod(systemInterfaceClassID, getName(), client, nOutArgs, &result,
                                     nInArgs, inArgs, false);
-    assert(found && "SystemInterface defines every method that is forwarded to it");
-    (void)found;
+    if (!found) {
+        // Nothing was called: a failure, never reported as a call that succeeded.
+        throw foundation::core::except::InternalError(
+            std::string("the forwarded method ") + getName() + " of SystemInterface was not found");
+    }
     outArgs[0] = result;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <foundation/except.hpp>
 #include <qcos/COSClass.hpp>
 #include <qcos/om.hpp>
 #include <soqcos/MethodInfo.hpp>
@@ -87,24 +88,34 @@ public:
     bool isVisible() const override { return !row_.hidden; }
 
     // The sequence, then the author's setupImpl as a framework update, then the lock. Any
-    // failure leaves the object unlocked.
+    // failure leaves the object unlocked. Refused while the object's own set-up or release
+    // runs.
     void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
                 int nInArgs, const qcos::COSValue* inArgs) const override {
         (void)client;
         (void)nOutArgs;
         (void)outArgs;
+        // A lack of memory anywhere on the way reaches the caller as the foundation's bad_alloc.
+        foundation::core::except::translateAllocFailure([&] { setup(nInArgs, inArgs); });
+    }
+
+private:
+    void setup(int nInArgs, const qcos::COSValue* inArgs) const {
         markInputsNotReusable(nInArgs, inArgs);
-        impl::Instance* instance = getImplInstance(omGetLiveArrayElement(inArgs[0].array(), 0));
-        setupCore(instance, nInArgs, inArgs);
-        sysobj::SysObj& sysObj = *instance->getSysObj();
+        impl::Instance& instance = systemObjectOf(inArgs);
+        sysobj::SysObj& sysObj = *instance.getSysObj();
+        // A setup from inside the object's own set-up or release is refused; this one raises
+        // the mark for its whole length.
+        sysObj.checkNoSetupOrReleaseRunning("setup");
+        SaveAndRestore setupRunning(sysObj.setupOrReleaseRunning, sysobj::SysObj::kSetupRunning);
+        setupCore(&instance, nInArgs, inArgs);
         {
             SaveAndRestore internalUpdate(sysObj.internalUpdate, std::uint8_t{1});
-            impl::callSetupImpl(*instance, nInArgs, inArgs);
+            impl::callSetupImpl(instance, nInArgs, inArgs);
         }
         sysObj.setLocked(true);
     }
 
-private:
     const SystemInterfaceMethodRow& row_; // a row of the static table
 };
 
@@ -114,6 +125,17 @@ SystemInterfaceSetupCore::SystemInterfaceSetupCore(const char* name, const Commo
     : CommonMI(name, owner) {}
 
 SystemInterfaceSetupCore::~SystemInterfaceSetupCore() = default;
+
+SystemInterfaceSetupCore::SystemInterfaceSetupCore(const SystemInterfaceSetupCore& other) = default;
+
+SystemInterfaceSetupCore::SystemInterfaceSetupCore(SystemInterfaceSetupCore&& other) noexcept =
+    default;
+
+SystemInterfaceSetupCore& SystemInterfaceSetupCore::operator=(
+    const SystemInterfaceSetupCore& other) = default;
+
+SystemInterfaceSetupCore& SystemInterfaceSetupCore::operator=(
+    SystemInterfaceSetupCore&& other) noexcept = default;
 
 void SystemInterfaceSetupCore::setupCore(Instance* instance, int nInArgs,
                                          const qcos::COSValue* inArgs) const {

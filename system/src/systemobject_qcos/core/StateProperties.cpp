@@ -4,10 +4,13 @@
 #include <cassert>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sysobj/DataTypeManager.hpp>
+#include <sysobj/ErrorHandling.hpp>
 
+#include "core/CatalogMessages.hpp"
 #include "core/FlagGuard.hpp"
 #include "core/MetaRecords.hpp"
 
@@ -109,6 +112,15 @@ bool isPropertyBackedStateValue(sysobj::SysObj* sysObj, const qxArray* value,
         return false;
     }
     return property->getMemberSetAccess() == qcos::kAccessPublic;
+}
+
+void checkDiscreteStateValue(const sysobj::SysObj &sysObj, const qxArray *value) {
+    const bool supported = qxIsNumeric(value) || qxIsLogical(value) || sysobj::isFi(value) ||
+                           sysobj::DataTypeManager::isDTypeIdFromQxArrayEnum(value) ||
+                           sysObj.isDiscreteStateSpecificationMutable();
+    if (!supported || qxIsSparse(value)) {
+        sysObjHandleError(QUARN::system::unsupportedStateValueDiscrete(), true);
+    }
 }
 
 void clearPropertyBackedDiscreteStates(impl::Instance* instance, const qcos::COSClient* client) {
@@ -219,6 +231,8 @@ qxArray* loadDiscreteStateField(impl::Instance* instance, const qcos::COSClient*
     const qxArray* saved = qxGetField(savedStruct, 0, kDiscreteStateField);
     detail::SaveAndRestore stateWrite(sysObj->stateWrite, std::uint8_t{1});
     std::vector<bool> consumed(static_cast<std::size_t>(qxGetNumberOfFields(saved)), false);
+    // The saved values to restore, by state name; every one is checked before any is restored.
+    std::vector<std::pair<const std::string *, const qxArray *>> restores;
     for (const std::string& name : names) {
         const int field = qxGetFieldNumber(saved, name.c_str());
         if (field < 0 || discreteStateRecord(*instance, name) == nullptr) {
@@ -227,8 +241,12 @@ qxArray* loadDiscreteStateField(impl::Instance* instance, const qcos::COSClient*
         consumed[static_cast<std::size_t>(field)] = true;
         const qxArray* value = qxGetFieldByNumber(saved, 0, field);
         if (value != nullptr && !qxIsEmpty(value)) {
-            restoreStateValue(*instance, client, name, value);
+            checkDiscreteStateValue(*sysObj, value);
+            restores.emplace_back(&name, value);
         }
+    }
+    for (const auto &[name, value] : restores) {
+        restoreStateValue(*instance, client, *name, value);
     }
     for (bool used : consumed) {
         if (!used) {

@@ -31,6 +31,11 @@ bool isPropertyBackedState(sysobj::SysObj* sysObj, const qcos::COSPropInfo* prop
 bool isPropertyBackedStateValue(sysobj::SysObj* sysObj, const qxArray* value,
                                 const qcos::COSPropInfo* property);
 
+// Raises "QUARN:system:unsupportedStateValueDiscrete" unless `value` can be a discrete state's
+// value: numeric, logical, fixed-point or of an enumeration data type (any class when the
+// object's discrete-state format is mutable), and never sparse.
+void checkDiscreteStateValue(const sysobj::SysObj &sysObj, const qxArray *value);
+
 // Sets every property-backed discrete state property to an empty double (with the state-write
 // and internal-update flags raised, restored on every way out). Errors of the property set
 // propagate.
@@ -41,7 +46,9 @@ void clearPropertyBackedDiscreteStates(impl::Instance* instance, const qcos::COS
 // manager's value).
 void saveDiscreteStateField(impl::Instance* instance, const qcos::COSClient* client,
                             qxArray* saveStruct);
-// Restores the states saved in field "DiscreteState" of `savedStruct`. Returns a new array owned
+// Restores the states saved in field "DiscreteState" of `savedStruct`. Saved values are checked
+// as a set of them would be, all before any is restored: one that a set would refuse raises
+// "QUARN:system:unsupportedStateValueDiscrete" and nothing changes. Returns a new array owned
 // by the caller: a 0-by-0 double when every saved field was used (or there was none), else a
 // struct of the saved fields that name no current discrete state.
 qxArray* loadDiscreteStateField(impl::Instance* instance, const qcos::COSClient* client,

@@ -2,12 +2,14 @@
 #include "core/StepMethod.hpp"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include <foundation/except.hpp>
 #include <qcos/om.hpp>
+#include <resource_core/BaseMsgID.hpp>
 #include <soqcos/MethodInfo.hpp>
 #include <soqcos/StepCall.hpp>
 #include <sysobj/SysObj.hpp>
@@ -60,11 +62,31 @@ void openTunableWrites(sysobj::SysObj& sysObj) {
 // the holder ends (surplus outputs, or all of them when a later check fails).
 using StepOutputs = impl::detail::CallOutputs;
 
+// The name of output i in the signature of `method` ("" when it has none).
+std::string outputName(const qcos::COSMethodInfo* method, int i) {
+    const qcos::COSMethodSignature* sig = method != nullptr ? method->getSignature() : nullptr;
+    if (sig == nullptr || sig->outputs().empty()) {
+        return {};
+    }
+    const auto& outputs = sig->outputs();
+    return i < static_cast<int>(outputs.size()) ? outputs[static_cast<std::size_t>(i)].name
+                                                : outputs.back().name;
+}
+
 // Hands the first nOutArgs outputs (of the `room` the holder has) to the caller; the rest are
-// destroyed with the holder.
-void handOutputs(StepOutputs& outputs, int room, int nout, int nOutArgs,
-                 qcos::COSValue* outArgs) {
+// destroyed with the holder. An output the caller asked for and the author did not set is
+// refused before any is handed on ("quarnhost:cos:outputNotSet": the method, the output's name,
+// its 1-based number), so the caller never receives a null output.
+void handOutputs(const qcos::COSMethodInfo* step, StepOutputs& outputs, int room, int nout,
+                 int nOutArgs, qcos::COSValue* outArgs) {
     const int n = std::min({nout, nOutArgs, room});
+    for (int i = 0; i < nOutArgs; ++i) {
+        if (i >= n || (outputs.data()[i].isNull() && !impl::detail::isRawScalarOutput(step, i))) {
+            foundation::core::except::throwHostError(resource_core::CatalogMessage(
+                "quarnhost:cos", "outputNotSet", std::string("stepImpl"), outputName(step, i),
+                static_cast<std::int64_t>(i) + 1));
+        }
+    }
     for (int i = 0; i < n; ++i) {
         outArgs[i] = qcos::COSValue(outputs.takeArray(i));
     }
@@ -90,7 +112,7 @@ void callAuthorStep(impl::Instance& instance, int nout, int& nOutArgs, qcos::COS
     if (sysObj.multirate != 0) {
         sysObj.updateMultirateCounters(inArgs, nInArgs);
     }
-    handOutputs(outputs, room, nout, nOutArgs, outArgs);
+    handOutputs(step, outputs, room, nout, nOutArgs, outArgs);
 }
 
 void callStepImplPlain(impl::Instance& instance, int& nOutArgs, qcos::COSValue* outArgs,
@@ -100,7 +122,10 @@ void callStepImplPlain(impl::Instance& instance, int& nOutArgs, qcos::COSValue* 
     int nout = nOutArgs;
     if (record.hasGetNumOutputsImpl) {
         sysObj.checkNumOutputs(nOutArgs, false, record.stepMethodName);
-        nout = sysObj.numOutputs;
+        // A number of outputs not fixed (negative) counts as what the caller asked for.
+        if (isFixed(sysObj.numOutputs)) {
+            nout = sysObj.numOutputs;
+        }
     }
     callAuthorStep(instance, nout, nOutArgs, outArgs, nStep, nInArgs, inArgs,
                    [&nOutArgs](int answered, StepOutputs&, int) {
@@ -153,13 +178,23 @@ class UserStepMI final : public SignedSystemInterfaceMI<createVarArgInOutSignatu
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
+    // A lack of memory anywhere on the way reaches the caller as the foundation's bad_alloc.
     void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
                 int nInArgs, const qcos::COSValue* inArgs) const override {
         (void)client;
+        foundation::core::except::translateAllocFailure(
+            [&] { step(nOutArgs, outArgs, nInArgs, inArgs); });
+    }
+
+private:
+    void step(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+              const qcos::COSValue* inArgs) const {
         markInputsNotReusable(nInArgs, inArgs);
         impl::Instance& instance = systemObjectOf(inArgs);
         sysobj::SysObj& sysObj = *instance.getSysObj();
         const impl::MetaClass& record = impl::detail::recordOf(instance);
+        // A step from inside the object's own set-up or release is refused.
+        sysObj.checkNoSetupOrReleaseRunning("step");
 
         if (sysObj.generatedCodeHandle != nullptr) {
             stepGeneratedCode(instance, nOutArgs, outArgs, nInArgs, inArgs);
@@ -174,15 +209,18 @@ public:
         }
 
         std::vector<std::uint8_t> hits;
-        bool haveHits = false;
-        if (sysObj.isLocked() && sysObj.multirate != 0) {
-            haveHits = readSampleHits(sysObj, nInArgs, inArgs, hits);
+        const bool haveHits = sysObj.isLocked() && sysObj.multirate != 0;
+        if (haveHits) {
+            readSampleHits(sysObj, nInArgs, inArgs, hits);
         }
 
         StepTunableWriteGuard tunableWrite(sysObj);
         SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
 
         if (!strict && !sysObj.isLocked()) {
+            // The mutability queries of the first step belong to its set-up.
+            SaveAndRestore setupRunning(sysObj.setupOrReleaseRunning,
+                                        sysobj::SysObj::kSetupRunning);
             impl::initInputSpecs(instance, nOutArgs, outArgs, nInArgs, inArgs);
         }
         const bool setupNeeded =
@@ -212,9 +250,10 @@ public:
                 impl::callProcessTunedPropertiesImpl(instance, inArgs[0]);
             }
             if (sysObj.inputSizeChanged != 0) {
-                impl::callValidateInputsImpl(instance, nStep, inArgs);
+                // The callers leave the parameter inputs out themselves.
+                impl::callValidateInputsImpl(instance, nInArgs, inArgs);
                 openTunableWrites(sysObj);
-                impl::callProcessInputChangeImpl(instance, nStep, inArgs);
+                impl::callProcessInputChangeImpl(instance, nInArgs, inArgs);
                 sysObj.inputSizeChanged = 0;
             }
         }
@@ -230,7 +269,6 @@ public:
         }
     }
 
-private:
     // Locked calls: the numbers of inputs and outputs against what the object fixed.
     static void checkCounts(const sysobj::SysObj& sysObj, const impl::MetaClass& record,
                             bool strict, int nInArgs, int nOutArgs) {
@@ -253,23 +291,22 @@ private:
         }
     }
 
-    // The sample hits of a locked multirate object, one per regular input; false when the
-    // sample-hit input has no real double data (no hit vector is passed on then).
-    static bool readSampleHits(const sysobj::SysObj& sysObj, int nInArgs,
+    // The sample hits of a locked multirate object, one per regular input.
+    static void readSampleHits(const sysobj::SysObj& sysObj, int nInArgs,
                                const qcos::COSValue* inArgs, std::vector<std::uint8_t>& hits) {
         const int k = sysObj.getSampleHitPosition();
-        hits.assign(static_cast<std::size_t>(k), 0);
-        // Checked for class and size before any value is read.
+        // Checked for class and size before any value is read (and before room for k hits is
+        // made: the input holds at least k values).
         const qcos::COSValue hitInput = k < nInArgs ? inArgs[k] : qcos::COSValue();
         sysObj.checkMultirateIndices(hitInput, k, "input");
-        const double* values = qxGetPr(hitInput.array());
-        if (values == nullptr) {
-            return false;
-        }
+        hits.assign(static_cast<std::size_t>(k), 0);
+        // Read element by element, as the state library counts the hits: a double or a logical
+        // hit input alike.
+        const qxArray* values = hitInput.array();
         for (int i = 0; i < k; ++i) {
-            hits[static_cast<std::size_t>(i)] = values[i] != 0.0 ? 1 : 0;
+            hits[static_cast<std::size_t>(i)] =
+                qxGetElementAsDouble(values, static_cast<std::size_t>(i)) != 0.0 ? 1 : 0;
         }
-        return true;
     }
 
     // The object must be set up anew: forget the formats, unlock, let the author
@@ -277,6 +314,8 @@ private:
     void releaseForNewSetup(impl::Instance& instance, qcos::COSValue obj) const {
         sysobj::SysObj& sysObj = *instance.getSysObj();
         sysObj.handleInputSpecChange();
+        SaveAndRestore releaseRunning(sysObj.setupOrReleaseRunning,
+                                      sysobj::SysObj::kReleaseRunning);
         SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{0});
         sysObj.setLocked(false);
         impl::callReleaseImpl(instance, obj);
@@ -293,9 +332,10 @@ CommonMI* createUserStepMI(const CommonCI& owner, const SystemInterfaceMethodRow
 
 void callStepImpl(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                   const qcos::COSValue* inArgs) {
-    impl::Instance* found = getImplInstance(omGetLiveArrayElement(inArgs[0].array(), 0));
-    assert(found != nullptr && "stepImpl is called on System objects");
-    impl::Instance& instance = *found;
+    if (nInArgs < 1 || inArgs == nullptr) {
+        throw foundation::core::except::InternalError("stepImpl was called without the object");
+    }
+    impl::Instance& instance = systemObjectOf(inArgs);
     sysobj::SysObj& sysObj = *instance.getSysObj();
     impl::InputCacheBracket inputCache(instance, nInArgs, inArgs);
     impl::processTunedPropertiesIfChanged(instance, inArgs[0]);

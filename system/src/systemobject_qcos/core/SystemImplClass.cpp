@@ -121,6 +121,7 @@ qcos::COSMethodSignature* loadObjectSignature() {
     sig->addInput("struct", "s");
     sig->addInput("logical", "wasLocked");
     sig->addInput("any");
+    sig->setNumRequiredInputs(3);
     return sig.release();
 }
 
@@ -357,8 +358,9 @@ void AuthorGetContinuousStateImplMI::invoke(const qcos::COSClient*, int& nOutArg
 // The cached dimensions of one input of a locked object. The error's argument is the fixed
 // text "getCashedInputSize", spelled as the message has it.
 void AuthorGetCachedInputSizeMI::invoke(const qcos::COSClient*, int& nOutArgs,
-                                        qcos::COSValue* outArgs, int,
+                                        qcos::COSValue* outArgs, int nInArgs,
                                         const qcos::COSValue* inArgs) const {
+    requireBodyInputs(nInArgs, 2, "getCachedInputSize");
     const sysobj::SysObj& sysObj = sysObjOf(inArgs);
     if (!sysObj.isLocked()) {
         sysObjHandleError(QUARN::system::unlockedMethodCall(std::string("getCashedInputSize")),
@@ -385,8 +387,9 @@ void AuthorHasDiscreteStateImplMI::invoke(const qcos::COSClient*, int& nOutArgs,
     outArgs[0] = qcos::COSValue(flag.release());
 }
 
-void AuthorSetTunablesChangedMI::invoke(const qcos::COSClient*, int&, qcos::COSValue*, int,
-                                        const qcos::COSValue* inArgs) const {
+void AuthorSetTunablesChangedMI::invoke(const qcos::COSClient*, int&, qcos::COSValue*,
+                                        int nInArgs, const qcos::COSValue* inArgs) const {
+    requireBodyInputs(nInArgs, 2, "setTunablesChanged");
     // "logical scalar" arrives as the native value.
     sysObjOf(inArgs).setTunableParamsHaveChanged(inArgs[1].scalarBool());
 }
@@ -396,8 +399,9 @@ void AuthorSetNontunablesChangedMI::invoke(const qcos::COSClient*, int&, qcos::C
     sysObjOf(inArgs).clearPortCaches();
 }
 
-void AuthorSetVarSizeStatusMI::invoke(const qcos::COSClient*, int&, qcos::COSValue*, int,
-                                      const qcos::COSValue* inArgs) const {
+void AuthorSetVarSizeStatusMI::invoke(const qcos::COSClient*, int&, qcos::COSValue*,
+                                      int nInArgs, const qcos::COSValue* inArgs) const {
+    requireBodyInputs(nInArgs, 2, "setVarSizeAllowedStatus");
     sysObjOf(inArgs).setVarSizeAllowedStatus(inArgs[1].scalarBool());
 }
 
@@ -414,15 +418,17 @@ void AuthorGetProfileDataMI::invoke(const qcos::COSClient*, int& nOutArgs,
     outArgs[0] = qcos::COSValue(sysobj::getSysObjProfileData());
 }
 
-// Whether generated code is attached; with exactly two outputs also a copy of its handle (null
-// when none is attached).
+// Whether generated code is attached; with exactly two outputs also a copy of its handle (an
+// empty array when none is attached).
 void AuthorIsAcceleratedMI::invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs,
                                    int, const qcos::COSValue* inArgs) const {
     const sysobj::SysObj& sysObj = sysObjOf(inArgs);
     raiseOutputCountToOne(nOutArgs);
     matrix::unique_array flag(qxCreateLogicalScalar(sysObj.generatedCodeHandle != nullptr));
     if (nOutArgs == 2) {
-        outArgs[1] = qcos::COSValue(qxDuplicateArray(sysObj.generatedCodeHandle));
+        outArgs[1] = qcos::COSValue(sysObj.generatedCodeHandle != nullptr
+                                        ? qxDuplicateArray(sysObj.generatedCodeHandle)
+                                        : qxCreateDoubleMatrix(0, 0));
     }
     outArgs[0] = qcos::COSValue(flag.release());
 }
@@ -550,6 +556,14 @@ static_assert(sizeof(kTable) / sizeof(kTable[0]) == kSystemImplMethodCount,
               "SystemImpl declares 46 methods");
 
 } // namespace
+
+void requireBodyInputs(int nInArgs, int required, const char* method) {
+    if (nInArgs < required) {
+        throw foundation::core::except::InternalError(
+            std::string(method) + " was called with " + std::to_string(nInArgs) +
+            " inputs; it needs " + std::to_string(required));
+    }
+}
 
 // ---- method-info base ----
 

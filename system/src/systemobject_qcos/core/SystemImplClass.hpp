@@ -72,6 +72,11 @@ public:
                 int nInArgs, const qcos::COSValue* inArgs) const override;
 };
 
+// A default body called directly with fewer than `required` inputs (the host's call entry
+// refuses such a call before it gets here) is a fault of the caller: an internal error naming
+// `method`, raised before any argument is read.
+void requireBodyInputs(int nInArgs, int required, const char* method);
+
 // The member "Unspecified" of the enumeration class `className` ("quarn.system.Input-" or
 // "OutputDimensionConstraint"): a new array owned by the caller. Errors of the host pass on.
 qxArray* makeUnspecifiedDimensionConstraint(const char* className);

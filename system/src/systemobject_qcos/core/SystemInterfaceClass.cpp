@@ -2,11 +2,11 @@
 // the Instance of every System object.
 #include "core/SystemInterfaceClass.hpp"
 
-#include <cassert>
 #include <memory>
 #include <string>
 #include <utility>
 
+#include <foundation/except.hpp>
 #include <qcos/om.hpp>
 #include <sysobj/SysObj.hpp>
 
@@ -71,7 +71,12 @@ SystemInterfaceMI::SystemInterfaceMI(const CommonCI& owner, const SystemInterfac
 
 impl::Instance& systemObjectOf(const qcos::COSValue* inArgs) {
     impl::Instance* instance = getImplInstance(omGetLiveArrayElement(inArgs[0].array(), 0));
-    assert(instance != nullptr && "the methods of SystemInterface run on System objects");
+    // A method of the table called on an object that has no Instance (a class outside
+    // SystemInterface) is a fault of the caller, reported, not followed.
+    if (instance == nullptr) {
+        throw foundation::core::except::InternalError(
+            "a SystemInterface method was called on an object without System object data");
+    }
     return *instance;
 }
 
