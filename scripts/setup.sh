@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds with (idempotent).
 set -euo pipefail
-packages=(cmake g++ make libboost-dev libgtest-dev libgmock-dev googletest libbenchmark-dev libicu-dev)
+packages=(cmake g++ make git clang-format clang-tidy libboost-dev libgtest-dev libgmock-dev googletest libbenchmark-dev libicu-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
