@@ -24,7 +24,11 @@ struct Fixture {
         QNInitialize_systemobject_qcos();
         ClassDef("bench.PassThrough")
             .inherits("quarn.System")
-            .method(Method("stepImpl").in("obj").in("u").out("y").access(qcos::kAccessProtected)
+            .method(Method("stepImpl")
+                        .in("obj")
+                        .in("u")
+                        .out("y")
+                        .access(qcos::kAccessProtected)
                         .body([](Call& c) { c.setOut(0, qxCreateSharedCopy(c.in(1))); }))
             .define();
         object.reset(host::construct("bench.PassThrough"));

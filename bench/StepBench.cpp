@@ -49,7 +49,8 @@ void defineClass(const std::string& name, int tunables) {
     for (int i = 0; i < tunables; ++i) {
         def.property(Prop("P" + std::to_string(i)).defaultValue(qxCreateDoubleScalar(i)));
     }
-    def.method(Method("stepImpl").in("obj").in("u").out("y").access(qcos::kAccessProtected).body(addOne));
+    def.method(
+        Method("stepImpl").in("obj").in("u").out("y").access(qcos::kAccessProtected).body(addOne));
     def.define();
 }
 
@@ -160,6 +161,7 @@ public:
             std::printf("%-40s %.2f\n", label, x / y);
         }
     }
+
 private:
     std::map<std::string, double> times_;
 };
@@ -171,7 +173,8 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("step / author body (a/b)", "BM_StepLocked", "BM_AuthorBodyDirect");
-    reporter.printRatio("100 / 1 tunable properties (c100/c1)", "BM_StepTunables/100", "BM_StepTunables/1");
+    reporter.printRatio("100 / 1 tunable properties (c100/c1)", "BM_StepTunables/100",
+                        "BM_StepTunables/1");
     benchmark::Shutdown();
     return 0;
 }

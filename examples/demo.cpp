@@ -71,10 +71,12 @@ std::string text(const qxArray* a) {
     }
     std::string out = "[";
     const std::size_t n = qxGetNumberOfElements(a);
-    const double* p = qxGetClassID(a) == qxDOUBLE_CLASS ? qxGetPr(const_cast<qxArray*>(a)) : nullptr;
+    const double* p =
+        qxGetClassID(a) == qxDOUBLE_CLASS ? qxGetPr(const_cast<qxArray*>(a)) : nullptr;
     for (std::size_t i = 0; i < n; ++i) {
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%s%g", i == 0 ? "" : " ", p != nullptr ? p[i] : qxGetScalar(a));
+        std::snprintf(buf, sizeof buf, "%s%g", i == 0 ? "" : " ",
+                      p != nullptr ? p[i] : qxGetScalar(a));
         out += buf;
     }
     return out + "]";
@@ -108,21 +110,27 @@ void defineCounter() {
     ClassDef("demo.Counter")
         .inherits("quarn.System")
         .property(Prop("Increment").defaultValue(qxCreateDoubleScalar(1)))
-        .property(Prop("Count").access(qcos::kAccessProtected).defaultValue(qxCreateDoubleScalar(0)))
+        .property(
+            Prop("Count").access(qcos::kAccessProtected).defaultValue(qxCreateDoubleScalar(0)))
         .method(trace("validatePropertiesImpl"))
-        .method(Method("setupImpl").in("obj").in("u").access(qcos::kAccessProtected).body([](Call&) {
-            std::printf("      setupImpl\n");
-        }))
+        .method(
+            Method("setupImpl").in("obj").in("u").access(qcos::kAccessProtected).body([](Call&) {
+                std::printf("      setupImpl\n");
+            }))
         .method(Method("resetImpl").in("obj").access(qcos::kAccessProtected).body([](Call& c) {
             std::printf("      resetImpl\n");
             setProp(c, "Count", qxCreateDoubleScalar(0));
         }))
         .method(trace("processTunedPropertiesImpl"))
-        .method(Method("stepImpl").in("obj").in("u").out("y").access(qcos::kAccessProtected)
+        .method(Method("stepImpl")
+                    .in("obj")
+                    .in("u")
+                    .out("y")
+                    .access(qcos::kAccessProtected)
                     .body([](Call& c) {
                         const double inc = qxGetScalar(getProp(c, "Increment").get());
-                        const double count = qxGetScalar(getProp(c, "Count").get()) +
-                                             inc * qxGetScalar(c.in(1));
+                        const double count =
+                            qxGetScalar(getProp(c, "Count").get()) + inc * qxGetScalar(c.in(1));
                         setProp(c, "Count", qxCreateDoubleScalar(count));
                         c.setOut(0, qxCreateDoubleScalar(count));
                     }))
@@ -134,31 +142,44 @@ void defineCounter() {
 void defineMovingAverage() {
     ClassDef("demo.MovingAverage")
         .inherits("quarn.System")
-        .property(Prop("WindowLength").defaultValue(qxCreateDoubleScalar(3)).attr("Nontunable").attr("PositiveInteger"))
+        .property(Prop("WindowLength")
+                      .defaultValue(qxCreateDoubleScalar(3))
+                      .attr("Nontunable")
+                      .attr("PositiveInteger"))
         .property(Prop("Window").setAccess(qcos::kAccessProtected).attr("DiscreteState"))
-        .method(Method("setupImpl").in("obj").in("u").access(qcos::kAccessProtected).body([](Call&) {
-            std::printf("      setupImpl\n");
-        }))
+        .method(
+            Method("setupImpl").in("obj").in("u").access(qcos::kAccessProtected).body([](Call&) {
+                std::printf("      setupImpl\n");
+            }))
         .method(Method("resetImpl").in("obj").access(qcos::kAccessProtected).body([](Call& c) {
             std::printf("      resetImpl\n");
             setProp(c, "Window", qxCreateDoubleMatrix(0, 0));
         }))
         .method(trace("releaseImpl"))
-        .method(Method("processInputSpecificationChangeImpl").in("obj").in("u")
-                    .access(qcos::kAccessProtected).body([](Call& c) {
+        .method(Method("processInputSpecificationChangeImpl")
+                    .in("obj")
+                    .in("u")
+                    .access(qcos::kAccessProtected)
+                    .body([](Call& c) {
                         std::printf("      processInputSpecificationChangeImpl\n");
                         setProp(c, "Window", qxCreateDoubleMatrix(0, 0));
                     }))
-        .method(Method("stepImpl").in("obj").in("u").out("y").access(qcos::kAccessProtected)
+        .method(Method("stepImpl")
+                    .in("obj")
+                    .in("u")
+                    .out("y")
+                    .access(qcos::kAccessProtected)
                     .body([](Call& c) {
-                        const auto length = static_cast<std::size_t>(qxGetScalar(getProp(c, "WindowLength").get()));
+                        const auto length =
+                            static_cast<std::size_t>(qxGetScalar(getProp(c, "WindowLength").get()));
                         const qxArray* u = c.in(1);
                         const std::size_t n = qxGetNumberOfElements(u);
                         matrix::unique_array window = getProp(c, "Window");
                         // The window holds `length` rows of n samples, newest last.
                         std::vector<double> w(length * n, 0.0);
                         if (window != nullptr && qxGetNumberOfElements(window.get()) == w.size()) {
-                            std::copy(qxGetPr(window.get()), qxGetPr(window.get()) + w.size(), w.begin());
+                            std::copy(qxGetPr(window.get()), qxGetPr(window.get()) + w.size(),
+                                      w.begin());
                         }
                         std::copy(w.begin() + static_cast<std::ptrdiff_t>(n), w.end(), w.begin());
                         const double* in = qxGetPr(const_cast<qxArray*>(u));
@@ -180,8 +201,8 @@ void defineMovingAverage() {
 // ---- user calls ----
 
 // An error as the user sees it: the message ID (for catalog errors) and the text.
-void showError(const char *label, const except::IException &e) {
-    if (const auto *msg = dynamic_cast<const except::IMsgIDException *>(&e)) {
+void showError(const char* label, const except::IException& e) {
+    if (const auto* msg = dynamic_cast<const except::IMsgIDException*>(&e)) {
         std::printf("    %s (%s): %s\n", label, msg->getMessageID().id().c_str(),
                     e.convert_str().c_str());
     } else {
@@ -209,7 +230,7 @@ void call0(qxArray* obj, const char* method) {
     qxArray* out[1] = {nullptr};
     try {
         host::callMethod(method, 0, out, 1, args);
-    } catch (const except::IException &e) {
+    } catch (const except::IException& e) {
         showError("error", e);
     }
     qxDestroyArray(out[0]);
@@ -220,7 +241,7 @@ void set(qxArray* obj, const char* name, double value) {
     matrix::unique_array v(qxCreateDoubleScalar(value));
     try {
         qxGetObjectElement(obj, 0)->setPropertyArray(name, v.get());
-    } catch (const except::IException &e) {
+    } catch (const except::IException& e) {
         showError("refused", e);
     }
 }
@@ -252,7 +273,8 @@ void walkThrough() {
     step(average.get(), qxCreateDoubleScalar(4));
     step(average.get(), qxCreateDoubleScalar(8));
 
-    std::printf("\nthe last references go (the host deletes each object; a locked one is released):\n");
+    std::printf(
+        "\nthe last references go (the host deletes each object; a locked one is released):\n");
     std::printf("  MovingAverage\n");
     average.reset();
     std::printf("  Counter (no releaseImpl of its own)\n");

@@ -7,6 +7,11 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 
+# Every tracked C++ source follows the root .clang-format.
+find "$root/platform" "$root/system" "$root/tests" "$root/bench" "$root/examples" \
+     -type f \( -name '*.cpp' -o -name '*.hpp' -o -name '*.h' \) -print0 |
+  xargs -0 clang-format --dry-run --Werror
+
 cmake -S "$root" -B "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DSOQCOS_SANITIZE=ON \
       -DSOQCOS_WERROR=ON -DSOQCOS_BUILD_BENCH=ON >/dev/null
 cmake --build "$root/build/sanitize" -j"$(nproc)"

@@ -143,9 +143,8 @@ void findMatch(Call& c) {
 
 void getConstrainedSetType(int nOut, qxArray** out, int nIn, qxArray* const* in) {
     (void)nOut;
-    qcos::COSInterface* member = nIn > 0 && in[0] != nullptr && qxIsObject(in[0])
-                                     ? qxGetObjectElement(in[0], 0)
-                                     : nullptr;
+    qcos::COSInterface* member =
+        nIn > 0 && in[0] != nullptr && qxIsObject(in[0]) ? qxGetObjectElement(in[0], 0) : nullptr;
     const qcos::COSPropInfo* info = qcos::cosiToProp(member);
     if (info == nullptr) {
         raise("notAnObject", {std::string("getConstrainedSetType")});
@@ -153,16 +152,15 @@ void getConstrainedSetType(int nOut, qxArray** out, int nIn, qxArray* const* in)
     const qcos::COSDataType* type = info->getDataType();
     const bool rawScalar = type != nullptr && qcos::isRawScalarType(type->getName());
     const qxArray* value = rawScalar ? nullptr : info->getFactoryDefault().array();
-    out[0] = qxCreateString(value != nullptr && qxIsStringArray(value) ? "String"
-                                                                        : "CharacterVector");
+    out[0] =
+        qxCreateString(value != nullptr && qxIsStringArray(value) ? "String" : "CharacterVector");
 }
 
 void declareConstrainedSet() {
     ClassDef(kClassName)
         .inherits("handle")
-        .property(Prop("Values")
-                      .defaultValue(qxCreateCellMatrix(0, 0))
-                      .setAccess(qcos::kAccessPrivate))
+        .property(
+            Prop("Values").defaultValue(qxCreateCellMatrix(0, 0)).setAccess(qcos::kAccessPrivate))
         .method(Method("ConstrainedSet").in("values").body(construct))
         .method(Method("findMatch")
                     .in("obj")

@@ -44,7 +44,11 @@ inline resource_core::BaseMsgID raisedMessage(const std::function<void()>& f) {
 // The ID ("catalog:key") of the message `f` raised.
 inline std::string raisedID(const std::function<void()>& f) { return raisedMessage(f).id(); }
 
-inline resource_core::MessageArgument num(std::int64_t v) { return resource_core::MessageArgument(v); }
-inline resource_core::MessageArgument str(const std::string& s) { return resource_core::MessageArgument(s); }
+inline resource_core::MessageArgument num(std::int64_t v) {
+    return resource_core::MessageArgument(v);
+}
+inline resource_core::MessageArgument str(const std::string& s) {
+    return resource_core::MessageArgument(s);
+}
 
 } // namespace testing_support

@@ -20,7 +20,10 @@ public:
     [[noreturn]] virtual void rethrow() const = 0;
     // Text of the error in the host's current locale (UTF-8).
     virtual std::string convert_str() const = 0;
-    virtual std::string convert_str(bool withIdentifier) const { (void)withIdentifier; return convert_str(); }
+    virtual std::string convert_str(bool withIdentifier) const {
+        (void)withIdentifier;
+        return convert_str();
+    }
     virtual std::u16string ToUstringImpl() const;
 };
 
@@ -59,8 +62,7 @@ private:
     T msg_;
     std::string className_;
 };
-template <class T>
-class MessageHolder<T, false> : public T {};
+template <class T> class MessageHolder<T, false> : public T {};
 } // namespace detail
 
 // `Exception<Interface, Std>`: a concrete exception of the given interface that is also a `Std`
@@ -73,7 +75,8 @@ class Exception : public detail::MessageHolder<T>, public Std {
 
 public:
     Exception() = default;
-    template <class U = T, std::enable_if_t<std::is_base_of_v<resource_core::BaseMsgID, U>, int> = 0>
+    template <class U = T,
+              std::enable_if_t<std::is_base_of_v<resource_core::BaseMsgID, U>, int> = 0>
     explicit Exception(U msg, std::string className = {})
         : detail::MessageHolder<T>(std::move(msg), std::move(className)) {}
     template <class A, class... More, class U = T,
@@ -145,8 +148,7 @@ private:
 [[noreturn]] void throwHostError(const resource_core::BaseMsgID& msg);
 
 // Runs `f`; a std::bad_alloc becomes the foundation allocation exception.
-template <class F>
-decltype(auto) translateAllocFailure(F&& f) {
+template <class F> decltype(auto) translateAllocFailure(F&& f) {
     try {
         return f();
     } catch (const bad_alloc&) {

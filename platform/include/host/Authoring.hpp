@@ -26,8 +26,7 @@ namespace host::authoring {
 // ordinary methods); outputs set with setOut are owned by the caller of the method.
 class Call {
 public:
-    Call(const qcos::COSClient* client, int nargout, int nargin, qxArray* const* in,
-         qxArray** out)
+    Call(const qcos::COSClient* client, int nargout, int nargin, qxArray* const* in, qxArray** out)
         : client_(client), nargout_(nargout), nargin_(nargin), in_(in), out_(out) {}
     int nargin() const { return nargin_; }
     int nargout() const { return nargout_; }
@@ -75,17 +74,35 @@ public:
         varargout_ = true;
         return *this;
     }
-    Method& access(int a) { access_ = a; return *this; }
+    Method& access(int a) {
+        access_ = a;
+        return *this;
+    }
     Method& extendedAccess(std::vector<std::string> classes) {
         access_ = qcos::kAccessExtended;
         extended_ = std::move(classes);
         return *this;
     }
-    Method& isStatic() { static_ = true; return *this; }
-    Method& sealed() { sealed_ = true; return *this; }
-    Method& hidden() { hidden_ = true; return *this; }
-    Method& abstract() { abstract_ = true; return *this; }
-    Method& body(Body b) { body_ = std::move(b); return *this; }
+    Method& isStatic() {
+        static_ = true;
+        return *this;
+    }
+    Method& sealed() {
+        sealed_ = true;
+        return *this;
+    }
+    Method& hidden() {
+        hidden_ = true;
+        return *this;
+    }
+    Method& abstract() {
+        abstract_ = true;
+        return *this;
+    }
+    Method& body(Body b) {
+        body_ = std::move(b);
+        return *this;
+    }
 
     struct Arg {
         std::string type;
@@ -113,16 +130,46 @@ public:
         default_ = std::shared_ptr<qxArray>(v, qxDestroyArray);
         return *this;
     }
-    Prop& type(std::string typeName) { type_ = std::move(typeName); return *this; }
-    Prop& access(int a) { getAccess_ = setAccess_ = a; return *this; }
-    Prop& getAccess(int a) { getAccess_ = a; return *this; }
-    Prop& setAccess(int a) { setAccess_ = a; return *this; }
-    Prop& dependent() { flags_ |= qcos::kPropDependent; return *this; }
-    Prop& abstract() { flags_ |= qcos::kPropAbstract; return *this; }
-    Prop& transient() { flags_ |= qcos::kPropTransient; return *this; }
-    Prop& constant() { flags_ |= qcos::kPropConstant; return *this; }
-    Prop& hidden() { flags_ |= qcos::kPropHidden; return *this; }
-    Prop& isStatic() { flags_ |= qcos::kPropStatic; return *this; }
+    Prop& type(std::string typeName) {
+        type_ = std::move(typeName);
+        return *this;
+    }
+    Prop& access(int a) {
+        getAccess_ = setAccess_ = a;
+        return *this;
+    }
+    Prop& getAccess(int a) {
+        getAccess_ = a;
+        return *this;
+    }
+    Prop& setAccess(int a) {
+        setAccess_ = a;
+        return *this;
+    }
+    Prop& dependent() {
+        flags_ |= qcos::kPropDependent;
+        return *this;
+    }
+    Prop& abstract() {
+        flags_ |= qcos::kPropAbstract;
+        return *this;
+    }
+    Prop& transient() {
+        flags_ |= qcos::kPropTransient;
+        return *this;
+    }
+    Prop& constant() {
+        flags_ |= qcos::kPropConstant;
+        return *this;
+    }
+    Prop& hidden() {
+        flags_ |= qcos::kPropHidden;
+        return *this;
+    }
+    Prop& isStatic() {
+        flags_ |= qcos::kPropStatic;
+        return *this;
+    }
     // An attribute of the meta-property the class declares its properties with
     // ("Nontunable", "Logical", "DiscreteState" ...). Unknown names are refused at definition.
     Prop& attr(std::string name, bool value = true) {
@@ -131,8 +178,14 @@ public:
     }
     // Get and set methods (the body gets the object as input 0; the set method the value as
     // input 1).
-    Prop& getMethod(Body b) { get_ = std::move(b); return *this; }
-    Prop& setMethod(Body b) { set_ = std::move(b); return *this; }
+    Prop& getMethod(Body b) {
+        get_ = std::move(b);
+        return *this;
+    }
+    Prop& setMethod(Body b) {
+        set_ = std::move(b);
+        return *this;
+    }
 
     std::string name_;
     std::shared_ptr<qxArray> default_{nullptr, qxDestroyArray};
@@ -158,14 +211,20 @@ public:
         attributes_.emplace_back(std::move(name), value);
         return *this;
     }
-    ClassDef& property(Prop p) { props_.push_back(std::move(p)); return *this; }
+    ClassDef& property(Prop p) {
+        props_.push_back(std::move(p));
+        return *this;
+    }
     // A member of an enumeration class with its underlying integer value; a class with members
     // is an enumeration.
     ClassDef& enumMember(std::string name, std::int64_t value) {
         enumMembers_.emplace_back(std::move(name), value);
         return *this;
     }
-    ClassDef& method(Method m) { methods_.push_back(std::move(m)); return *this; }
+    ClassDef& method(Method m) {
+        methods_.push_back(std::move(m));
+        return *this;
+    }
     // Makes the class known to the host. It is defined on first use; a class of that name that is
     // defined already is redefined at once (live objects get their instance update).
     void define() const;

@@ -136,8 +136,7 @@ private:
     std::size_t pos_ = 0;
 };
 
-template <class T>
-class COSVisitor {
+template <class T> class COSVisitor {
 public:
     virtual ~COSVisitor() = default;
     // Return false to stop the visit.
@@ -150,7 +149,9 @@ public:
     // The class of that fully qualified name, defined on first request (its superclasses first);
     // null when no such class is known. A class under definition is returned as it stands.
     static COSClass* getClassInterface(const COSNameID& id);
-    static COSClass* getClassInterface(const char* name) { return getClassInterface(COSNameID(name)); }
+    static COSClass* getClassInterface(const char* name) {
+        return getClassInterface(COSNameID(name));
+    }
     // The class without defining it: null when it is not defined or being defined.
     static COSClass* findDefinedClass(const COSNameID& id);
 
@@ -261,9 +262,18 @@ public:
     virtual bool isHidden() const { return false; }
     virtual bool isCompatibleInexactProperties() const { return false; }
     virtual bool isFullNameDisplayed() const { return false; }
-    virtual bool isPropertyNameReservedByThisClass(const char* name) const { (void)name; return false; }
-    virtual bool canOtherClassContainThisClass(const char* other) const { (void)other; return false; }
-    virtual bool canThisClassContainOtherClass(const char* other) const { (void)other; return false; }
+    virtual bool isPropertyNameReservedByThisClass(const char* name) const {
+        (void)name;
+        return false;
+    }
+    virtual bool canOtherClassContainThisClass(const char* other) const {
+        (void)other;
+        return false;
+    }
+    virtual bool canThisClassContainOtherClass(const char* other) const {
+        (void)other;
+        return false;
+    }
     virtual bool isHandleClass() const { return false; }
     virtual bool isHandleCompatible() const { return false; }
     virtual bool isEnumeration() const { return false; }
@@ -279,9 +289,18 @@ public:
     virtual bool isInstanceLeaf() const { return false; }
     virtual bool isDestructible() const { return true; }
     virtual bool isLocked() const { return false; }
-    virtual bool attemptToLoadProperty(const char* name) const { (void)name; return false; }
-    virtual bool attemptToLoadMethod(const char* name) const { (void)name; return false; }
-    virtual bool attemptToLoadEvent(const char* name) const { (void)name; return false; }
+    virtual bool attemptToLoadProperty(const char* name) const {
+        (void)name;
+        return false;
+    }
+    virtual bool attemptToLoadMethod(const char* name) const {
+        (void)name;
+        return false;
+    }
+    virtual bool attemptToLoadEvent(const char* name) const {
+        (void)name;
+        return false;
+    }
     virtual void instanceLoaded(COSInterface* object) { (void)object; }
     virtual bool customSave() const { return false; }
     virtual bool customLoad() const { return false; }
@@ -365,8 +384,7 @@ qxArray* rawScalarToArray(const char* typeName, COSValue value);
 COSValue arrayToRawScalar(const char* typeName, const qxArray* array);
 
 // ---- COSPropCPPT ----
-template <class State, class T>
-State* COSPropCPPT<State, T>::stateOf(COSInterface* object) const {
+template <class State, class T> State* COSPropCPPT<State, T>::stateOf(COSInterface* object) const {
     return static_cast<State*>(object->getObjectData(definingClassID()));
 }
 template <class State, class T>

@@ -12,8 +12,8 @@ enum MemberAccess : int {
     kAccessPublic = 0,
     kAccessProtected = 1,
     kAccessPrivate = 2,
-    kAccessNone = 3,     // nobody, not even the class itself
-    kAccessExtended = 4, // the listed classes (and the defining class and its subclasses)
+    kAccessNone = 3,            // nobody, not even the class itself
+    kAccessExtended = 4,        // the listed classes (and the defining class and its subclasses)
     kAccessExtendedPrivate = 5, // the listed classes and the defining class only
 };
 

@@ -47,7 +47,9 @@ public:
     virtual COSValue prepareForContainment(COSValue value) const = 0;
     virtual void destroyValue(COSValue value) const = 0;
     virtual void destroyExternalValue(COSValue value) const = 0;
-    virtual std::size_t getHashCode(COSValue value) const { return static_cast<std::size_t>(value.bits()); }
+    virtual std::size_t getHashCode(COSValue value) const {
+        return static_cast<std::size_t>(value.bits());
+    }
     virtual bool isScalarValued() const { return false; }
     virtual void getReference() { ++refs_; }
     // Drops a reference; the last one destroys the type.

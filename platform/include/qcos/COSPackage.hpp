@@ -54,7 +54,8 @@ public:
     const std::vector<COSPackage*>& getSubPackages() const { return subs_; }
     std::size_t getPackageInfoCount() const { return infos_.size(); }
 
-    explicit COSPackage(std::string name, COSPackage* parent) : name_(std::move(name)), parent_(parent) {}
+    explicit COSPackage(std::string name, COSPackage* parent)
+        : name_(std::move(name)), parent_(parent) {}
     ~COSPackage();
 
 private:

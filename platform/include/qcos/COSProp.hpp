@@ -16,13 +16,13 @@ class COSDataType;
 // Bits of a property's attribute word.
 enum PropertyFlags : unsigned {
     kPropAbstract = 0x001,
-    kPropConstant = 0x002,      // value fixed by the class definition
-    kPropHidden = 0x004,        // not shown by displays and property listings
-    kPropTransient = 0x008,     // not saved
+    kPropConstant = 0x002,  // value fixed by the class definition
+    kPropHidden = 0x004,    // not shown by displays and property listings
+    kPropTransient = 0x008, // not saved
     kPropStatic = 0x010,
-    kPropDependent = 0x020,     // no storage: the value comes from a get method
-    kPropNonCopyable = 0x040,   // not copied by copy operations
-    kPropNoAbortSet = 0x080,    // a set with an equal value still counts as a set
+    kPropDependent = 0x020,   // no storage: the value comes from a get method
+    kPropNonCopyable = 0x040, // not copied by copy operations
+    kPropNoAbortSet = 0x080,  // a set with an equal value still counts as a set
     kPropNoGetListeners = 0x100,
     kPropNoSetListeners = 0x200,
     kPropNoInspect = 0x400,
@@ -127,15 +127,14 @@ private:
 
 // A property whose value is kept by a state object: the per-object data that the create hook of
 // the class `classID` returned for the object. Reads call the getter, writes the setter.
-template <class State, class T>
-class COSPropCPPT : public COSPropT {
+template <class State, class T> class COSPropCPPT : public COSPropT {
 public:
     using Getter = T (*)(const State&);
     using Setter = void (*)(State&, T);
 
-    COSPropCPPT(const COSNameID& classID, const char* name, const char* dataTypeName,
-                int getAccess, int setAccess, unsigned flags, const char* description,
-                Getter getter, Setter setter, Setter plainSetter)
+    COSPropCPPT(const COSNameID& classID, const char* name, const char* dataTypeName, int getAccess,
+                int setAccess, unsigned flags, const char* description, Getter getter,
+                Setter setter, Setter plainSetter)
         : COSPropT(classID, name, dataTypeName, COSValue(), getAccess, setAccess, flags,
                    description),
           getter_(getter), setter_(setter), plainSetter_(plainSetter) {}

@@ -26,7 +26,9 @@ public:
         v.bits_ = b ? 1u : 0u;
         return v;
     }
-    qxArray* array() const { return reinterpret_cast<qxArray*>(static_cast<std::uintptr_t>(bits_)); }
+    qxArray* array() const {
+        return reinterpret_cast<qxArray*>(static_cast<std::uintptr_t>(bits_));
+    }
     double scalarDouble() const {
         double d;
         std::memcpy(&d, &bits_, sizeof d);
@@ -45,7 +47,7 @@ static_assert(sizeof(COSValue) == 8, "a COSValue is one 64-bit word");
 class COSString {
 public:
     COSString() = default;
-    COSString(const char* s) : s_(s ? s : "") {} // NOLINT
+    COSString(const char* s) : s_(s ? s : "") {}   // NOLINT
     COSString(std::string s) : s_(std::move(s)) {} // NOLINT
     const char* c_str() const { return s_.c_str(); }
     const std::string& str() const { return s_; }
@@ -80,7 +82,6 @@ private:
 
 } // namespace qcos
 
-template <>
-struct std::hash<qcos::COSNameID> {
+template <> struct std::hash<qcos::COSNameID> {
     std::size_t operator()(const qcos::COSNameID& n) const noexcept { return n.id(); }
 };

@@ -188,9 +188,9 @@ qxArray* qxMustBe(const qxArray* a, qxClassID target);
 
 // ---- struct arrays ----
 // Element i's values of a struct array with F fields are numbered i * F + field.
-int qxGetNumberOfFields(const qxArray* s); // 0 for other classes
+int qxGetNumberOfFields(const qxArray* s);                       // 0 for other classes
 const char* qxGetFieldNameByNumber(const qxArray* s, int field); // null when out of range
-int qxGetFieldNumber(const qxArray* s, const char* name); // -1 when absent
+int qxGetFieldNumber(const qxArray* s, const char* name);        // -1 when absent
 // Adds a field (every element gets a null value); returns its number, or -1 on failure
 // (not a struct, invalid or duplicate name).
 int qxAddField(qxArray* s, const char* name);

@@ -26,29 +26,29 @@ public:
     enum StsDisallowST : std::int32_t { kDisallowControllable = 0 };
 
     // ---- flag bytes (0 or 1 unless noted); all start at 0 ----
-    std::uint8_t inImplCall = 0;          // an author ...Impl method is running
-    std::uint8_t inQueryCall = 0;         // an author query method is running
-    std::uint8_t inPortCountCall = 0;     // getNumInputsImpl / getNumOutputsImpl is running
-    std::uint8_t inSystemBlock = 0;       // the object runs inside the System block
-    std::uint8_t blockCacheKeep = 0;      // the block keeps its port caches across a set
-    std::uint8_t tunableWriteGuard = 0;   // tunable properties may be written by the block
-    std::uint8_t tunableReadGuard = 0;    // reading a tunable property is refused while set
-    std::uint8_t internalUpdate = 0;      // the framework itself writes properties
-    std::uint8_t stateWrite = 0;          // the framework itself writes state properties
-    std::uint8_t restoringLockStatus = 0; // a load is restoring the lock status
-    std::uint8_t strictDefaults = 0;      // strict default constraints apply to this object
-    std::uint8_t legacyLockMode = 0;      // the author uses the "...Locked" method style
-    std::uint8_t tunablesChanged = 0;     // a tunable property changed since the last step
-    std::uint8_t inputSizeChanged = 0;    // an input size changed since the last step
-    std::uint8_t inputSpecsPending = 0;   // input formats still to be cached
-    std::uint8_t multirate = 0;           // the object has several sample rates
-    std::uint8_t maskFlag = 0;            // nonzero: feedthrough flags are not used as a mask
-    std::uint8_t inputsAreVarargin = 0;   // the step method takes variable inputs
-    std::uint8_t outputsAreVarargout = 0; // the step method gives variable outputs
-    std::uint8_t outputCheckMode = 0;     // how output formats are checked (bit field)
-    std::uint8_t inNondirectStep = 0;     // a Nondirect mixin step (output/update) is running
-    std::uint8_t runtimeGlobals = 0;      // global names came from the run-time search
-    std::uint8_t emptyAllowedStatus = 0;  // empty inputs are allowed
+    std::uint8_t inImplCall = 0;            // an author ...Impl method is running
+    std::uint8_t inQueryCall = 0;           // an author query method is running
+    std::uint8_t inPortCountCall = 0;       // getNumInputsImpl / getNumOutputsImpl is running
+    std::uint8_t inSystemBlock = 0;         // the object runs inside the System block
+    std::uint8_t blockCacheKeep = 0;        // the block keeps its port caches across a set
+    std::uint8_t tunableWriteGuard = 0;     // tunable properties may be written by the block
+    std::uint8_t tunableReadGuard = 0;      // reading a tunable property is refused while set
+    std::uint8_t internalUpdate = 0;        // the framework itself writes properties
+    std::uint8_t stateWrite = 0;            // the framework itself writes state properties
+    std::uint8_t restoringLockStatus = 0;   // a load is restoring the lock status
+    std::uint8_t strictDefaults = 0;        // strict default constraints apply to this object
+    std::uint8_t legacyLockMode = 0;        // the author uses the "...Locked" method style
+    std::uint8_t tunablesChanged = 0;       // a tunable property changed since the last step
+    std::uint8_t inputSizeChanged = 0;      // an input size changed since the last step
+    std::uint8_t inputSpecsPending = 0;     // input formats still to be cached
+    std::uint8_t multirate = 0;             // the object has several sample rates
+    std::uint8_t maskFlag = 0;              // nonzero: feedthrough flags are not used as a mask
+    std::uint8_t inputsAreVarargin = 0;     // the step method takes variable inputs
+    std::uint8_t outputsAreVarargout = 0;   // the step method gives variable outputs
+    std::uint8_t outputCheckMode = 0;       // how output formats are checked (bit field)
+    std::uint8_t inNondirectStep = 0;       // a Nondirect mixin step (output/update) is running
+    std::uint8_t runtimeGlobals = 0;        // global names came from the run-time search
+    std::uint8_t emptyAllowedStatus = 0;    // empty inputs are allowed
     std::uint8_t setupOrReleaseRunning = 0; // set-up or release of the object running
     std::vector<std::uint8_t> directFeedthrough; // one byte per input
 

@@ -97,8 +97,7 @@ std::u16string MessageCatalog::get_message(const resource_core::BaseMsgID& msg,
     icu::FieldPosition ignore;
     format.format(args.data(), static_cast<int32_t>(args.size()), out, ignore, status);
     if (U_FAILURE(status)) {
-        throw foundation::core::except::InternalError("cannot format catalog text for " +
-                                                      msg.id());
+        throw foundation::core::except::InternalError("cannot format catalog text for " + msg.id());
     }
     return toStdU16(out);
 }

@@ -28,8 +28,8 @@ void clearOutputs(int nOut, qxArray** outputs) noexcept {
 // The last resort when a diagnostic for the error cannot be built: catalog and key fit the
 // strings' inline buffers, so only the diagnostic object itself needs memory.
 dvsvDiagnosticImpl* outOfMemoryDiagnostic() {
-    auto* d = new (std::nothrow)
-        dvsvDiagnosticImpl(resource_core::BaseMsgID("quarnhost", "outOfMemory"));
+    auto* d =
+        new (std::nothrow) dvsvDiagnosticImpl(resource_core::BaseMsgID("quarnhost", "outOfMemory"));
     if (d == nullptr) {
         throw except::bad_alloc();
     }

@@ -18,8 +18,7 @@ void sysObjHandleError(const resource_core::BaseMsgID& msg, const std::string& c
     throw foundation::core::except::MsgIDException(msg, className);
 }
 
-void sysObjHandleError(const resource_core::BaseMsgID& msg, const char* className,
-                       bool isError) {
+void sysObjHandleError(const resource_core::BaseMsgID& msg, const char* className, bool isError) {
     sysObjHandleError(msg, std::string(className ? className : ""), isError);
 }
 

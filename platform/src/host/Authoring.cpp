@@ -27,7 +27,8 @@ qcos::COSInterface* Call::self() const {
 void Call::setOut(int i, qxArray* value) {
     matrix::unique_array owned(value);
     if (i < 0 || i >= std::max(nargout_, 1)) {
-        qcos::hostError("tooManyOutputs", {std::string("method"), static_cast<std::int64_t>(std::max(nargout_, 1))});
+        qcos::hostError("tooManyOutputs",
+                        {std::string("method"), static_cast<std::int64_t>(std::max(nargout_, 1))});
     }
     qxDestroyArray(out_[i]);
     out_[i] = owned.release();
@@ -62,8 +63,7 @@ bool isRawScalarValue(const std::string& type, const qxArray* a) {
 
 // Takes ownership of `a` (output `position` of `method`) and gives the value in the
 // representation of `type`. A value that cannot be a raw scalar of that type is refused.
-COSValue resultValue(const std::string& type, qxArray* a, const std::string& method,
-                     int position) {
+COSValue resultValue(const std::string& type, qxArray* a, const std::string& method, int position) {
     if (!qcos::isRawScalarType(type.c_str())) {
         return COSValue(a);
     }
@@ -166,12 +166,13 @@ public:
         for (int i = 0; i < nInArgs; ++i) {
             in[static_cast<std::size_t>(i)] =
                 i < shift ? inArgs[i].array()
-                          : argumentArray(argType(def_.inputs_, def_.varargin_, i - shift), inArgs[i],
-                                          temps[static_cast<std::size_t>(i)]);
+                          : argumentArray(argType(def_.inputs_, def_.varargin_, i - shift),
+                                          inArgs[i], temps[static_cast<std::size_t>(i)]);
         }
         const int room = std::max(nOutArgs, 1);
         std::vector<qxArray*> out(static_cast<std::size_t>(room), nullptr);
-        const int produced = runBody(def_.body_, definer_, client, nOutArgs, out.data(), nInArgs, in.data());
+        const int produced =
+            runBody(def_.body_, definer_, client, nOutArgs, out.data(), nInArgs, in.data());
         // An answer refused for its declared type fails the call: every output is destroyed
         // before the error. The conversion of the others cannot fail.
         for (int i = 0; i < produced; ++i) {
@@ -261,7 +262,8 @@ private:
 // for class attributes, the meta-property class for property attributes).
 bool setAttribute(COSInterface* metaObject, const std::string& name, bool value) {
     COSClass* metaClass = metaObject->getClass();
-    COSInterface* attr = metaClass != nullptr ? metaClass->findPropertyMember(name.c_str()) : nullptr;
+    COSInterface* attr =
+        metaClass != nullptr ? metaClass->findPropertyMember(name.c_str()) : nullptr;
     if (attr == nullptr) {
         return false;
     }

@@ -14,14 +14,15 @@ namespace {
 bool initialized = false;
 
 void registerEquality(const char* name, bool nanUnequal) {
-    registerFunction(name, [name, nanUnequal](int nOut, qxArray** out, int nIn, qxArray* const* in) {
-        (void)nOut;
-        if (nIn != 2) {
-            foundation::core::except::throwHostError(
-                resource_core::BaseMsgID("quarnhost:function", "undefinedFunction", {std::string(name)}));
-        }
-        out[0] = qxCreateLogicalScalar(qxAreMatricesEqualNanOptional(in[0], in[1], nanUnequal));
-    });
+    registerFunction(
+        name, [name, nanUnequal](int nOut, qxArray** out, int nIn, qxArray* const* in) {
+            (void)nOut;
+            if (nIn != 2) {
+                foundation::core::except::throwHostError(resource_core::BaseMsgID(
+                    "quarnhost:function", "undefinedFunction", {std::string(name)}));
+            }
+            out[0] = qxCreateLogicalScalar(qxAreMatricesEqualNanOptional(in[0], in[1], nanUnequal));
+        });
 }
 
 void start(const framework::Selection& which) {

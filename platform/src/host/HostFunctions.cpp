@@ -146,14 +146,16 @@ void invokeMember(const qcos::COSInterface* member, const char* name, int nOut, 
     const bool varargout = sig != nullptr && sig->endsInVarargout();
     const int shift = implicitObject ? 1 : 0;
     if (!varargin && nIn - shift > declaredIn) {
-        qcos::hostError("tooManyInputs", {std::string(name), static_cast<std::int64_t>(declaredIn)});
+        qcos::hostError("tooManyInputs",
+                        {std::string(name), static_cast<std::int64_t>(declaredIn)});
     }
     if (nIn - shift < requiredIn) {
         qcos::hostError("notEnoughInputs",
                         {std::string(name), static_cast<std::int64_t>(requiredIn)});
     }
     if (!varargout && nOut > declaredOut) {
-        qcos::hostError("tooManyOutputs", {std::string(name), static_cast<std::int64_t>(declaredOut)});
+        qcos::hostError("tooManyOutputs",
+                        {std::string(name), static_cast<std::int64_t>(declaredOut)});
     }
     static const std::vector<qcos::COSMethodSignature::Argument> none;
     const auto& inputs = sig != nullptr ? sig->inputs() : none;
@@ -174,9 +176,8 @@ void invokeMember(const qcos::COSInterface* member, const char* name, int nOut, 
     for (int i = 0; i < nOut; ++i) {
         if (i >= produced || (!results.isRawScalar(i) && results.data()[i].isNull())) {
             results.destroyAll(); // the outputs it did give go before the error
-            qcos::hostError("outputNotSet",
-                            {std::string(name), outputName(outputs, varargout, i),
-                             static_cast<std::int64_t>(i + 1)});
+            qcos::hostError("outputNotSet", {std::string(name), outputName(outputs, varargout, i),
+                                             static_cast<std::int64_t>(i + 1)});
         }
     }
     // Hand over what the caller has room for; the surplus goes with `results`.
@@ -248,9 +249,8 @@ void callMethod(const char* name, int nOut, qxArray** out, int nIn, qxArray* con
     for (int i = 0; i < std::max(nOut, 1); ++i) {
         out[i] = nullptr;
     }
-    qcos::COSInterface* object = nIn > 0 && in[0] != nullptr && qxIsObject(in[0])
-                                     ? qxGetObjectElement(in[0], 0)
-                                     : nullptr;
+    qcos::COSInterface* object =
+        nIn > 0 && in[0] != nullptr && qxIsObject(in[0]) ? qxGetObjectElement(in[0], 0) : nullptr;
     if (object == nullptr) {
         qcos::hostError("notAnObject", {std::string(name)});
     }
@@ -303,11 +303,21 @@ void setDispatcherAvailable(bool available) { dispatcherAvailable() = available;
 
 int dispatcherBuiltinClassID(const char* name) {
     static const std::unordered_map<std::string, int> ids = {
-        {"cell", qxCELL_CLASS},     {"struct", qxSTRUCT_CLASS},   {"logical", qxLOGICAL_CLASS},
-        {"char", qxCHAR_CLASS},     {"double", qxDOUBLE_CLASS},   {"single", qxSINGLE_CLASS},
-        {"int8", qxINT8_CLASS},     {"uint8", qxUINT8_CLASS},     {"int16", qxINT16_CLASS},
-        {"uint16", qxUINT16_CLASS}, {"int32", qxINT32_CLASS},     {"uint32", qxUINT32_CLASS},
-        {"int64", qxINT64_CLASS},   {"uint64", qxUINT64_CLASS},   {"function_handle", qxFUNCTION_CLASS},
+        {"cell", qxCELL_CLASS},
+        {"struct", qxSTRUCT_CLASS},
+        {"logical", qxLOGICAL_CLASS},
+        {"char", qxCHAR_CLASS},
+        {"double", qxDOUBLE_CLASS},
+        {"single", qxSINGLE_CLASS},
+        {"int8", qxINT8_CLASS},
+        {"uint8", qxUINT8_CLASS},
+        {"int16", qxINT16_CLASS},
+        {"uint16", qxUINT16_CLASS},
+        {"int32", qxINT32_CLASS},
+        {"uint32", qxUINT32_CLASS},
+        {"int64", qxINT64_CLASS},
+        {"uint64", qxUINT64_CLASS},
+        {"function_handle", qxFUNCTION_CLASS},
         {"string", qxSTRING_CLASS},
     };
     auto it = ids.find(name != nullptr ? name : "");

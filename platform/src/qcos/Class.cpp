@@ -135,7 +135,9 @@ COSClass* COSHostAccess::newClass(const COSNameID& name, COSClass* metaClass) {
     registry().ownedClasses.push_back(std::move(cls));
     return raw;
 }
-void COSHostAccess::setState(COSClass* c, int state) { c->state_ = static_cast<COSClass::State>(state); }
+void COSHostAccess::setState(COSClass* c, int state) {
+    c->state_ = static_cast<COSClass::State>(state);
+}
 void COSHostAccess::setClassInfo(COSClass* c, COSClassInfo* info, const std::string& package) {
     c->info_ = info;
     c->package_ = package;
@@ -326,7 +328,8 @@ void COSClass::addMethodInfo(COSMethodInfo* info) {
 
 COSInterface* COSClass::addPropInfo(COSPropInfo* info) {
     COSClass* meta = getMetaClass();
-    auto* custom = meta != nullptr ? dynamic_cast<COSCustomMetaClass*>(meta->getClassInfo()) : nullptr;
+    auto* custom =
+        meta != nullptr ? dynamic_cast<COSCustomMetaClass*>(meta->getClassInfo()) : nullptr;
     COSNameID metaProp = custom != nullptr ? custom->getMetaPropertyClassID() : metaPropertyRoot();
     return addPropInfo(info, metaProp);
 }
@@ -412,7 +415,8 @@ void runCreateHooks(COSClass* cls, COSInterface* object) {
             continue;
         }
         try {
-            void* d = except::translateAllocFailure([&] { return info->createInstanceData(object); });
+            void* d =
+                except::translateAllocFailure([&] { return info->createInstanceData(object); });
             data.emplace_back(a->getNameID(), d);
         } catch (...) {
             runDestroyHooks(object);

@@ -90,8 +90,8 @@ bool hasAccess(const COSClient* client, int access, const std::vector<std::strin
     if (ctx == nullptr || access == kAccessNone) {
         return false;
     }
-    const bool related = definer != nullptr &&
-                         (ctx->isA(definer->getNameID()) || definer->isA(ctx->getNameID()));
+    const bool related =
+        definer != nullptr && (ctx->isA(definer->getNameID()) || definer->isA(ctx->getNameID()));
     auto listed = [&] {
         return std::any_of(extended.begin(), extended.end(),
                            [&](const std::string& n) { return ctx->isA(COSNameID(n)); });
@@ -448,8 +448,9 @@ void COSPropInfo::setValue(COSInterface* object, COSValue value) const {
 COSPropT::COSPropT(const COSNameID& definingClass, const char* name, const char* dataTypeName,
                    COSValue defaultValue, int getAccess, int setAccess, unsigned flags,
                    const char* description)
-    : definingClass_(definingClass), name_(name), dataTypeName_(dataTypeName ? dataTypeName : "any"),
-      default_(defaultValue), getAccess_(getAccess), setAccess_(setAccess), flags_(flags),
+    : definingClass_(definingClass), name_(name),
+      dataTypeName_(dataTypeName ? dataTypeName : "any"), default_(defaultValue),
+      getAccess_(getAccess), setAccess_(setAccess), flags_(flags),
       description_(description ? description : "") {}
 
 COSPropT::~COSPropT() {

@@ -145,8 +145,8 @@ qxArray* omGetEnumerationMember(const char* className, const char* member) {
 qxArray* qxGetPropertyShared(const qxArray* objects, std::size_t index, const char* name) {
     qcos::COSInterface* o = omGetLiveArrayElement(objects, index);
     if (o == nullptr) {
-        foundation::core::except::throwHostError(
-            resource_core::BaseMsgID("quarnhost:qx", "invalidIndex", {static_cast<std::int64_t>(index + 1)}));
+        foundation::core::except::throwHostError(resource_core::BaseMsgID(
+            "quarnhost:qx", "invalidIndex", {static_cast<std::int64_t>(index + 1)}));
     }
     return o->getPropertyArray(name, qcos::COSGetPublicClient());
 }

@@ -20,7 +20,8 @@ COSPackage* COSPackage::ensurePackage(const std::string& dottedName) {
         return it->second;
     }
     auto dot = dottedName.rfind('.');
-    COSPackage* parent = dot == std::string::npos ? nullptr : ensurePackage(dottedName.substr(0, dot));
+    COSPackage* parent =
+        dot == std::string::npos ? nullptr : ensurePackage(dottedName.substr(0, dot));
     auto pkg = std::make_unique<COSPackage>(dottedName, parent);
     COSPackage* raw = pkg.get();
     if (parent == nullptr) {

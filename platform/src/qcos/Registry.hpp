@@ -8,9 +8,9 @@
 #include <vector>
 
 #include <host/Authoring.hpp>
-#include <resource_core/BaseMsgID.hpp>
 #include <qcos/COSClass.hpp>
 #include <qcos/COSPackage.hpp>
+#include <resource_core/BaseMsgID.hpp>
 
 namespace qcos {
 
@@ -24,11 +24,11 @@ struct ClassSource {
 
 struct Registry {
     std::unordered_map<COSNameID, ClassSource> sources;
-    std::unordered_map<COSNameID, COSClass*> classes;           // defined or being defined
-    std::vector<std::unique_ptr<COSClass>> ownedClasses;         // every class object ever made
-    std::unordered_set<COSInterface*> liveObjects;               // plain objects
+    std::unordered_map<COSNameID, COSClass*> classes;    // defined or being defined
+    std::vector<std::unique_ptr<COSClass>> ownedClasses; // every class object ever made
+    std::unordered_set<COSInterface*> liveObjects;       // plain objects
     std::vector<std::unique_ptr<COSPackage>> topPackages;
-    std::unordered_map<std::string, COSPackage*> packages;       // by dotted name
+    std::unordered_map<std::string, COSPackage*> packages; // by dotted name
     // Enumeration members: one object per member, alive for the life of the host.
     struct EnumMember {
         std::string name;

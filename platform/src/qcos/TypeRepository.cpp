@@ -20,20 +20,34 @@ void COSDataType::releaseReference() {
 
 namespace {
 
-[[noreturn]] void invalidValue(const std::string& type) { hostError("invalidValueForType", {type}); }
+[[noreturn]] void invalidValue(const std::string& type) {
+    hostError("invalidValueForType", {type});
+}
 
 // The host's own types. Values of "double scalar" and "logical scalar" are raw scalars; the
 // others are arrays.
 class BuiltinType final : public COSDataType {
 public:
-    enum class Kind { Any, Double, DoubleScalar, Logical, LogicalScalar, Struct, StructScalar,
-                      Char, AsciiString, ObjectScalar };
+    enum class Kind {
+        Any,
+        Double,
+        DoubleScalar,
+        Logical,
+        LogicalScalar,
+        Struct,
+        StructScalar,
+        Char,
+        AsciiString,
+        ObjectScalar
+    };
 
     BuiltinType(std::string name, Kind kind, std::string className = {})
         : name_(std::move(name)), kind_(kind), className_(std::move(className)) {}
     ~BuiltinType() override { qxDestroyArray(default_); }
 
-    const char* getCTypeName() const override { return raw() ? (kind_ == Kind::DoubleScalar ? "double" : "bool") : "qxArray *"; }
+    const char* getCTypeName() const override {
+        return raw() ? (kind_ == Kind::DoubleScalar ? "double" : "bool") : "qxArray *";
+    }
     const char* getName() const override { return name_.c_str(); }
     COSValue getDefaultValue() override {
         if (kind_ == Kind::DoubleScalar) {
@@ -57,10 +71,12 @@ public:
         return ok;
     }
     bool isEqual(COSValue a, COSValue b) const override {
-        return raw() ? a.bits() == b.bits() : qxAreMatricesEqualNanOptional(a.array(), b.array(), true);
+        return raw() ? a.bits() == b.bits()
+                     : qxAreMatricesEqualNanOptional(a.array(), b.array(), true);
     }
     bool isEqualWithEqualNaNs(COSValue a, COSValue b) const override {
-        return raw() ? a.bits() == b.bits() : qxAreMatricesEqualNanOptional(a.array(), b.array(), false);
+        return raw() ? a.bits() == b.bits()
+                     : qxAreMatricesEqualNanOptional(a.array(), b.array(), false);
     }
     int compare(COSValue a, COSValue b) const override { return isEqual(a, b) ? 0 : 2; }
     std::size_t getSizeInBytes(COSValue v) const override {
@@ -107,7 +123,8 @@ public:
             return COSValue::fromBool(qxGetScalar(a) != 0.0);
         }
         case Kind::Double:
-            if (a != nullptr && !qxIsA(a, "double") && (qxIsNumeric(a) || qxIsLogical(a) || qxIsChar(a))) {
+            if (a != nullptr && !qxIsA(a, "double") &&
+                (qxIsNumeric(a) || qxIsLogical(a) || qxIsChar(a))) {
                 return COSValue(qxMustBe(a, qxDOUBLE_CLASS));
             }
             break;
@@ -178,10 +195,14 @@ TypeTable& table() {
         auto* tt = new TypeTable();
         using K = BuiltinType::Kind;
         const std::pair<const char*, K> builtins[] = {
-            {"any", K::Any},           {"double", K::Double},
-            {"double scalar", K::DoubleScalar}, {"logical", K::Logical},
-            {"logical scalar", K::LogicalScalar}, {"struct", K::Struct},
-            {"struct scalar", K::StructScalar}, {"char", K::Char},
+            {"any", K::Any},
+            {"double", K::Double},
+            {"double scalar", K::DoubleScalar},
+            {"logical", K::Logical},
+            {"logical scalar", K::LogicalScalar},
+            {"struct", K::Struct},
+            {"struct scalar", K::StructScalar},
+            {"char", K::Char},
             {"asciiString", K::AsciiString},
         };
         for (const auto& [name, kind] : builtins) {
@@ -208,9 +229,11 @@ COSDataType* COSTypeRepository::getType(const char* name) {
     // "<class> scalar" for a known class: made on first request.
     const std::string n(name);
     const std::string suffix = " scalar";
-    if (n.size() > suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0) {
+    if (n.size() > suffix.size() &&
+        n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0) {
         std::string cls = n.substr(0, n.size() - suffix.size());
-        if (registry().sources.count(COSNameID(cls)) != 0 || registry().classes.count(COSNameID(cls)) != 0) {
+        if (registry().sources.count(COSNameID(cls)) != 0 ||
+            registry().classes.count(COSNameID(cls)) != 0) {
             auto* type = new BuiltinType(n, BuiltinType::Kind::ObjectScalar, cls);
             type->getReference();
             t.types[n] = type;
@@ -244,7 +267,8 @@ void COSTypeRepository::removeGlobalType(const COSNameID& name) {
     type->releaseReference();
 }
 
-void COSTypeRepository::addConversion(const char* from, const char* to, COSTypeConversion* conversion) {
+void COSTypeRepository::addConversion(const char* from, const char* to,
+                                      COSTypeConversion* conversion) {
     TypeTable& t = table();
     auto key = std::make_pair(std::string(from), std::string(to));
     auto it = t.conversions.find(key);

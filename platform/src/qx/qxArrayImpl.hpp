@@ -48,44 +48,51 @@ struct Storage {
 struct ShareGroup {};
 
 // Element type tag for dispatch on the class of flat data.
-template <class T>
-struct Tag {
-    using type = T;
-};
+template <class T> struct Tag { using type = T; };
 
 bool hasFlatData(qxClassID cls);
 bool isNumericClass(qxClassID cls);
 bool isIntegerClass(qxClassID cls);
-bool isContainerClass(qxClassID cls); // struct or cell
+bool isContainerClass(qxClassID cls);     // struct or cell
 std::size_t elementSizeOf(qxClassID cls); // 0 without flat data
 
 // Calls f(Tag<T>{}) with the C type of a class with flat data; throws InternalError for other
 // classes (callers check hasFlatData first).
-template <class F>
-decltype(auto) visitFlat(qxClassID cls, F&& f) {
+template <class F> decltype(auto) visitFlat(qxClassID cls, F&& f) {
     switch (cls) {
-    case qxLOGICAL_CLASS: return f(Tag<bool>{});
-    case qxCHAR_CLASS: return f(Tag<char16_t>{});
-    case qxDOUBLE_CLASS: return f(Tag<double>{});
-    case qxSINGLE_CLASS: return f(Tag<float>{});
-    case qxINT8_CLASS: return f(Tag<std::int8_t>{});
-    case qxUINT8_CLASS: return f(Tag<std::uint8_t>{});
-    case qxINT16_CLASS: return f(Tag<std::int16_t>{});
-    case qxUINT16_CLASS: return f(Tag<std::uint16_t>{});
-    case qxINT32_CLASS: return f(Tag<std::int32_t>{});
-    case qxUINT32_CLASS: return f(Tag<std::uint32_t>{});
-    case qxINT64_CLASS: return f(Tag<std::int64_t>{});
-    case qxUINT64_CLASS: return f(Tag<std::uint64_t>{});
-    default: throw foundation::core::except::InternalError("qx: class without flat data");
+    case qxLOGICAL_CLASS:
+        return f(Tag<bool>{});
+    case qxCHAR_CLASS:
+        return f(Tag<char16_t>{});
+    case qxDOUBLE_CLASS:
+        return f(Tag<double>{});
+    case qxSINGLE_CLASS:
+        return f(Tag<float>{});
+    case qxINT8_CLASS:
+        return f(Tag<std::int8_t>{});
+    case qxUINT8_CLASS:
+        return f(Tag<std::uint8_t>{});
+    case qxINT16_CLASS:
+        return f(Tag<std::int16_t>{});
+    case qxUINT16_CLASS:
+        return f(Tag<std::uint16_t>{});
+    case qxINT32_CLASS:
+        return f(Tag<std::int32_t>{});
+    case qxUINT32_CLASS:
+        return f(Tag<std::uint32_t>{});
+    case qxINT64_CLASS:
+        return f(Tag<std::int64_t>{});
+    case qxUINT64_CLASS:
+        return f(Tag<std::uint64_t>{});
+    default:
+        throw foundation::core::except::InternalError("qx: class without flat data");
     }
 }
 
-template <class T>
-const T* typedData(const std::vector<std::byte>& bytes) {
+template <class T> const T* typedData(const std::vector<std::byte>& bytes) {
     return reinterpret_cast<const T*>(bytes.data());
 }
-template <class T>
-T* typedData(std::vector<std::byte>& bytes) {
+template <class T> T* typedData(std::vector<std::byte>& bytes) {
     return reinterpret_cast<T*>(bytes.data());
 }
 

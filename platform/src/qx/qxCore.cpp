@@ -151,8 +151,8 @@ qxArray* sharedCopy(const qxArray* a, bool onArrayList) {
         matrix::unique_array c;
         if (isContainerClass(a->classID)) {
             // The copy gets its own list of elements, each sharing with the original's.
-            c.reset(wrap(a, copyStorage(*a->data,
-                                         [](const qxArray* e) { return qxCreateSharedCopy(e); })));
+            c.reset(wrap(
+                a, copyStorage(*a->data, [](const qxArray* e) { return qxCreateSharedCopy(e); })));
             if (!a->group) {
                 a->group = std::make_shared<ShareGroup>();
             }
@@ -285,9 +285,7 @@ qxArray* qxCreateStructMatrix(std::size_t m, std::size_t n,
     return newArray(qxSTRUCT_CLASS, {m, n}, false, fieldNames);
 }
 
-qxArray* qxCreateCellMatrix(std::size_t m, std::size_t n) {
-    return newArray(qxCELL_CLASS, {m, n});
-}
+qxArray* qxCreateCellMatrix(std::size_t m, std::size_t n) { return newArray(qxCELL_CLASS, {m, n}); }
 
 // ---- destruction, copies ----
 
@@ -298,8 +296,7 @@ qxArray* qxDuplicateArray(const qxArray* a) {
         return nullptr;
     }
     return except::translateAllocFailure([&] {
-        return wrap(a, copyStorage(*a->data,
-                                   [](const qxArray* e) { return qxDuplicateArray(e); }));
+        return wrap(a, copyStorage(*a->data, [](const qxArray* e) { return qxDuplicateArray(e); }));
     });
 }
 

@@ -11,13 +11,11 @@ using namespace qx::detail;
 
 namespace {
 
-template <class T>
-constexpr bool kIsFloat = std::is_floating_point_v<T>;
+template <class T> constexpr bool kIsFloat = std::is_floating_point_v<T>;
 
 // Converts one value to the C type of a numeric class: saturating at the range; to an integer
 // type rounding to nearest with halves away from zero, NaN giving 0.
-template <class To, class From>
-To convertValue(From v) {
+template <class To, class From> To convertValue(From v) {
     if constexpr (kIsFloat<To>) {
         const double d = static_cast<double>(v);
         if constexpr (std::is_same_v<To, float>) {
@@ -65,9 +63,9 @@ To convertValue(From v) {
 }
 
 [[noreturn]] void throwCannotConvert(const qxArray* a, qxClassID target) {
-    except::throwHostError(resource_core::BaseMsgID(
-        "quarnhost:qx", "cannotConvert",
-        {qxGetClassName(a), std::string(builtinClassName(target))}));
+    except::throwHostError(
+        resource_core::BaseMsgID("quarnhost:qx", "cannotConvert",
+                                 {qxGetClassName(a), std::string(builtinClassName(target))}));
 }
 
 qxArray* toLogical(const qxArray* a) {
@@ -86,8 +84,7 @@ qxArray* toLogical(const qxArray* a) {
         if constexpr (kIsFloat<From>) {
             for (std::size_t i = 0; i < a->numel; ++i) {
                 if (std::isnan(in[i])) {
-                    except::throwHostError(
-                        resource_core::BaseMsgID("quarnhost:qx", "logicalNaN"));
+                    except::throwHostError(resource_core::BaseMsgID("quarnhost:qx", "logicalNaN"));
                 }
             }
         }
@@ -124,11 +121,11 @@ qxArray* toNumeric(const qxArray* a, qxClassID target) {
             throw except::InternalError("qxMustBe: not a numeric target"); // checked by caller
         } else {
             visitFlat(a->classID, [&](auto fromTag) {
-            using From = typename decltype(fromTag)::type;
-            convertBlock<To, From>(a->data->real, r->data->real, a->numel);
-            if (complex) {
-                convertBlock<To, From>(a->data->imag, r->data->imag, a->numel);
-            }
+                using From = typename decltype(fromTag)::type;
+                convertBlock<To, From>(a->data->real, r->data->real, a->numel);
+                if (complex) {
+                    convertBlock<To, From>(a->data->imag, r->data->imag, a->numel);
+                }
             });
         }
     });

@@ -8,8 +8,7 @@ using namespace qx::detail;
 
 namespace {
 
-template <class T>
-bool valuesEqual(T x, T y, bool nanUnequal) {
+template <class T> bool valuesEqual(T x, T y, bool nanUnequal) {
     if constexpr (std::is_floating_point_v<T>) {
         if (std::isnan(x) && std::isnan(y)) {
             return !nanUnequal;
@@ -79,12 +78,15 @@ bool qxAreMatricesEqualNanOptional(const qxArray* a, const qxArray* b, bool nanU
         return flatEqual(a, b, nanUnequal);
     }
     switch (a->classID) {
-    case qxSTRING_CLASS: return stringsEqual(a, b, nanUnequal);
+    case qxSTRING_CLASS:
+        return stringsEqual(a, b, nanUnequal);
     case qxSTRUCT_CLASS:
-    case qxCELL_CLASS: return elementsEqual(a, b, nanUnequal);
+    case qxCELL_CLASS:
+        return elementsEqual(a, b, nanUnequal);
     case qxOBJECT_CLASS:
         return a->data->className == b->data->className && a->data->objects == b->data->objects;
-    default: return false;
+    default:
+        return false;
     }
 }
 

@@ -88,9 +88,7 @@ qxClassID qxClassIDFromClassName(const char* name) {
 
 std::size_t qxGetNumberOfElements(const qxArray* a) { return a == nullptr ? 0 : a->numel; }
 
-std::size_t qxGetNumberOfDimensions(const qxArray* a) {
-    return a == nullptr ? 2 : a->dims.size();
-}
+std::size_t qxGetNumberOfDimensions(const qxArray* a) { return a == nullptr ? 2 : a->dims.size(); }
 
 const std::vector<std::size_t>& qxGetDimensions(const qxArray* a) {
     return a == nullptr ? emptyDims() : a->dims;

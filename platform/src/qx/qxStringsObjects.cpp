@@ -64,16 +64,16 @@ qxArray* qxCreateObjectArray(const std::string& className,
             throw except::InternalError("qxCreateObjectArray: null element");
         }
     }
-    const std::vector<std::size_t> dims =
-        elements.empty() ? std::vector<std::size_t>{0, 0}
-                         : std::vector<std::size_t>{1, elements.size()};
+    const std::vector<std::size_t> dims = elements.empty()
+                                              ? std::vector<std::size_t>{0, 0}
+                                              : std::vector<std::size_t>{1, elements.size()};
     matrix::unique_array a(newArray(qxOBJECT_CLASS, dims));
     except::translateAllocFailure([&] {
         a->data->className = className;
         a->data->objects.reserve(elements.size());
     });
     for (qcos::COSInterface* object : elements) {
-        qcos::cosRetain(object); // released by the storage's destructor
+        qcos::cosRetain(object);            // released by the storage's destructor
         a->data->objects.push_back(object); // capacity reserved: cannot throw
     }
     return a.release();

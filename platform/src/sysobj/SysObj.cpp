@@ -147,8 +147,7 @@ std::int64_t paramInputs(std::int32_t p) { return p > 0 ? p : 0; }
 }
 
 const qxArray* arrayAt(const qcos::COSValue* args, int nArgs, int position) {
-    return args != nullptr && position >= 0 && position < nArgs ? args[position].array()
-                                                                : nullptr;
+    return args != nullptr && position >= 0 && position < nArgs ? args[position].array() : nullptr;
 }
 
 // The sample-hit input of a multirate step, checked before its values are read.
@@ -207,11 +206,11 @@ bool SysObj::isSetupNeeded(const qcos::COSValue* inArgs, int nInArgs,
         // Compared in place: the steady-state step makes no copy of an input's format.
         const qxArray* value = inArgs[i + 1].array();
         const PortSpec& before = inputSpecs_[ui];
-        const bool sameClass = value != nullptr ? qxGetClassName(value) == before.className
-                                                : before.className.empty();
+        const bool sameClass =
+            value != nullptr ? qxGetClassName(value) == before.className : before.className.empty();
         const bool sameComplexity = (value != nullptr && qxIsComplex(value)) == before.complex;
-        const bool sameSize = value != nullptr ? qxGetDimensions(value) == before.dims
-                                               : before.dims.empty();
+        const bool sameSize =
+            value != nullptr ? qxGetDimensions(value) == before.dims : before.dims.empty();
         if (sameClass && sameComplexity && sameSize) {
             continue;
         }
@@ -350,8 +349,8 @@ void SysObj::errorAboutRealComplexOutput() const {
 }
 
 void SysObj::errorAboutUnlockOutput() const {
-    resource_core::CatalogMessage msg("quarnhost:sysobj", "outputSpecificationChanged",
-                                      className_, std::int64_t{changedOutput_} + 1);
+    resource_core::CatalogMessage msg("quarnhost:sysobj", "outputSpecificationChanged", className_,
+                                      std::int64_t{changedOutput_} + 1);
     sysObjHandleError(msg, className_, true);
 }
 
@@ -437,8 +436,7 @@ std::uint64_t SysObj::getInputHitCount(int index) const {
 // ---- custom property set: nontunable changes, port caches ----
 
 void SysObj::errorAboutUnlockProp(const std::string& propertyName) const {
-    resource_core::CatalogMessage msg("quarnhost:sysobj", "nontunablePropertyLocked",
-                                      propertyName);
+    resource_core::CatalogMessage msg("quarnhost:sysobj", "nontunablePropertyLocked", propertyName);
     sysObjHandleError(msg, className_, true);
 }
 
@@ -563,9 +561,7 @@ void SysObj::setDimsModeFlags(int numInputs, int numOutputs) {
 
 int SysObj::getInputDimsMode(int index) const { return readRecord(inputDimsMode_, index, false); }
 
-int SysObj::getOutputDimsMode(int index) const {
-    return readRecord(outputDimsMode_, index, false);
-}
+int SysObj::getOutputDimsMode(int index) const { return readRecord(outputDimsMode_, index, false); }
 
 void SysObj::keepStateForRestore(int index, const qxArray* value) {
     auto kept = std::find_if(statesToRestore_.begin(), statesToRestore_.end(),

@@ -10,8 +10,8 @@ namespace soqcos {
 
 // The number of inputs the author's getNumInputsImpl (or its default) gives. Errors of the
 // checks and of the method propagate.
-SOQCOS_EXPORT int callGetNumInputsImpl(Instance *instance, qcos::COSValue obj);
+SOQCOS_EXPORT int callGetNumInputsImpl(Instance* instance, qcos::COSValue obj);
 // The author's processTunedPropertiesImpl; the tunables-changed mark is cleared when it returns.
-SOQCOS_EXPORT void callProcessTunedPropertiesImpl(Instance *instance, qcos::COSValue obj);
+SOQCOS_EXPORT void callProcessTunedPropertiesImpl(Instance* instance, qcos::COSValue obj);
 
 } // namespace soqcos

@@ -18,30 +18,30 @@ class CommonCI;
 // qcos::COSMethodInfo's operator new and owned by the class they are added to.
 class CommonMIBase : public qcos::COSMethodInfo {
 public:
-    CommonMIBase(const char *name, qcos::COSClass *definingClass);
+    CommonMIBase(const char* name, qcos::COSClass* definingClass);
     // Destroys the signature, then the name.
     ~CommonMIBase() override;
 
-    const char *getName() const override { return name_.c_str(); }
+    const char* getName() const override { return name_.c_str(); }
     // "<name> method"; valid while the method info lives.
-    const char *getDescription() const override { return description_.c_str(); }
-    const qcos::COSMethodSignature *getSignature() const override { return signature_.get(); }
+    const char* getDescription() const override { return description_.c_str(); }
+    const qcos::COSMethodSignature* getSignature() const override { return signature_.get(); }
     bool isExternallyCallable() const override { return true; }
 
     // The class being defined when the method info was made (not owned).
-    qcos::COSClass *definingClass() const { return definingClass_; }
+    qcos::COSClass* definingClass() const { return definingClass_; }
 
 protected:
     // A copy has the name, the defining class and a signature of its own equal to the other's;
     // a move takes the other's signature over (the other is left without one).
-    CommonMIBase(const CommonMIBase &other)
+    CommonMIBase(const CommonMIBase& other)
         : qcos::COSMethodInfo(), name_(other.name_), signature_(copyOf(other.signature_.get())),
           definingClass_(other.definingClass_), description_(other.description_) {}
-    CommonMIBase(CommonMIBase &&other) noexcept
+    CommonMIBase(CommonMIBase&& other) noexcept
         : qcos::COSMethodInfo(), name_(std::move(other.name_)),
           signature_(std::move(other.signature_)), definingClass_(other.definingClass_),
           description_(std::move(other.description_)) {}
-    CommonMIBase &operator=(const CommonMIBase &other) {
+    CommonMIBase& operator=(const CommonMIBase& other) {
         if (this != &other) {
             std::unique_ptr<qcos::COSMethodSignature> signature = copyOf(other.signature_.get());
             name_ = other.name_;
@@ -51,7 +51,7 @@ protected:
         }
         return *this;
     }
-    CommonMIBase &operator=(CommonMIBase &&other) noexcept {
+    CommonMIBase& operator=(CommonMIBase&& other) noexcept {
         if (this != &other) {
             name_ = std::move(other.name_);
             description_ = std::move(other.description_);
@@ -65,11 +65,11 @@ protected:
     void setSignature(std::unique_ptr<qcos::COSMethodSignature> signature) {
         signature_ = std::move(signature);
     }
-    void setSignature(qcos::COSMethodSignature *signature) { signature_.reset(signature); }
+    void setSignature(qcos::COSMethodSignature* signature) { signature_.reset(signature); }
 
 private:
     static std::unique_ptr<qcos::COSMethodSignature>
-    copyOf(const qcos::COSMethodSignature *signature) {
+    copyOf(const qcos::COSMethodSignature* signature) {
         if (signature == nullptr) {
             return nullptr;
         }
@@ -81,7 +81,7 @@ private:
 
     qcos::COSString name_;
     std::unique_ptr<qcos::COSMethodSignature> signature_;
-    qcos::COSClass *definingClass_;
+    qcos::COSClass* definingClass_;
     std::string description_;
 };
 
@@ -89,19 +89,19 @@ private:
 // definition context come from that class info.
 class CommonMI : public CommonMIBase {
 public:
-    CommonMI(const char *name, const CommonCI *owner);
+    CommonMI(const char* name, const CommonCI* owner);
 
     // The definition context the owning class info's define hook received (not owned).
-    const qcos::COSClient *definitionContext() const { return definitionContext_; }
+    const qcos::COSClient* definitionContext() const { return definitionContext_; }
 
 protected:
-    CommonMI(const CommonMI &) = default;
-    CommonMI(CommonMI &&) noexcept = default;
-    CommonMI &operator=(const CommonMI &) = default;
-    CommonMI &operator=(CommonMI &&) noexcept = default;
+    CommonMI(const CommonMI&) = default;
+    CommonMI(CommonMI&&) noexcept = default;
+    CommonMI& operator=(const CommonMI&) = default;
+    CommonMI& operator=(CommonMI&&) noexcept = default;
 
 private:
-    const qcos::COSClient *definitionContext_;
+    const qcos::COSClient* definitionContext_;
 };
 
 } // namespace soqcos

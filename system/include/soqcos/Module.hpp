@@ -12,9 +12,9 @@ struct FunctionTableDescriptor {
     const void* const* functionTable; // the table: one null terminating word, no entries
     std::int32_t hostValue;           // meaning defined by the host
     std::uint8_t padding[4];
-    std::int64_t buildTime;           // seconds since 1970-01-01 UTC
-    std::int64_t reserved;            // zero
-    const char* moduleIdentifier;     // 36 characters, GUID groups joined by underscores
+    std::int64_t buildTime;       // seconds since 1970-01-01 UTC
+    std::int64_t reserved;        // zero
+    const char* moduleIdentifier; // 36 characters, GUID groups joined by underscores
 };
 
 } // namespace soqcos

@@ -64,7 +64,7 @@ TEST(Diagnostic, ConcatenationAppendsInOrderAndAcceptsNullOnEitherSide) {
     d = dvsvConcatenateDiagnosticsNoCheck(d, make("globalNumDimsChanged"));
     d = dvsvConcatenateDiagnosticsNoCheck(d, nullptr);
     dvsvDiagnosticImpl* inner = dvsvConcatenateDiagnosticsNoCheck(make("globalTypeChangedSummary"),
-                                                                 make("globalMissingInDebug"));
+                                                                  make("globalMissingInDebug"));
     d = dvsvConcatenateDiagnosticsNoCheck(d, inner);
     EXPECT_EQ(dvsvGetNumItemsInDiagnostic(d), 4);
     EXPECT_EQ(thrownIds(d), (std::vector<std::string>{
@@ -129,8 +129,7 @@ TEST(Diagnostic, DiagnosticFromAnExceptionRethrowsItUnlessMoreWasAppended) {
     ASSERT_EQ(internal->message().arguments.size(), 1u);
     EXPECT_EQ(vqboost::get<std::string>(internal->message().arguments[0]), "broken");
 
-    std::unique_ptr<dvsvDiagnosticImpl> oom(
-        dvsvDiagnosticImpl::fromException(except::bad_alloc()));
+    std::unique_ptr<dvsvDiagnosticImpl> oom(dvsvDiagnosticImpl::fromException(except::bad_alloc()));
     EXPECT_EQ(oom->message().id(), "quarnhost:outOfMemory");
 
     dvsvDiagnosticImpl* combined = dvsvConcatenateDiagnosticsNoCheck(
@@ -194,9 +193,8 @@ TEST_F(FevalNoThrow, SuccessReturnsNullAndHandsOverTheOutputs) {
 }
 
 TEST_F(FevalNoThrow, NoOutputsAskedNeedsNoOutputArrayAndDropsAnAnswer) {
-    define("cat.answers", [](int, qxArray** out, int, qxArray* const*) {
-        out[0] = qxCreateDoubleScalar(1);
-    });
+    define("cat.answers",
+           [](int, qxArray** out, int, qxArray* const*) { out[0] = qxCreateDoubleScalar(1); });
     EXPECT_EQ(dvsvFEVAL_NoThrow(0, nullptr, 0, nullptr, "cat.answers", true, nullptr), nullptr);
     EXPECT_EQ(host::callCount("cat.answers"), 1);
 }

@@ -39,8 +39,7 @@ TEST(SysObjHandleError, ThrowsMessageExceptionWithKeyArgumentsAndClassName) {
         {"null const char*",
          [](const BaseMsgID& m) { sysObjHandleError(m, static_cast<const char*>(nullptr), true); },
          ""},
-        {"isError false still throws", [](const BaseMsgID& m) { sysObjHandleError(m, false); },
-         ""},
+        {"isError false still throws", [](const BaseMsgID& m) { sysObjHandleError(m, false); }, ""},
     };
     const CatalogMessage msg = invalidProperty();
     for (const RaiseCase& c : cases) {
@@ -60,8 +59,8 @@ TEST(SysObjHandleError, ThrowsMessageExceptionWithKeyArgumentsAndClassName) {
 
 TEST(SysObjHandleError, ErrorIsAUserErrorAndAStdExceptionWithTheCatalogText) {
     const CatalogMessage msg = invalidProperty();
-    const std::string expected =
-        fl::i18n::to_narrow(fl::i18n::MessageCatalog::get_message(msg, fl::i18n::VqLocale::global()));
+    const std::string expected = fl::i18n::to_narrow(
+        fl::i18n::MessageCatalog::get_message(msg, fl::i18n::VqLocale::global()));
     try {
         sysObjHandleError(msg, "pkg.Filter", true);
     } catch (const except::IUserException& e) {
@@ -170,8 +169,7 @@ TEST_F(SysObjHandleWarning, OnlyTheLatestWarningsAreKeptAndEveryOneIsCounted) {
     ASSERT_EQ(recorded.size(), limit);
     EXPECT_EQ(host::warnings().issuedCount(), issued);
     EXPECT_EQ(vqboost::get<std::string>(recorded.front().arguments[0]), "5") << "oldest dropped";
-    EXPECT_EQ(vqboost::get<std::string>(recorded.back().arguments[0]),
-              std::to_string(issued - 1))
+    EXPECT_EQ(vqboost::get<std::string>(recorded.back().arguments[0]), std::to_string(issued - 1))
         << "the last warning is the latest";
 
     host::warnings().clear();

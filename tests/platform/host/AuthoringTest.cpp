@@ -25,32 +25,48 @@ protected:
         ClassDef("authoring.Counter")
             .inherits("handle")
             .property(Prop("Count").defaultValue(qxCreateDoubleScalar(3)))
-            .property(Prop("Secret").setAccess(qcos::kAccessProtected).defaultValue(qxCreateDoubleScalar(1)))
-            .method(Method("twice").in("obj").in("x").out("y").body([](Call& c) {
-                c.setOut(0, qxCreateDoubleScalar(2 * qxGetScalar(c.in(1))));
-            }))
-            .method(Method("half").in("obj").in("x", "double scalar").out("y", "double scalar")
-                        .body([](Call& c) { c.setOut(0, qxCreateDoubleScalar(qxGetScalar(c.in(1)) / 2)); }))
+            .property(Prop("Secret")
+                          .setAccess(qcos::kAccessProtected)
+                          .defaultValue(qxCreateDoubleScalar(1)))
+            .method(Method("twice").in("obj").in("x").out("y").body(
+                [](Call& c) { c.setOut(0, qxCreateDoubleScalar(2 * qxGetScalar(c.in(1)))); }))
+            .method(Method("half")
+                        .in("obj")
+                        .in("x", "double scalar")
+                        .out("y", "double scalar")
+                        .body([](Call& c) {
+                            c.setOut(0, qxCreateDoubleScalar(qxGetScalar(c.in(1)) / 2));
+                        }))
             .method(Method("fails").in("obj").out("a").out("b").body([](Call& c) {
                 c.setOut(0, qxCreateDoubleScalar(1));
                 throw foundation::core::except::MsgIDException(
                     resource_core::BaseMsgID("test:authoring", "bodyFailed"));
             }))
-            .method(Method("hiddenStep").in("obj").access(qcos::kAccessProtected).body([](Call&) {}))
+            .method(
+                Method("hiddenStep").in("obj").access(qcos::kAccessProtected).body([](Call&) {}))
             .define();
-        ClassDef("authoring.Base").inherits("handle")
-            .method(Method("who").in("obj").out("n").body([](Call& c) { c.setOut(0, qxCreateString("base")); }))
+        ClassDef("authoring.Base")
+            .inherits("handle")
+            .method(Method("who").in("obj").out("n").body(
+                [](Call& c) { c.setOut(0, qxCreateString("base")); }))
             .method(Method("onlyBase").in("obj").body([](Call&) {}))
             .define();
-        ClassDef("authoring.Other").inherits("handle")
-            .method(Method("who").in("obj").out("n").body([](Call& c) { c.setOut(0, qxCreateString("other")); }))
+        ClassDef("authoring.Other")
+            .inherits("handle")
+            .method(Method("who").in("obj").out("n").body(
+                [](Call& c) { c.setOut(0, qxCreateString("other")); }))
             .define();
-        ClassDef("authoring.Derived").inherits("authoring.Base").inherits("authoring.Other")
-            .method(Method("who").in("obj").out("n").body([](Call& c) { c.setOut(0, qxCreateString("derived")); }))
+        ClassDef("authoring.Derived")
+            .inherits("authoring.Base")
+            .inherits("authoring.Other")
+            .method(Method("who").in("obj").out("n").body(
+                [](Call& c) { c.setOut(0, qxCreateString("derived")); }))
             .define();
     }
 
-    static matrix::unique_array make(const char* cls) { return matrix::unique_array(host::construct(cls)); }
+    static matrix::unique_array make(const char* cls) {
+        return matrix::unique_array(host::construct(cls));
+    }
 
     static std::string call1Text(qxArray* obj, const char* method) {
         qxArray* out[1] = {nullptr};
@@ -107,7 +123,8 @@ TEST_F(Authoring, CallEntryRejectsBadCountsTypesAndAccess) {
         qxArray* in[3] = {obj.get(), x.get(), x.get()};
         auto msg = raisedMessage([&] { host::callMethod("twice", 1, out, 3, in); });
         EXPECT_EQ(msg.id(), "quarnhost:cos:tooManyInputs");
-        EXPECT_EQ(msg.arguments, (std::vector<resource_core::MessageArgument>{str("twice"), num(2)}));
+        EXPECT_EQ(msg.arguments,
+                  (std::vector<resource_core::MessageArgument>{str("twice"), num(2)}));
     }
     {
         qxArray* in[2] = {obj.get(), x.get()};
@@ -134,7 +151,8 @@ TEST_F(Authoring, AnErrorInABodyLeavesNoOutputsBehind) {
     const auto live = qxLiveArrayCount();
     qxArray* out[2] = {nullptr, nullptr};
     qxArray* in[1] = {obj.get()};
-    EXPECT_EQ(raisedID([&] { host::callMethod("fails", 2, out, 1, in); }), "test:authoring:bodyFailed");
+    EXPECT_EQ(raisedID([&] { host::callMethod("fails", 2, out, 1, in); }),
+              "test:authoring:bodyFailed");
     EXPECT_EQ(out[0], nullptr);
     EXPECT_EQ(out[1], nullptr);
     EXPECT_EQ(qxLiveArrayCount(), live);
@@ -149,7 +167,8 @@ TEST_F(Authoring, TheMostDerivedDefinitionComesFirst) {
     EXPECT_EQ(qcos::cosiClassOfMember(all[0])->getFullName(), "authoring.Derived");
     EXPECT_EQ(qcos::cosiClassOfMember(all[1])->getFullName(), "authoring.Base");
     EXPECT_EQ(qcos::cosiClassOfMember(all[2])->getFullName(), "authoring.Other");
-    EXPECT_EQ(qcos::cosiClassOfMember(cls->findMethodMember("onlyBase"))->getFullName(), "authoring.Base");
+    EXPECT_EQ(qcos::cosiClassOfMember(cls->findMethodMember("onlyBase"))->getFullName(),
+              "authoring.Base");
 }
 
 TEST_F(Authoring, ProtectedClientFollowsTheHierarchy) {
@@ -161,13 +180,17 @@ TEST_F(Authoring, ProtectedClientFollowsTheHierarchy) {
 }
 
 TEST_F(Authoring, RedefinitionMovesLiveObjectsToTheNewClass) {
-    ClassDef("authoring.Shape").inherits("handle")
-        .method(Method("sides").in("obj").out("n").body([](Call& c) { c.setOut(0, qxCreateString("three")); }))
+    ClassDef("authoring.Shape")
+        .inherits("handle")
+        .method(Method("sides").in("obj").out("n").body(
+            [](Call& c) { c.setOut(0, qxCreateString("three")); }))
         .define();
     auto obj = make("authoring.Shape");
     qcos::COSClass* before = qcos::COSClass::getClassInterface("authoring.Shape");
-    ClassDef("authoring.Shape").inherits("handle")
-        .method(Method("sides").in("obj").out("n").body([](Call& c) { c.setOut(0, qxCreateString("four")); }))
+    ClassDef("authoring.Shape")
+        .inherits("handle")
+        .method(Method("sides").in("obj").out("n").body(
+            [](Call& c) { c.setOut(0, qxCreateString("four")); }))
         .define();
     qcos::COSClass* after = qcos::COSClass::getClassInterface("authoring.Shape");
     EXPECT_NE(before, after);
@@ -176,7 +199,10 @@ TEST_F(Authoring, RedefinitionMovesLiveObjectsToTheNewClass) {
 }
 
 TEST_F(Authoring, UnknownAttributesAreRefusedWhenTheClassIsDefined) {
-    ClassDef("authoring.BadAttr").inherits("handle").property(Prop("P").attr("NoSuchAttribute")).define();
+    ClassDef("authoring.BadAttr")
+        .inherits("handle")
+        .property(Prop("P").attr("NoSuchAttribute"))
+        .define();
     auto msg = raisedMessage([] { qcos::COSClass::getClassInterface("authoring.BadAttr"); });
     EXPECT_EQ(msg.id(), "quarnhost:cos:unknownAttribute");
     EXPECT_EQ(msg.arguments[0], str("NoSuchAttribute"));
@@ -201,14 +227,17 @@ TEST(HostFunctions, RegisteredFunctionsMethodsAndConstructorsAreCallableByName) 
 }
 
 TEST(HostFunctions, FailingFunctionsLeaveNullOutputs) {
-    host::registerFunction("authoring.failAfterOutput", [](int, qxArray** out, int, qxArray* const*) {
-        out[0] = qxCreateDoubleScalar(1);
-        throw foundation::core::except::MsgIDException(resource_core::BaseMsgID("test:authoring", "boom"));
-    });
+    host::registerFunction("authoring.failAfterOutput",
+                           [](int, qxArray** out, int, qxArray* const*) {
+                               out[0] = qxCreateDoubleScalar(1);
+                               throw foundation::core::except::MsgIDException(
+                                   resource_core::BaseMsgID("test:authoring", "boom"));
+                           });
     const auto live = qxLiveArrayCount();
     qxArray* out[1] = {nullptr};
-    EXPECT_EQ(raisedID([&] { host::callFunction("authoring.failAfterOutput", 1, out, 0, nullptr); }),
-              "test:authoring:boom");
+    EXPECT_EQ(
+        raisedID([&] { host::callFunction("authoring.failAfterOutput", 1, out, 0, nullptr); }),
+        "test:authoring:boom");
     EXPECT_EQ(out[0], nullptr);
     EXPECT_EQ(qxLiveArrayCount(), live);
 }

@@ -39,7 +39,7 @@ SeenCall seenCall;
 // when `rawOutput`.
 class RecordingMI final : public qcos::COSMethodInfo {
 public:
-    RecordingMI(const char *name, int produce, bool rawOutput, double answer = 1.0)
+    RecordingMI(const char* name, int produce, bool rawOutput, double answer = 1.0)
         : name_(name), produce_(produce), rawOutput_(rawOutput), answer_(answer) {
         signature_.reset(qcos::COSMethodSignature::createMethodSignature());
         signature_->addInput("any", "obj");
@@ -48,10 +48,10 @@ public:
         signature_->setNumRequiredInputs(2);
         signature_->addOutput(rawOutput ? "double scalar" : "any", "y");
     }
-    const char *getName() const override { return name_; }
-    const qcos::COSMethodSignature *getSignature() const override { return signature_.get(); }
-    void invoke(const qcos::COSClient *, int &nOutArgs, qcos::COSValue *outArgs, int nInArgs,
-                const qcos::COSValue *) const override {
+    const char* getName() const override { return name_; }
+    const qcos::COSMethodSignature* getSignature() const override { return signature_.get(); }
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                const qcos::COSValue*) const override {
         seenCall = SeenCall{nInArgs, nOutArgs};
         if (produce_ > 0) {
             outArgs[0] = rawOutput_ ? qcos::COSValue::fromDouble(answer_)
@@ -61,7 +61,7 @@ public:
     }
 
 private:
-    const char *name_;
+    const char* name_;
     int produce_;
     bool rawOutput_;
     double answer_;
@@ -70,26 +70,26 @@ private:
 
 class ProbeCI final : public qcos::COSClassInfo {
 public:
-    const char *getName() const override { return "Probe"; }
-    void defineClass(qcos::COSClass *builder, const qcos::COSClient *) override {
+    const char* getName() const override { return "Probe"; }
+    void defineClass(qcos::COSClass* builder, const qcos::COSClient*) override {
         builder->addMethodInfo(new RecordingMI("answers", 1, false));
         builder->addMethodInfo(new RecordingMI("answersNothing", 0, false));
         builder->addMethodInfo(new RecordingMI("answersRawZero", 1, true, 0.0));
         builder->addMethodInfo(new RecordingMI("answersNoRaw", 0, true));
     }
-    void *createInstanceData(qcos::COSInterface *) override { return nullptr; }
-    void destroyInstanceData(qcos::COSInterface *, void *) override {}
+    void* createInstanceData(qcos::COSInterface*) override { return nullptr; }
+    void destroyInstanceData(qcos::COSInterface*, void*) override {}
 };
 
 class ProbePackageInfo final : public qcos::COSPackageInfo {
 public:
-    const char *getName() const override { return "hostcallchecks"; }
-    void initialize(qcos::COSPackage *package) override { package->addClassInfo(new ProbeCI()); }
+    const char* getName() const override { return "hostcallchecks"; }
+    void initialize(qcos::COSPackage* package) override { package->addClassInfo(new ProbeCI()); }
 };
 
 // The answer the authored raw-scalar methods give next.
-std::function<qxArray *()> &nextAnswer() {
-    static std::function<qxArray *()> make;
+std::function<qxArray*()>& nextAnswer() {
+    static std::function<qxArray*()> make;
     return make;
 }
 
@@ -100,16 +100,16 @@ protected:
         if (qcos::COSPackage::getPackage(qcos::COSNameID("hostcallchecks")) == nullptr) {
             qcos::COSPackage::addPackage(new ProbePackageInfo());
         }
-        auto answer = [](Call &c) { c.setOut(0, nextAnswer()()); };
+        auto answer = [](Call& c) { c.setOut(0, nextAnswer()()); };
         ClassDef("hostcallchecks.Author")
             .inherits("handle")
             .method(Method("count").in("obj").out("n", "double scalar").body(answer))
             .method(Method("flag").in("obj").out("tf", "logical scalar").body(answer))
-            .method(Method("silent").in("obj").out("y").body([](Call &) {}))
+            .method(Method("silent").in("obj").out("y").body([](Call&) {}))
             .method(Method("second").in("obj").out("a").out("b").body(
-                [](Call &c) { c.setOut(1, qxCreateDoubleScalar(2)); }))
+                [](Call& c) { c.setOut(1, qxCreateDoubleScalar(2)); }))
             .method(Method("nargin").in("obj").in("x").in("z").out("n").body(
-                [](Call &c) { c.setOut(0, qxCreateDoubleScalar(c.nargin())); }))
+                [](Call& c) { c.setOut(0, qxCreateDoubleScalar(c.nargin())); }))
             .define();
     }
 
@@ -125,8 +125,8 @@ protected:
 // ---- the number of inputs ----
 
 TEST_F(HostCallChecks, FewerInputsThanRequiredAreRefusedNamingTheMethod) {
-    qxArray *in[1] = {probe_.get()};
-    qxArray *out[1] = {nullptr};
+    qxArray* in[1] = {probe_.get()};
+    qxArray* out[1] = {nullptr};
     seenCall = SeenCall();
     const resource_core::BaseMsgID msg =
         raisedMessage([&] { host::callMethod("answers", 1, out, 1, in); });
@@ -139,8 +139,8 @@ TEST_F(HostCallChecks, FewerInputsThanRequiredAreRefusedNamingTheMethod) {
 TEST_F(HostCallChecks, TheBodyGetsExactlyTheInputsGivenAndAnOptionalOneMayBeLeftOut) {
     matrix::unique_array x(qxCreateDoubleScalar(1));
     for (int given : {2, 3}) {
-        qxArray *in[3] = {probe_.get(), x.get(), x.get()};
-        qxArray *out[1] = {nullptr};
+        qxArray* in[3] = {probe_.get(), x.get(), x.get()};
+        qxArray* out[1] = {nullptr};
         host::callMethod("answers", 1, out, given, in);
         matrix::unique_array y(out[0]);
         EXPECT_EQ(seenCall.nIn, given);
@@ -163,8 +163,8 @@ TEST_F(HostCallChecks, RequiredInputsLeaveOutAVariableListAndNeverExceedTheDecla
 }
 
 TEST_F(HostCallChecks, AuthoredMethodsMayBeCalledWithTrailingInputsLeftOut) {
-    qxArray *in[1] = {author_.get()};
-    qxArray *out[1] = {nullptr};
+    qxArray* in[1] = {author_.get()};
+    qxArray* out[1] = {nullptr};
     host::callMethod("nargin", 1, out, 1, in);
     matrix::unique_array n(out[0]);
     EXPECT_EQ(qxGetScalar(n.get()), 1.0) << "the body sees how many it got";
@@ -175,7 +175,7 @@ TEST_F(HostCallChecks, AuthoredMethodsMayBeCalledWithTrailingInputsLeftOut) {
 TEST_F(HostCallChecks, AnOutputAskedForButNotSetIsRefusedNamingMethodAndOutput) {
     matrix::unique_array x(qxCreateDoubleScalar(1));
     struct Row {
-        const char *method;
+        const char* method;
         bool authored;
         int nOut;
         Args expected;
@@ -186,11 +186,11 @@ TEST_F(HostCallChecks, AnOutputAskedForButNotSetIsRefusedNamingMethodAndOutput) 
         {"silent", true, 1, {str("silent"), str("y"), num(1)}},
         {"second", true, 2, {str("second"), str("a"), num(1)}},
     };
-    for (const Row &row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.method);
         const std::int64_t live = qxLiveArrayCount();
-        qxArray *in[2] = {row.authored ? author_.get() : probe_.get(), x.get()};
-        qxArray *out[2] = {nullptr, nullptr};
+        qxArray* in[2] = {row.authored ? author_.get() : probe_.get(), x.get()};
+        qxArray* out[2] = {nullptr, nullptr};
         const resource_core::BaseMsgID msg = raisedMessage(
             [&] { host::callMethod(row.method, row.nOut, out, row.authored ? 1 : 2, in); });
         EXPECT_EQ(msg.id(), "quarnhost:cos:outputNotSet");
@@ -203,8 +203,8 @@ TEST_F(HostCallChecks, AnOutputAskedForButNotSetIsRefusedNamingMethodAndOutput) 
 
 TEST_F(HostCallChecks, NoOutputAskedForNeedsNoneAndARawZeroIsAnAnswer) {
     matrix::unique_array x(qxCreateDoubleScalar(1));
-    qxArray *in[2] = {probe_.get(), x.get()};
-    qxArray *out[1] = {nullptr};
+    qxArray* in[2] = {probe_.get(), x.get()};
+    qxArray* out[1] = {nullptr};
     EXPECT_NO_THROW(host::callMethod("answersNothing", 0, out, 2, in));
     EXPECT_EQ(out[0], nullptr);
     host::callMethod("answersRawZero", 1, out, 2, in);
@@ -215,14 +215,14 @@ TEST_F(HostCallChecks, NoOutputAskedForNeedsNoneAndARawZeroIsAnAnswer) {
 
 // ---- answers declared as raw scalars ----
 
-qxArray *complexOne() {
-    qxArray *a = qxCreateDoubleMatrix(1, 1, qxCOMPLEX);
+qxArray* complexOne() {
+    qxArray* a = qxCreateDoubleMatrix(1, 1, qxCOMPLEX);
     qxGetPr(a)[0] = 1;
     qxGetPi(a)[0] = 2;
     return a;
 }
-qxArray *row34() {
-    qxArray *a = qxCreateDoubleMatrix(1, 2);
+qxArray* row34() {
+    qxArray* a = qxCreateDoubleMatrix(1, 2);
     qxGetPr(a)[0] = 3;
     qxGetPr(a)[1] = 4;
     return a;
@@ -230,10 +230,10 @@ qxArray *row34() {
 
 TEST_F(HostCallChecks, ARawScalarAnswerThatIsNoRealScalarIsRefusedNamingTheMethod) {
     struct Row {
-        const char *label;
-        const char *method;
-        const char *type;
-        std::function<qxArray *()> answer;
+        const char* label;
+        const char* method;
+        const char* type;
+        std::function<qxArray*()> answer;
     };
     const Row rows[] = {
         {"a row", "count", "double scalar", row34},
@@ -246,21 +246,21 @@ TEST_F(HostCallChecks, ARawScalarAnswerThatIsNoRealScalarIsRefusedNamingTheMetho
         {"NaN", "flag", "logical scalar",
          [] { return qxCreateDoubleScalar(std::numeric_limits<double>::quiet_NaN()); }},
     };
-    for (const Row &row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.method) + ": " + row.label);
         nextAnswer() = row.answer;
         const std::int64_t live = qxLiveArrayCount();
         // Through the call entry, and as the library calls it: the method info directly.
-        qxArray *in[1] = {author_.get()};
-        qxArray *out[1] = {nullptr};
+        qxArray* in[1] = {author_.get()};
+        qxArray* out[1] = {nullptr};
         resource_core::BaseMsgID msg =
             raisedMessage([&] { host::callMethod(row.method, 1, out, 1, in); });
         EXPECT_EQ(msg.id(), "quarnhost:cos:invalidOutputType");
         EXPECT_EQ(msg.arguments, (Args{str(row.method), num(1), str(row.type)}));
         EXPECT_EQ(out[0], nullptr);
 
-        qcos::COSClass *cls = qcos::COSClass::getClassInterface("hostcallchecks.Author");
-        const qcos::COSMethodInfo *mi = qcos::cosiToMethod(cls->findMethodMember(row.method));
+        qcos::COSClass* cls = qcos::COSClass::getClassInterface("hostcallchecks.Author");
+        const qcos::COSMethodInfo* mi = qcos::cosiToMethod(cls->findMethodMember(row.method));
         const qcos::COSValue args[1] = {qcos::COSValue(author_.get())};
         qcos::COSValue results[1];
         int nOut = 1;
@@ -273,8 +273,8 @@ TEST_F(HostCallChecks, ARawScalarAnswerThatIsNoRealScalarIsRefusedNamingTheMetho
 
 TEST_F(HostCallChecks, RealNumericAndLogicalScalarsPassForTheLibraryToJudge) {
     struct Row {
-        const char *method;
-        std::function<qxArray *()> answer;
+        const char* method;
+        std::function<qxArray*()> answer;
         double expected;
     };
     const Row rows[] = {
@@ -284,8 +284,8 @@ TEST_F(HostCallChecks, RealNumericAndLogicalScalarsPassForTheLibraryToJudge) {
         {"count", [] { return qxCreateLogicalScalar(true); }, 1.0},
         {"count",
          [] {
-             qxArray *a = qxCreateNumericMatrix(1, 1, qxINT32_CLASS);
-             static_cast<std::int32_t *>(qxGetData(a))[0] = 7;
+             qxArray* a = qxCreateNumericMatrix(1, 1, qxINT32_CLASS);
+             static_cast<std::int32_t*>(qxGetData(a))[0] = 7;
              return a;
          },
          7.0},
@@ -293,11 +293,11 @@ TEST_F(HostCallChecks, RealNumericAndLogicalScalarsPassForTheLibraryToJudge) {
         {"flag", [] { return qxCreateDoubleScalar(0); }, 0.0},
         {"flag", [] { return qxCreateLogicalScalar(true); }, 1.0},
     };
-    for (const Row &row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.method);
         nextAnswer() = row.answer;
-        qxArray *in[1] = {author_.get()};
-        qxArray *out[1] = {nullptr};
+        qxArray* in[1] = {author_.get()};
+        qxArray* out[1] = {nullptr};
         host::callMethod(row.method, 1, out, 1, in);
         matrix::unique_array answer(out[0]);
         ASSERT_NE(answer, nullptr);

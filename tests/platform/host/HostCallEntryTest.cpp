@@ -21,7 +21,8 @@ namespace {
 // room for its declared outputs).
 class BothOutputsMI final : public qcos::COSMethodInfo {
 public:
-    BothOutputsMI(const char* name, bool secondIsArray) : name_(name), secondIsArray_(secondIsArray) {
+    BothOutputsMI(const char* name, bool secondIsArray)
+        : name_(name), secondIsArray_(secondIsArray) {
         signature_.reset(qcos::COSMethodSignature::createMethodSignature());
         signature_->addInput("any", "obj");
         signature_->addOutput("double scalar", "a");

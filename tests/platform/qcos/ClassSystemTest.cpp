@@ -18,7 +18,9 @@ using namespace host::authoring;
 
 namespace {
 
-Method named(const char* name) { return Method(name).in("obj").body([](Call&) {}); }
+Method named(const char* name) {
+    return Method(name).in("obj").body([](Call&) {});
+}
 
 std::string definerOf(qcos::COSInterface* member) {
     return qcos::cosiClassOfMember(member)->getFullName();
@@ -40,10 +42,16 @@ protected:
     static void SetUpTestSuite() {
         host::initialize();
         // Diamond-free hierarchy: Leaf(Left, Right), Left(Base).
-        ClassDef("qcostest.Base").inherits("handle").method(named("shared")).method(named("deep"))
+        ClassDef("qcostest.Base")
+            .inherits("handle")
+            .method(named("shared"))
+            .method(named("deep"))
             .define();
         ClassDef("qcostest.Left").inherits("qcostest.Base").method(named("left")).define();
-        ClassDef("qcostest.Right").inherits("handle").method(named("deep")).method(named("right"))
+        ClassDef("qcostest.Right")
+            .inherits("handle")
+            .method(named("deep"))
+            .method(named("right"))
             .define();
         ClassDef("qcostest.Leaf")
             .inherits("qcostest.Left")
@@ -59,9 +67,9 @@ TEST_F(ClassSystem, MemberListsAreOwnFirstThenSuperclassesDepthFirst) {
     ASSERT_NE(leaf, nullptr);
     // One entry per name, the first one found: own members in order of addition, then Left
     // (and its Base) before Right.
-    const std::vector<std::string> expected = {
-        "shared@qcostest.Leaf", "own@qcostest.Leaf",  "left@qcostest.Left",
-        "deep@qcostest.Base",   "right@qcostest.Right"};
+    const std::vector<std::string> expected = {"shared@qcostest.Leaf", "own@qcostest.Leaf",
+                                               "left@qcostest.Left", "deep@qcostest.Base",
+                                               "right@qcostest.Right"};
     std::vector<std::string> listed = methodList(leaf);
     listed.resize(expected.size()); // handle's own methods follow
     EXPECT_EQ(listed, expected);
@@ -86,8 +94,8 @@ TEST_F(ClassSystem, NameIDIsTheFullNameAndGetNameTheShortOne) {
     EXPECT_STREQ(leaf->getName(), "Leaf");
     EXPECT_TRUE(leaf->isA(qcos::COSNameID("qcostest.Base")));
     EXPECT_TRUE(leaf->isA(qcos::COSNameID("qcostest.Leaf")));
-    EXPECT_FALSE(qcos::COSClass::getClassInterface("qcostest.Right")->isA(
-        qcos::COSNameID("qcostest.Base")));
+    EXPECT_FALSE(
+        qcos::COSClass::getClassInterface("qcostest.Right")->isA(qcos::COSNameID("qcostest.Base")));
 }
 
 // ---- packages and per-object hooks ----

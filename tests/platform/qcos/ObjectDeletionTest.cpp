@@ -28,14 +28,14 @@ struct DeleteSeen {
 };
 DeleteSeen seen;
 
-constexpr const char *kHandle = "deletion.Handle";
-constexpr const char *kValue = "deletion.Value";
+constexpr const char* kHandle = "deletion.Handle";
+constexpr const char* kValue = "deletion.Value";
 
 class ObjectDeletion : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         host::initialize();
-        auto deleteBody = [](Call &c) {
+        auto deleteBody = [](Call& c) {
             ++seen.deletes;
             seen.deletedDuringDelete = c.self()->isDeleted();
             c.self()->requestDeletion(qcos::COSGetPublicClient());
@@ -60,7 +60,7 @@ protected:
 
 TEST_F(ObjectDeletion, ARequestMarksTheDeletionUnderWayButNotDone) {
     matrix::unique_array object(host::construct(kHandle));
-    qcos::COSInterface *self = qxGetObjectElement(object.get(), 0);
+    qcos::COSInterface* self = qxGetObjectElement(object.get(), 0);
     EXPECT_FALSE(self->isDeletionUnderWay());
     self->requestDeletion(qcos::COSGetPublicClient());
     EXPECT_TRUE(self->isDeletionUnderWay());
@@ -82,8 +82,8 @@ TEST_F(ObjectDeletion, TheLastReferenceGoingRunsTheDeleteMethodOnce) {
 
 TEST_F(ObjectDeletion, AnExplicitDeleteMarksTheObjectDeletedAndIsNotRepeated) {
     matrix::unique_array object(host::construct(kHandle));
-    qcos::COSInterface *self = qxGetObjectElement(object.get(), 0);
-    qxArray *in[1] = {object.get()};
+    qcos::COSInterface* self = qxGetObjectElement(object.get(), 0);
+    qxArray* in[1] = {object.get()};
     host::callMethod("delete", 0, nullptr, 1, in);
     EXPECT_EQ(seen.deletes, 1);
     EXPECT_FALSE(seen.deletedDuringDelete);

@@ -122,8 +122,7 @@ TEST_F(QxContainers, StructOwnsNestedValues) {
         qxArray* list = qxCreateCellMatrix(1, 2);
         qxSetCell(list, 0, qxCreateDoubleScalar(1));
         qxSetFieldByNumber(outer.get(), 0, 1, list);
-        EXPECT_EQ(qxArrayToUTF8(qxGetField(qxGetField(outer.get(), 0, "inner"), 0, "x")),
-                  "text");
+        EXPECT_EQ(qxArrayToUTF8(qxGetField(qxGetField(outer.get(), 0, "inner"), 0, "x")), "text");
     }
     EXPECT_EQ(qxLiveArrayCount(), before) << "destroying the struct destroys what it holds";
 }

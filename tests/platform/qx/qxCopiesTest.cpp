@@ -48,8 +48,9 @@ const ChangeCase kChangeCases[] = {
      [](const qxArray* a) { return qxArrayToUTF8(a) == "Xbc"; }},
     {"string element", [] { return qxCreateStringArray(1, 2); },
      [](qxArray* a) { qxSetStringElement(a, 1, u"new"); },
-     [](const qxArray* a) { return !qxIsStringElementMissing(a, 1) &&
-                                   *qxGetStringElement(a, 1) == u"new"; }},
+     [](const qxArray* a) {
+         return !qxIsStringElementMissing(a, 1) && *qxGetStringElement(a, 1) == u"new";
+     }},
     {"missing string", [] { return qxCreateStringScalar(u"x"); },
      [](qxArray* a) { qxSetStringMissing(a, 0); },
      [](const qxArray* a) { return qxIsStringElementMissing(a, 0); }},

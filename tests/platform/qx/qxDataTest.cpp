@@ -14,8 +14,7 @@ const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A real 1-by-n array of the class holding the values (converted by the C cast).
-template <class T>
-qxArray* makeArray(qxClassID cls, std::initializer_list<T> values) {
+template <class T> qxArray* makeArray(qxClassID cls, std::initializer_list<T> values) {
     qxArray* a = qxCreateNumericMatrix(1, values.size(), cls);
     std::memcpy(qxGetData(a), values.begin(), values.size() * sizeof(T));
     return a;
@@ -49,13 +48,19 @@ TEST_F(QxData, ScalarGettersConvertElementZero) {
         {"single", [] { return makeArray<float>(qxSINGLE_CLASS, {3.9f}); }, double(3.9f), 3},
         {"logical", [] { return qxCreateLogicalScalar(true); }, 1.0, 1},
         {"char", [] { return qxCreateString("A"); }, 65.0, 65},
-        {"int8", [] { return makeArray<std::int8_t>(qxINT8_CLASS, {-7, 4}); }, -7.0, -7},
-        {"uint64 max", [] {
+        {"int8",
+         [] {
+             return makeArray<std::int8_t>(qxINT8_CLASS, {-7, 4});
+         },
+         -7.0, -7},
+        {"uint64 max",
+         [] {
              return makeArray<std::uint64_t>(qxUINT64_CLASS,
                                              {std::numeric_limits<std::uint64_t>::max()});
          },
          18446744073709551615.0, std::numeric_limits<std::int64_t>::max()},
-        {"int64 min", [] {
+        {"int64 min",
+         [] {
              return makeArray<std::int64_t>(qxINT64_CLASS,
                                             {std::numeric_limits<std::int64_t>::min()});
          },
@@ -115,12 +120,25 @@ TEST_F(QxData, MustBeLogicalGivesNonzeroTest) {
         std::vector<bool> expected;
     };
     const Case cases[] = {
-        {"double", [] { return makeArray<double>(qxDOUBLE_CLASS, {0.0, 2.5, -1.0, kInf}); },
+        {"double",
+         [] {
+             return makeArray<double>(qxDOUBLE_CLASS, {0.0, 2.5, -1.0, kInf});
+         },
          {false, true, true, true}},
-        {"int8", [] { return makeArray<std::int8_t>(qxINT8_CLASS, {0, -3}); }, {false, true}},
-        {"uint64", [] { return makeArray<std::uint64_t>(qxUINT64_CLASS, {7, 0}); },
+        {"int8",
+         [] {
+             return makeArray<std::int8_t>(qxINT8_CLASS, {0, -3});
+         },
+         {false, true}},
+        {"uint64",
+         [] {
+             return makeArray<std::uint64_t>(qxUINT64_CLASS, {7, 0});
+         },
          {true, false}},
-        {"single", [] { return makeArray<float>(qxSINGLE_CLASS, {-0.0f, 1e-30f}); },
+        {"single",
+         [] {
+             return makeArray<float>(qxSINGLE_CLASS, {-0.0f, 1e-30f});
+         },
          {false, true}},
         {"logical is copied", [] { return qxCreateLogicalScalar(true); }, {true}},
         {"empty", [] { return qxCreateDoubleMatrix(0, 0); }, {}},
@@ -146,18 +164,31 @@ TEST_F(QxData, MustBeLogicalRefusesNaNComplexAndOtherClasses) {
         std::vector<std::string> args;
     };
     const Case cases[] = {
-        {"NaN", [] { return makeArray<double>(qxDOUBLE_CLASS, {1.0, kNaN}); }, "logicalNaN", {}},
-        {"single NaN", [] { return makeArray<float>(qxSINGLE_CLASS, {std::nanf("")}); },
-         "logicalNaN", {}},
+        {"NaN",
+         [] {
+             return makeArray<double>(qxDOUBLE_CLASS, {1.0, kNaN});
+         },
+         "logicalNaN",
+         {}},
+        {"single NaN",
+         [] { return makeArray<float>(qxSINGLE_CLASS, {std::nanf("")}); },
+         "logicalNaN",
+         {}},
         {"complex", [] { return makeComplex({1.0}, {0.0}); }, "logicalComplex", {}},
         {"complex NaN", [] { return makeComplex({kNaN}, {1.0}); }, "logicalComplex", {}},
         {"char", [] { return qxCreateString("ab"); }, "cannotConvert", {"char", "logical"}},
         {"cell", [] { return qxCreateCellMatrix(1, 1); }, "cannotConvert", {"cell", "logical"}},
-        {"struct", [] { return qxCreateStructMatrix(1, 1, {}); }, "cannotConvert",
+        {"struct",
+         [] { return qxCreateStructMatrix(1, 1, {}); },
+         "cannotConvert",
          {"struct", "logical"}},
-        {"string", [] { return qxCreateStringScalar(u"true"); }, "cannotConvert",
+        {"string",
+         [] { return qxCreateStringScalar(u"true"); },
+         "cannotConvert",
          {"string", "logical"}},
-        {"object", [] { return qxCreateObjectArray("pkg.Thing", {}); }, "cannotConvert",
+        {"object",
+         [] { return qxCreateObjectArray("pkg.Thing", {}); },
+         "cannotConvert",
          {"pkg.Thing", "logical"}},
     };
     for (const Case& c : cases) {
@@ -180,51 +211,87 @@ TEST_F(QxData, MustBeNumericRoundsAndSaturates) {
     };
     const Case cases[] = {
         {"double to int8 rounds halves away from zero",
-         [] { return makeArray<double>(qxDOUBLE_CLASS, {2.5, -2.5, 1.49, -0.4}); }, qxINT8_CLASS,
+         [] {
+             return makeArray<double>(qxDOUBLE_CLASS, {2.5, -2.5, 1.49, -0.4});
+         },
+         qxINT8_CLASS,
          {3, -3, 1, 0}},
         {"double to int8 saturates",
-         [] { return makeArray<double>(qxDOUBLE_CLASS, {300, -300, kInf, -kInf}); },
-         qxINT8_CLASS, {127, -128, 127, -128}},
+         [] {
+             return makeArray<double>(qxDOUBLE_CLASS, {300, -300, kInf, -kInf});
+         },
+         qxINT8_CLASS,
+         {127, -128, 127, -128}},
         {"double to uint8 saturates at zero",
-         [] { return makeArray<double>(qxDOUBLE_CLASS, {-5, 255.5, 12}); }, qxUINT8_CLASS,
+         [] {
+             return makeArray<double>(qxDOUBLE_CLASS, {-5, 255.5, 12});
+         },
+         qxUINT8_CLASS,
          {0, 255, 12}},
-        {"NaN to int32 is zero", [] { return makeArray<double>(qxDOUBLE_CLASS, {kNaN}); },
-         qxINT32_CLASS, {0}},
+        {"NaN to int32 is zero",
+         [] { return makeArray<double>(qxDOUBLE_CLASS, {kNaN}); },
+         qxINT32_CLASS,
+         {0}},
         {"double to int64 saturates",
-         [] { return makeArray<double>(qxDOUBLE_CLASS, {1e19, -1e19}); }, qxINT64_CLASS,
+         [] {
+             return makeArray<double>(qxDOUBLE_CLASS, {1e19, -1e19});
+         },
+         qxINT64_CLASS,
          {9223372036854775807.0, -9223372036854775808.0}},
         {"double to uint64 saturates",
-         [] { return makeArray<double>(qxDOUBLE_CLASS, {1e20, -1}); }, qxUINT64_CLASS,
+         [] {
+             return makeArray<double>(qxDOUBLE_CLASS, {1e20, -1});
+         },
+         qxUINT64_CLASS,
          {18446744073709551615.0, 0}},
         {"int16 to int8 saturates",
-         [] { return makeArray<std::int16_t>(qxINT16_CLASS, {-1000, 1000, -5}); }, qxINT8_CLASS,
+         [] {
+             return makeArray<std::int16_t>(qxINT16_CLASS, {-1000, 1000, -5});
+         },
+         qxINT8_CLASS,
          {-128, 127, -5}},
         {"int32 to uint16 saturates",
-         [] { return makeArray<std::int32_t>(qxINT32_CLASS, {-1, 70000, 65535}); },
-         qxUINT16_CLASS, {0, 65535, 65535}},
+         [] {
+             return makeArray<std::int32_t>(qxINT32_CLASS, {-1, 70000, 65535});
+         },
+         qxUINT16_CLASS,
+         {0, 65535, 65535}},
         {"uint64 to int64 saturates",
          [] {
              return makeArray<std::uint64_t>(qxUINT64_CLASS,
                                              {std::numeric_limits<std::uint64_t>::max(), 3});
          },
-         qxINT64_CLASS, {9223372036854775807.0, 3}},
+         qxINT64_CLASS,
+         {9223372036854775807.0, 3}},
         {"int64 to uint32 saturates",
          [] {
              return makeArray<std::int64_t>(qxINT64_CLASS,
                                             {std::numeric_limits<std::int64_t>::min(),
                                              std::numeric_limits<std::int64_t>::max()});
          },
-         qxUINT32_CLASS, {0, 4294967295.0}},
+         qxUINT32_CLASS,
+         {0, 4294967295.0}},
         {"double to single overflows to infinity",
-         [] { return makeArray<double>(qxDOUBLE_CLASS, {1e40, -1e40, 0.5}); }, qxSINGLE_CLASS,
+         [] {
+             return makeArray<double>(qxDOUBLE_CLASS, {1e40, -1e40, 0.5});
+         },
+         qxSINGLE_CLASS,
          {kInf, -kInf, 0.5}},
-        {"int8 to double", [] { return makeArray<std::int8_t>(qxINT8_CLASS, {-128, 127}); },
-         qxDOUBLE_CLASS, {-128, 127}},
+        {"int8 to double",
+         [] {
+             return makeArray<std::int8_t>(qxINT8_CLASS, {-128, 127});
+         },
+         qxDOUBLE_CLASS,
+         {-128, 127}},
         {"logical to double", [] { return qxCreateLogicalScalar(true); }, qxDOUBLE_CLASS, {1}},
         {"char to double", [] { return qxCreateString("Az"); }, qxDOUBLE_CLASS, {65, 122}},
-        {"char to int8 saturates", [] { return qxCreateStringFromUTF16(u"\u20AC"); },
-         qxINT8_CLASS, {127}},
-        {"same class", [] { return makeArray<double>(qxDOUBLE_CLASS, {1.25}); }, qxDOUBLE_CLASS,
+        {"char to int8 saturates",
+         [] { return qxCreateStringFromUTF16(u"\u20AC"); },
+         qxINT8_CLASS,
+         {127}},
+        {"same class",
+         [] { return makeArray<double>(qxDOUBLE_CLASS, {1.25}); },
+         qxDOUBLE_CLASS,
          {1.25}},
     };
     for (const Case& c : cases) {
@@ -245,7 +312,8 @@ TEST_F(QxData, MustBeNumericKeepsComplexity) {
     unique_array a(makeComplex({1.6, -2.5}, {-0.5, 400}));
     unique_array r(qxMustBe(a.get(), qxINT8_CLASS));
     ASSERT_TRUE(qxIsComplex(r.get()));
-    const auto* re = static_cast<const std::int8_t*>(qxGetData(static_cast<const qxArray*>(r.get())));
+    const auto* re =
+        static_cast<const std::int8_t*>(qxGetData(static_cast<const qxArray*>(r.get())));
     const auto* im =
         static_cast<const std::int8_t*>(qxGetImagData(static_cast<const qxArray*>(r.get())));
     EXPECT_EQ(re[0], 2);
@@ -262,17 +330,23 @@ TEST_F(QxData, MustBeNumericRefusesOtherClassesAndTargets) {
         std::vector<std::string> args;
     };
     const Case cases[] = {
-        {"cell source", [] { return qxCreateCellMatrix(1, 1); }, qxDOUBLE_CLASS,
+        {"cell source",
+         [] { return qxCreateCellMatrix(1, 1); },
+         qxDOUBLE_CLASS,
          {"cell", "double"}},
-        {"string source", [] { return qxCreateStringScalar(u"1"); }, qxINT8_CLASS,
+        {"string source",
+         [] { return qxCreateStringScalar(u"1"); },
+         qxINT8_CLASS,
          {"string", "int8"}},
-        {"struct source", [] { return qxCreateStructMatrix(1, 1, {"a"}); }, qxSINGLE_CLASS,
+        {"struct source",
+         [] { return qxCreateStructMatrix(1, 1, {"a"}); },
+         qxSINGLE_CLASS,
          {"struct", "single"}},
-        {"cell target", [] { return qxCreateDoubleScalar(1); }, qxCELL_CLASS,
-         {"double", "cell"}},
-        {"char target", [] { return qxCreateDoubleScalar(65); }, qxCHAR_CLASS,
-         {"double", "char"}},
-        {"string target", [] { return qxCreateDoubleScalar(1); }, qxSTRING_CLASS,
+        {"cell target", [] { return qxCreateDoubleScalar(1); }, qxCELL_CLASS, {"double", "cell"}},
+        {"char target", [] { return qxCreateDoubleScalar(65); }, qxCHAR_CLASS, {"double", "char"}},
+        {"string target",
+         [] { return qxCreateDoubleScalar(1); },
+         qxSTRING_CLASS,
          {"double", "string"}},
     };
     for (const Case& c : cases) {

@@ -64,11 +64,35 @@ TestObject objectX;
 TestObject objectY;
 
 const EqualityCase kCases[] = {
-    {"same values", [] { return row({1, 2}); }, [] { return row({1, 2}); }, true, true},
-    {"different value", [] { return row({1, 2}); }, [] { return row({1, 3}); }, false, false},
-    {"NaN", [] { return row({1, kNaN}); }, [] { return row({1, kNaN}); }, true, false},
+    {"same values",
+     [] {
+         return row({1, 2});
+     },
+     [] {
+         return row({1, 2});
+     },
+     true, true},
+    {"different value",
+     [] {
+         return row({1, 2});
+     },
+     [] {
+         return row({1, 3});
+     },
+     false, false},
+    {"NaN",
+     [] {
+         return row({1, kNaN});
+     },
+     [] {
+         return row({1, kNaN});
+     },
+     true, false},
     {"NaN against number", [] { return row({kNaN}); }, [] { return row({0}); }, false, false},
-    {"different size", [] { return row({1, 2}); },
+    {"different size",
+     [] {
+         return row({1, 2});
+     },
      [] {
          qxArray* a = qxCreateDoubleMatrix(2, 1);
          qxGetPr(a)[0] = 1;
@@ -76,30 +100,66 @@ const EqualityCase kCases[] = {
          return a;
      },
      false, false},
-    {"different class", [] { return row({1}); }, [] { return qxCreateLogicalScalar(true); },
+    {"different class", [] { return row({1}); }, [] { return qxCreateLogicalScalar(true); }, false,
+     false},
+    {"zero imaginary parts equal real",
+     [] {
+         return complexRow({1, 2}, {0, 0});
+     },
+     [] {
+         return row({1, 2});
+     },
+     true, true},
+    {"nonzero imaginary part",
+     [] {
+         return complexRow({1, 2}, {0, 1});
+     },
+     [] {
+         return row({1, 2});
+     },
      false, false},
-    {"zero imaginary parts equal real", [] { return complexRow({1, 2}, {0, 0}); },
-     [] { return row({1, 2}); }, true, true},
-    {"nonzero imaginary part", [] { return complexRow({1, 2}, {0, 1}); },
-     [] { return row({1, 2}); }, false, false},
-    {"complex NaN", [] { return complexRow({1}, {kNaN}); },
-     [] { return complexRow({1}, {kNaN}); }, true, false},
+    {"complex NaN", [] { return complexRow({1}, {kNaN}); }, [] { return complexRow({1}, {kNaN}); },
+     true, false},
     {"empty of different shapes", [] { return qxCreateDoubleMatrix(0, 3); },
      [] { return qxCreateDoubleMatrix(0, 0); }, false, false},
     {"chars", [] { return qxCreateString("abc"); }, [] { return qxCreateString("abc"); }, true,
      true},
     {"chars differ", [] { return qxCreateString("abc"); }, [] { return qxCreateString("abd"); },
      false, false},
-    {"strings", [] { return strings({u"a", u""}); }, [] { return strings({u"a", u""}); }, true,
-     true},
-    {"missing strings behave like NaN", [] { return strings({u"a", nullptr}); },
-     [] { return strings({u"a", nullptr}); }, true, false},
-    {"missing against empty text", [] { return strings({nullptr}); },
-     [] { return strings({u""}); }, false, false},
-    {"structs", [] { return structOf({"a", "b"}, {row({1}), qxCreateString("x")}); },
-     [] { return structOf({"a", "b"}, {row({1}), qxCreateString("x")}); }, true, true},
-    {"struct field order matters", [] { return structOf({"a", "b"}, {row({1}), row({2})}); },
-     [] { return structOf({"b", "a"}, {row({2}), row({1})}); }, false, false},
+    {"strings",
+     [] {
+         return strings({u"a", u""});
+     },
+     [] {
+         return strings({u"a", u""});
+     },
+     true, true},
+    {"missing strings behave like NaN",
+     [] {
+         return strings({u"a", nullptr});
+     },
+     [] {
+         return strings({u"a", nullptr});
+     },
+     true, false},
+    {"missing against empty text", [] { return strings({nullptr}); }, [] { return strings({u""}); },
+     false, false},
+    {"structs",
+     [] {
+         return structOf({"a", "b"}, {row({1}), qxCreateString("x")});
+     },
+     [] {
+         return structOf({"a", "b"}, {row({1}), qxCreateString("x")});
+     },
+     true, true},
+    {"struct field order matters",
+     [] {
+         return structOf({"a", "b"}, {row({1}), row({2})});
+     },
+     [] {
+         return structOf({"b", "a"}, {row({2}), row({1})});
+     },
+     false, false},
     {"struct value differs", [] { return structOf({"a"}, {row({1})}); },
      [] { return structOf({"a"}, {row({2})}); }, false, false},
     {"struct NaN value", [] { return structOf({"a"}, {row({kNaN})}); },
@@ -108,14 +168,32 @@ const EqualityCase kCases[] = {
      [] { return structOf({"a"}, {qxCreateDoubleMatrix(0, 0)}); }, false, false},
     {"unset values", [] { return structOf({"a"}, {nullptr}); },
      [] { return structOf({"a"}, {nullptr}); }, true, true},
-    {"cells recurse", [] { return cellOf({row({1}), cellOf({qxCreateString("in")})}); },
-     [] { return cellOf({row({1}), cellOf({qxCreateString("in")})}); }, true, true},
+    {"cells recurse",
+     [] {
+         return cellOf({row({1}), cellOf({qxCreateString("in")})});
+     },
+     [] {
+         return cellOf({row({1}), cellOf({qxCreateString("in")})});
+     },
+     true, true},
     {"cells differ deep inside", [] { return cellOf({cellOf({row({1})})}); },
      [] { return cellOf({cellOf({row({2})})}); }, false, false},
-    {"objects", [] { return qxCreateObjectArray("pkg.T", {&objectX, &objectY}); },
-     [] { return qxCreateObjectArray("pkg.T", {&objectX, &objectY}); }, true, true},
-    {"objects in another order", [] { return qxCreateObjectArray("pkg.T", {&objectX, &objectY}); },
-     [] { return qxCreateObjectArray("pkg.T", {&objectY, &objectX}); }, false, false},
+    {"objects",
+     [] {
+         return qxCreateObjectArray("pkg.T", {&objectX, &objectY});
+     },
+     [] {
+         return qxCreateObjectArray("pkg.T", {&objectX, &objectY});
+     },
+     true, true},
+    {"objects in another order",
+     [] {
+         return qxCreateObjectArray("pkg.T", {&objectX, &objectY});
+     },
+     [] {
+         return qxCreateObjectArray("pkg.T", {&objectY, &objectX});
+     },
+     false, false},
     {"objects of another class name", [] { return qxCreateObjectArray("pkg.T", {&objectX}); },
      [] { return qxCreateObjectArray("pkg.U", {&objectX}); }, false, false},
     {"null and null", [] { return nullptr; }, [] { return nullptr; }, true, true},

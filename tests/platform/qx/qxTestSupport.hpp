@@ -26,8 +26,7 @@ private:
 };
 
 // The key of the "quarnhost:qx" host error that `f` raises; "<none>" when it raises nothing.
-template <class F>
-std::string hostErrorKey(F&& f) {
+template <class F> std::string hostErrorKey(F&& f) {
     try {
         f();
     } catch (const foundation::core::except::IMsgIDException& e) {
@@ -38,8 +37,7 @@ std::string hostErrorKey(F&& f) {
 }
 
 // The narrow text arguments of the host error that `f` raises.
-template <class F>
-std::vector<std::string> hostErrorTextArgs(F&& f) {
+template <class F> std::vector<std::string> hostErrorTextArgs(F&& f) {
     std::vector<std::string> args;
     try {
         f();

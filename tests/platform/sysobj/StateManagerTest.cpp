@@ -17,7 +17,9 @@ namespace {
 using sysobj::StateManager;
 using sysobj::StateSpecification;
 
-matrix::unique_array doubleScalar(double v) { return matrix::unique_array(qxCreateDoubleScalar(v)); }
+matrix::unique_array doubleScalar(double v) {
+    return matrix::unique_array(qxCreateDoubleScalar(v));
+}
 
 double valueOf(const matrix::unique_array& a) { return qxGetScalar(a.get()); }
 

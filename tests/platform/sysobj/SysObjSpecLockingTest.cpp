@@ -21,7 +21,7 @@ using testing_support::raisedMessage;
 
 // The three per-input records, reached the same way.
 struct SpecRecord {
-    const char *name;
+    const char* name;
     void (SysObj::*set)(int, bool);
     bool (SysObj::*get)(int) const;
 };
@@ -33,7 +33,7 @@ const SpecRecord kSpecRecords[] = {
 };
 
 TEST(SysObjSpecLocking, InitialValueFollowsStrictAndIsTheDefaultOutsideTheRecords) {
-    for (const SpecRecord &r : kSpecRecords) {
+    for (const SpecRecord& r : kSpecRecords) {
         SysObj s;
         EXPECT_TRUE((s.*r.get)(0)) << r.name << ": mutable before any initialisation";
 
@@ -51,7 +51,7 @@ TEST(SysObjSpecLocking, InitialValueFollowsStrictAndIsTheDefaultOutsideTheRecord
 }
 
 TEST(SysObjSpecLocking, SettersWriteOneInputAndExtendWithTheDefault) {
-    for (const SpecRecord &r : kSpecRecords) {
+    for (const SpecRecord& r : kSpecRecords) {
         SysObj s;
         s.initSpecLockingFlags(1, 1, false);
         (s.*r.set)(0, false);
@@ -96,7 +96,7 @@ TEST(SysObjSpecLocking, EmptyInputIsRefusedUnlessEmptyInputsAreAllowed) {
     try {
         s.validateEmptyInputs(args, 2);
         ADD_FAILURE() << "an empty input must be refused";
-    } catch (const foundation::core::except::IMsgIDException &e) {
+    } catch (const foundation::core::except::IMsgIDException& e) {
         EXPECT_EQ(e.getMessageID().id(), "quarnhost:sysobj:emptyInputNotAllowed");
         EXPECT_EQ(e.getMessageID().arguments,
                   (std::vector<resource_core::MessageArgument>{num(2)}));

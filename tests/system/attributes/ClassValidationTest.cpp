@@ -22,19 +22,20 @@ namespace {
 using host::authoring::ClassDef;
 using host::authoring::Method;
 using host::authoring::Prop;
+using settest::constrainedSet;
 using testing_support::num;
 using testing_support::raisedMessage;
-using settest::constrainedSet;
 using testing_support::str;
 
 Method noop(const char* name) {
-    return Method(name).in("obj").access(qcos::kAccessProtected).body([](host::authoring::Call&) {});
+    return Method(name).in("obj").access(qcos::kAccessProtected).body([](host::authoring::Call&) {
+    });
 }
 
 struct RefusedClass {
-    const char* name;           // test label; the class is "t.w4.Refused<name>"
+    const char* name; // test label; the class is "t.w4.Refused<name>"
     std::function<ClassDef(const std::string&)> make;
-    const char* key;            // "QUARN:system:<key>"
+    const char* key; // "QUARN:system:<key>"
     std::vector<resource_core::MessageArgument> args;
 };
 
@@ -44,7 +45,7 @@ const std::vector<RefusedClass>& refusedClasses() {
     static const std::vector<RefusedClass> rows = {
         // Checked before any property, even an invalid one.
         {"BothSampleTimes",
-         [](const std::string &n) {
+         [](const std::string& n) {
              return systemClass(n)
                  .inherits("quarn.system.mixin.SampleTime")
                  .inherits("quarn.system.mixin.internal.SampleTime")
@@ -54,27 +55,27 @@ const std::vector<RefusedClass>& refusedClasses() {
          {str("quarn.system.mixin.SampleTime"), str("quarn.system.mixin.internal.SampleTime")}},
         // Before the dependency test.
         {"LogicalAndPositiveInteger",
-         [](const std::string &n) {
+         [](const std::string& n) {
              return systemClass(n).property(
                  Prop("P").dependent().attr("Logical").attr("PositiveInteger"));
          },
          "attributeMismatch",
          {str("P")}},
         {"DependentLogical",
-         [](const std::string &n) {
+         [](const std::string& n) {
              return systemClass(n).property(Prop("P").dependent().attr("Logical"));
          },
          "mustNotBeDependent",
          {str("Logical"), str("P")}},
         {"DependentPositiveInteger",
-         [](const std::string &n) {
+         [](const std::string& n) {
              return systemClass(n).property(Prop("P").dependent().attr("PositiveInteger"));
          },
          "mustNotBeDependent",
          {str("PositiveInt"), str("P")}},
         // Access is checked before the other state rules.
         {"ProtectedGetState",
-         [](const std::string &n) {
+         [](const std::string& n) {
              return systemClass(n).property(Prop("P")
                                                 .getAccess(qcos::kAccessProtected)
                                                 .attr("ContinuousState")
@@ -83,57 +84,58 @@ const std::vector<RefusedClass>& refusedClasses() {
          "stateInvalidAccess",
          {str("ContinuousState"), str("P")}},
         {"NontunableState",
-         [](const std::string &n) {
+         [](const std::string& n) {
              return systemClass(n).property(Prop("P").attr("DiscreteState").attr("Nontunable"));
          },
          "stateInvalidProperties",
          {str("DiscreteState"), str("P")}},
         {"DependentState",
-         [](const std::string &n) {
+         [](const std::string& n) {
              return systemClass(n).property(Prop("P").dependent().attr("DiscreteState"));
          },
          "stateInvalidProperties",
          {str("DiscreteState"), str("P")}},
         {"AbstractState",
-         [](const std::string &n) {
+         [](const std::string& n) {
              return systemClass(n).property(Prop("P").abstract().attr("ContinuousState"));
          },
          "stateInvalidProperties",
          {str("ContinuousState"), str("P")}},
         {"StaticState",
-         [](const std::string &n) {
+         [](const std::string& n) {
              return systemClass(n).property(Prop("P").isStatic().attr("DiscreteState"));
          },
          "stateInvalidProperties",
          {str("DiscreteState"), str("P")}},
         {"TransientState",
-         [](const std::string &n) {
+         [](const std::string& n) {
              return systemClass(n).property(Prop("P").transient().attr("DiscreteState"));
          },
          "stateInvalidProperties",
          {str("DiscreteState"), str("P")}},
         {"BothStates",
-         [](const std::string &n) {
-             return systemClass(n).property(Prop("P").attr("DiscreteState").attr("ContinuousState"));
+         [](const std::string& n) {
+             return systemClass(n).property(
+                 Prop("P").attr("DiscreteState").attr("ContinuousState"));
          },
          "stateDiscreteContinuous",
          {str("P")}},
         {"LogicalDefault",
-         [](const std::string &n) {
+         [](const std::string& n) {
              return systemClass(n).property(
                  Prop("P").defaultValue(qxCreateDoubleScalar(1)).attr("Logical"));
          },
          "logicalDefaultMustBeLogicalScalar",
          {str("P")}},
         {"PositiveIntegerDefaultZero",
-         [](const std::string &n) {
+         [](const std::string& n) {
              return systemClass(n).property(
                  Prop("P").defaultValue(qxCreateDoubleScalar(0)).attr("PositiveInteger"));
          },
          "positiveIntDefaultMustBePosIntValuedScalar",
          {str("P")}},
         {"PositiveIntegerDefaultFraction",
-         [](const std::string &n) {
+         [](const std::string& n) {
              return systemClass(n).property(
                  Prop("P").defaultValue(qxCreateDoubleScalar(1.5)).attr("PositiveInteger"));
          },
@@ -141,14 +143,14 @@ const std::vector<RefusedClass>& refusedClasses() {
          {str("P")}},
         // An empty value stored as the default counts as a default.
         {"DiscreteStateDefault",
-         [](const std::string &n) {
+         [](const std::string& n) {
              return systemClass(n).property(
                  Prop("P").defaultValue(qxCreateDoubleMatrix(0, 0)).attr("DiscreteState"));
          },
          "stateNonNullDefault",
          {str("DiscreteState"), str("P")}},
         {"ContinuousStateDefault",
-         [](const std::string &n) {
+         [](const std::string& n) {
              return systemClass(n).property(
                  Prop("P").defaultValue(qxCreateDoubleScalar(0)).attr("ContinuousState"));
          },
@@ -156,7 +158,7 @@ const std::vector<RefusedClass>& refusedClasses() {
          {str("ContinuousState"), str("P")}},
         // The paired property is only inherited: it does not count.
         {"UnpairedSet",
-         [](const std::string &n) {
+         [](const std::string& n) {
              return ClassDef(n)
                  .inherits("t.w4.ModeBase")
                  .property(Prop("ModeSet").defaultValue(constrainedSet({"Fast", "Slow"})));
@@ -164,7 +166,7 @@ const std::vector<RefusedClass>& refusedClasses() {
          "InvalidLinkedProperty",
          {str("ModeSet"), str("Mode")}},
         {"MisspelledConstrainedDefault",
-         [](const std::string &n) {
+         [](const std::string& n) {
              return systemClass(n)
                  .property(Prop("Mode").defaultValue(qxCreateString("fast")))
                  .property(Prop("ModeSet").defaultValue(constrainedSet({"Fast", "Slow"})));
@@ -174,7 +176,7 @@ const std::vector<RefusedClass>& refusedClasses() {
           resource_core::MessageArgument(std::u16string(u"Fast"))}},
         // A property of a scalar type always holds a scalar: its default is checked as a set.
         {"ScalarTypedPositiveIntegerDefaultOfZero",
-         [](const std::string &n) {
+         [](const std::string& n) {
              return systemClass(n).property(Prop("P")
                                                 .type("double scalar")
                                                 .defaultValue(qxCreateDoubleScalar(0))
@@ -183,14 +185,14 @@ const std::vector<RefusedClass>& refusedClasses() {
          "positiveIntDefaultMustBePosIntValuedScalar",
          {str("P")}},
         {"ScalarTypedPositiveIntegerWithoutDefault",
-         [](const std::string &n) {
+         [](const std::string& n) {
              return systemClass(n).property(
                  Prop("P").type("double scalar").attr("PositiveInteger"));
          },
          "positiveIntDefaultMustBePosIntValuedScalar",
          {str("P")}},
         {"ScalarTypedLogicalDefaultOfNaN",
-         [](const std::string &n) {
+         [](const std::string& n) {
              return systemClass(n).property(Prop("P")
                                                 .type("double scalar")
                                                 .defaultValue(qxCreateDoubleScalar(std::nan("")))
@@ -199,31 +201,32 @@ const std::vector<RefusedClass>& refusedClasses() {
          "logicalDefaultMustBeLogicalScalar",
          {str("P")}},
         {"OverridesRelease",
-         [](const std::string &n) { return systemClass(n).method(noop("release")); },
+         [](const std::string& n) { return systemClass(n).method(noop("release")); },
          "invalidOverrideOfUserMethodSuggest",
          {str("t.w4.RefusedOverridesRelease"), str("release"), str("release"), str("releaseImpl")}},
         {"OverridesReset",
-         [](const std::string &n) { return systemClass(n).method(noop("reset")); },
+         [](const std::string& n) { return systemClass(n).method(noop("reset")); },
          "invalidOverrideOfUserMethodSuggest",
          {str("t.w4.RefusedOverridesReset"), str("reset"), str("reset"), str("resetImpl")}},
         {"OverridesIsLocked",
-         [](const std::string &n) {
-             return systemClass(n).method(Method("isLocked").in("obj").out("flag").body(
-                 [](host::authoring::Call& c) { c.setOut(0, qxCreateLogicalScalar(false)); }));
+         [](const std::string& n) {
+             return systemClass(n).method(
+                 Method("isLocked").in("obj").out("flag").body([](host::authoring::Call& c) {
+                     c.setOut(0, qxCreateLogicalScalar(false));
+                 }));
          },
          "invalidOverrideOfUserMethod",
          {str("t.w4.RefusedOverridesIsLocked"), str("isLocked"), str("isLocked")}},
         {"InputConstraintWithoutIndex",
-         [](const std::string &n) {
+         [](const std::string& n) {
              return systemClass(n).method(noop("getInputDimensionConstraintImpl"));
          },
          "invalidImplMethodNumInArgs",
          {str("getInputDimensionConstraintImpl"), str("t.w4.RefusedInputConstraintWithoutIndex"),
           str("getInputDimensionConstraintImpl"), num(1)}},
         {"OutputConstraintWithTwoIndices",
-         [](const std::string &n) {
-             return systemClass(n).method(
-                 noop("getOutputDimensionConstraintImpl").in("a").in("b"));
+         [](const std::string& n) {
+             return systemClass(n).method(noop("getOutputDimensionConstraintImpl").in("a").in("b"));
          },
          "invalidImplMethodNumInArgs",
          {str("getOutputDimensionConstraintImpl"),
@@ -236,7 +239,9 @@ const std::vector<RefusedClass>& refusedClasses() {
 class RefusedClassDefinition : public ::testing::TestWithParam<RefusedClass> {
 protected:
     static void SetUpTestSuite() {
-        systemClass("t.w4.ModeBase").property(Prop("Mode").defaultValue(qxCreateString("Fast"))).define();
+        systemClass("t.w4.ModeBase")
+            .property(Prop("Mode").defaultValue(qxCreateString("Fast")))
+            .define();
     }
 };
 
@@ -310,7 +315,8 @@ TEST(ClassValidation, RegistersOwnPropertiesOnly) {
     ClassDef("t.w4.RegSub").inherits("t.w4.RegBase").property(Prop("B")).define();
     qcos::COSClass* sub = defined("t.w4.RegSub");
     soqcos::impl::MetaClass* subRecord = soqcos::getCustomMetaClassFromClassInfo(sub);
-    soqcos::impl::MetaClass* baseRecord = soqcos::getCustomMetaClassFromClassInfo(defined("t.w4.RegBase"));
+    soqcos::impl::MetaClass* baseRecord =
+        soqcos::getCustomMetaClassFromClassInfo(defined("t.w4.RegBase"));
     ASSERT_NE(subRecord, nullptr);
     ASSERT_EQ(subRecord->ownPropertyStates.size(), 1u);
     soqcos::impl::MetaProperty* b = subRecord->ownPropertyStates.at(qcos::COSNameID("B"));
@@ -348,7 +354,7 @@ TEST(ClassValidation, ScalarTypedDefaultsThatASetAcceptsAreAccepted) {
                       .defaultValue(qxCreateDoubleScalar(2))
                       .attr("Logical"))
         .define();
-    qcos::COSClass *cls = defined("t.attributes.ScalarTypedDefaults");
+    qcos::COSClass* cls = defined("t.attributes.ScalarTypedDefaults");
     ASSERT_NE(cls, nullptr);
     EXPECT_NE(recordOf(cls, "Count"), nullptr);
 }
@@ -368,11 +374,11 @@ TEST(ClassValidation, AuthorClassesNamedLikeFrameworkClassesAreCheckedAsAnyOther
     EXPECT_EQ(refused.id(), "QUARN:system:attributeMismatch");
     EXPECT_EQ(refused.arguments, (std::vector<resource_core::MessageArgument>{str("P")}));
 
-    for (const char *name : {"t.attributes.SystemProp", "t.attributes.SystemInterface"}) {
+    for (const char* name : {"t.attributes.SystemProp", "t.attributes.SystemInterface"}) {
         systemClass(name).property(Prop("P").attr("Logical")).define();
-        qcos::COSClass *cls = defined(name);
+        qcos::COSClass* cls = defined(name);
         ASSERT_NE(cls, nullptr) << name;
-        soqcos::impl::MetaProperty *p = recordOf(cls, "P");
+        soqcos::impl::MetaProperty* p = recordOf(cls, "P");
         ASSERT_NE(p, nullptr) << name;
         EXPECT_FALSE(p->Nontunable) << name;
         EXPECT_EQ(soqcos::getCustomMetaClassFromClassInfo(cls)->ownPropertyStates.size(), 1u)

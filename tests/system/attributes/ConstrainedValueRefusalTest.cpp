@@ -17,7 +17,7 @@ namespace {
 using namespace w6test::names;
 using settest::makeSet;
 
-constexpr const char *kModes = "t.constrainedvalue.Modes";
+constexpr const char* kModes = "t.constrainedvalue.Modes";
 
 class ConstrainedValueRefusal : public ::testing::Test {
 protected:
@@ -31,16 +31,16 @@ protected:
     }
 };
 
-qxArray *cellOfFast() {
-    qxArray *cell = qxCreateCellMatrix(1, 1);
+qxArray* cellOfFast() {
+    qxArray* cell = qxCreateCellMatrix(1, 1);
     qxSetCell(cell, 0, qxCreateString("Fast"));
     return cell;
 }
 
 TEST_F(ConstrainedValueRefusal, ValuesThatAreNotTextAreRefusedAndNothingIsStored) {
     struct Row {
-        const char *label;
-        qxArray *(*make)();
+        const char* label;
+        qxArray* (*make)();
     };
     const Row rows[] = {
         {"a number", [] { return qxCreateDoubleScalar(5); }},
@@ -55,7 +55,7 @@ TEST_F(ConstrainedValueRefusal, ValuesThatAreNotTextAreRefusedAndNothingIsStored
          }},
         {"a logical", [] { return qxCreateLogicalScalar(true); }},
     };
-    for (const Row &row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         Object obj(kModes);
         matrix::unique_array value(row.make());

@@ -133,7 +133,8 @@ TEST_F(AttributeValues, StrictDefaultsReadsBack) {
     EXPECT_FALSE(info->getValue(strict).scalarBool());
     r->strictDefaults = true;
 
-    soqcos::impl::MetaClass* system = soqcos::getCustomMetaClassByName(qcos::COSNameID("quarn.System"));
+    soqcos::impl::MetaClass* system =
+        soqcos::getCustomMetaClassByName(qcos::COSNameID("quarn.System"));
     ASSERT_NE(system, nullptr);
     EXPECT_FALSE(system->strictDefaults);
 }

@@ -20,28 +20,28 @@ namespace {
 
 using namespace w6test::names;
 
-constexpr const char *kAccumulator = "t.attributes.get.Accumulator";
-constexpr const char *kStates = "t.attributes.get.States";
-constexpr const char *kAllInactive = "t.attributes.get.AllInactive";
-constexpr const char *kScalarAnswer = "t.attributes.get.ScalarAnswer";
-constexpr const char *kSteppingQuery = "t.attributes.get.SteppingQuery";
-constexpr const char *kCountReadsStates = "t.attributes.get.CountReadsStates";
+constexpr const char* kAccumulator = "t.attributes.get.Accumulator";
+constexpr const char* kStates = "t.attributes.get.States";
+constexpr const char* kAllInactive = "t.attributes.get.AllInactive";
+constexpr const char* kScalarAnswer = "t.attributes.get.ScalarAnswer";
+constexpr const char* kSteppingQuery = "t.attributes.get.SteppingQuery";
+constexpr const char* kCountReadsStates = "t.attributes.get.CountReadsStates";
 
 // Reads and writes of a property by the class's own code.
-matrix::unique_array getOwn(Call &c, const char *name) {
+matrix::unique_array getOwn(Call& c, const char* name) {
     return matrix::unique_array(c.self()->getPropertyArray(name, c.definitionContext()));
 }
-void setOwn(Call &c, const char *name, qxArray *value) {
+void setOwn(Call& c, const char* name, qxArray* value) {
     const matrix::unique_array owned(value);
     c.self()->setPropertyArray(name, owned.get(), c.definitionContext());
 }
 
-double scalarOrZero(const qxArray *a) {
+double scalarOrZero(const qxArray* a) {
     return a != nullptr && !qxIsEmpty(a) ? qxGetScalar(a) : 0.0;
 }
 
-qxArray *column(std::vector<double> values) {
-    qxArray *a = qxCreateDoubleMatrix(values.size(), 1);
+qxArray* column(std::vector<double> values) {
+    qxArray* a = qxCreateDoubleMatrix(values.size(), 1);
     std::copy(values.begin(), values.end(), qxGetPr(a));
     return a;
 }
@@ -54,7 +54,7 @@ protected:
         ClassDef(kAccumulator)
             .inherits("quarn.System")
             .property(Prop("Total").setAccess(qcos::kAccessProtected).attr("DiscreteState"))
-            .method(Method("resetImpl").in("obj").access(qcos::kAccessProtected).body([](Call &c) {
+            .method(Method("resetImpl").in("obj").access(qcos::kAccessProtected).body([](Call& c) {
                 setOwn(c, "Total", qxCreateDoubleMatrix(0, 0));
             }))
             .method(Method("stepImpl")
@@ -62,7 +62,7 @@ protected:
                         .in("u")
                         .out("y")
                         .access(qcos::kAccessProtected)
-                        .body([](Call &c) {
+                        .body([](Call& c) {
                             const double total =
                                 scalarOrZero(getOwn(c, "Total").get()) + qxGetScalar(c.in(1));
                             setOwn(c, "Total", qxCreateDoubleScalar(total));
@@ -87,7 +87,7 @@ protected:
                         .in("name")
                         .out("flag")
                         .access(qcos::kAccessProtected)
-                        .body([](Call &c) { c.setOut(0, qxCreateLogicalScalar(true)); }))
+                        .body([](Call& c) { c.setOut(0, qxCreateLogicalScalar(true)); }))
             .define();
         // Answers with a raw logical scalar: "Tun" is inactive, "Other" is not.
         ClassDef(kScalarAnswer)
@@ -99,7 +99,7 @@ protected:
                         .in("name")
                         .out("flag", "logical scalar")
                         .access(qcos::kAccessProtected)
-                        .body([](Call &c) {
+                        .body([](Call& c) {
                             c.setOut(0, qxCreateLogicalScalar(qxArrayToUTF8(c.in(1)) == "Tun"));
                         }))
             .define();
@@ -112,7 +112,7 @@ protected:
                         .in("obj")
                         .out("n")
                         .access(qcos::kAccessProtected)
-                        .body([](Call &c) {
+                        .body([](Call& c) {
                             const double n = qxGetScalar(getOwn(c, "NT").get());
                             getOwn(c, "Ds");
                             c.setOut(0, qxCreateDoubleScalar(n));
@@ -122,7 +122,7 @@ protected:
                         .in("u")
                         .out("y")
                         .access(qcos::kAccessProtected)
-                        .body([](Call &c) { c.setOut(0, qxDuplicateArray(c.in(1))); }))
+                        .body([](Call& c) { c.setOut(0, qxDuplicateArray(c.in(1))); }))
             .define();
         // Its inactivity query steps the object, which locks it.
         ClassDef(kSteppingQuery)
@@ -134,10 +134,10 @@ protected:
                         .in("name")
                         .out("flag")
                         .access(qcos::kAccessProtected)
-                        .body([](Call &c) {
+                        .body([](Call& c) {
                             const matrix::unique_array u(qxCreateDoubleScalar(1));
-                            qxArray *in[2] = {c.in(0), u.get()};
-                            qxArray *out[1] = {nullptr};
+                            qxArray* in[2] = {c.in(0), u.get()};
+                            qxArray* out[1] = {nullptr};
                             host::callMethod("step", 1, out, 2, in);
                             qxDestroyArray(out[0]);
                             c.setOut(0, qxCreateLogicalScalar(false));
@@ -147,32 +147,32 @@ protected:
                         .in("u")
                         .out("y")
                         .access(qcos::kAccessProtected)
-                        .body([](Call &c) { c.setOut(0, qxDuplicateArray(c.in(1))); }))
+                        .body([](Call& c) { c.setOut(0, qxDuplicateArray(c.in(1))); }))
             .define();
     }
     void SetUp() override { host::warnings().clear(); }
     void TearDown() override { host::warnings().clear(); }
 };
 
-double stepOnce(const Object &obj, double u) {
+double stepOnce(const Object& obj, double u) {
     const matrix::unique_array in(qxCreateDoubleScalar(u));
-    qxArray *args[2] = {const_cast<qxArray *>(obj.array()), in.get()};
-    qxArray *out[1] = {nullptr};
+    qxArray* args[2] = {const_cast<qxArray*>(obj.array()), in.get()};
+    qxArray* out[1] = {nullptr};
     host::callMethod("step", 1, out, 2, args);
     const matrix::unique_array y(out[0]);
     return qxGetScalar(y.get());
 }
 
-void callNoResult(const Object &obj, const char *method) {
-    qxArray *args[1] = {const_cast<qxArray *>(obj.array())};
-    qxArray *out[1] = {nullptr};
+void callNoResult(const Object& obj, const char* method) {
+    qxArray* args[1] = {const_cast<qxArray*>(obj.array())};
+    qxArray* out[1] = {nullptr};
     host::callMethod(method, 0, out, 1, args);
     qxDestroyArray(out[0]);
 }
 
 // The hooks called as the class-object system calls them.
 struct Member {
-    Member(const Object &obj, const char *name)
+    Member(const Object& obj, const char* name)
         : object(obj.self(), 2), property(obj.self()->findProperty(name), 2) {}
     qcos::COSInterfacePtr object;
     qcos::COSInterfacePtr property;
@@ -196,7 +196,7 @@ TEST_F(CustomPropertyGet, DiscreteStateHeldByTheManagerAccumulatesAcrossStepsAnd
 
 TEST_F(CustomPropertyGet, StateThatTheManagerNeverSetReadsTheStoredValue) {
     Object obj(kStates);
-    for (const char *name : {"DsHeld", "Cs"}) {
+    for (const char* name : {"DsHeld", "Cs"}) {
         const matrix::unique_array read(obj.self()->getPropertyArray(name));
         ASSERT_NE(read, nullptr) << name;
         EXPECT_TRUE(qxIsEmpty(read.get())) << name;
@@ -208,7 +208,7 @@ TEST_F(CustomPropertyGet, ContinuousStateReadsTheManagerValueAndItsReleaseDestro
     const matrix::unique_array value(column({1, 2, 7}));
     obj.setOwn("Cs", value.get());
     Member cs(obj, "Cs");
-    const qcos::COSClient *client = qcos::COSGetPublicClient();
+    const qcos::COSClient* client = qcos::COSGetPublicClient();
     // A get and its release in pairs, as the class-object system makes them; a release that
     // did not destroy the manager's duplicate would leak.
     for (int i = 0; i < 2; ++i) {
@@ -239,7 +239,7 @@ TEST_F(CustomPropertyGet, DiscreteStatesReadFromWhereTheyLive) {
 TEST_F(CustomPropertyGet, TunableReadsAreRefusedWhileTheGuardIsSet) {
     Object obj(kStates);
     const soqcos::detail::SaveAndRestore guard(obj.sysObj().tunableReadGuard, std::uint8_t{1});
-    for (const char *name : {"Ds", "Cs"}) {
+    for (const char* name : {"Ds", "Cs"}) {
         const resource_core::BaseMsgID msg =
             raisedMessage([&] { obj.self()->getPropertyArray(name); });
         EXPECT_EQ(msg.id(), "QUARN:system:invalidTunableReadAccess") << name;
@@ -280,7 +280,7 @@ TEST_F(CustomPropertyGet, OrdinaryReadWarnsOnlyForExternalClients) {
     const qcos::COSValue own = soqcos::customGetProperty(obj.ownClient(), tun.object, tun.property);
     soqcos::releaseCustomPropertyValue(obj.ownClient(), tun.object, tun.property, own);
     EXPECT_TRUE(host::warnings().recorded().empty());
-    const qcos::COSClient *user = qcos::COSGetPublicClient();
+    const qcos::COSClient* user = qcos::COSGetPublicClient();
     const qcos::COSValue outside = soqcos::customGetProperty(user, tun.object, tun.property);
     soqcos::releaseCustomPropertyValue(user, tun.object, tun.property, outside);
     EXPECT_EQ(host::warnings().recorded().size(), 1u);
@@ -328,7 +328,7 @@ TEST_F(GeneratedCode, CompiledObjectAnswersWhatTheGeneratedCodeHolds) {
     Object obj(kStates);
     std::vector<std::string> seen;
     host::registerFunction("quarn.system.SysQex.SM_get",
-                           [&seen](int nOut, qxArray **out, int nIn, qxArray *const *in) {
+                           [&seen](int nOut, qxArray** out, int nIn, qxArray* const* in) {
                                ASSERT_EQ(nIn, 2);
                                ASSERT_EQ(nOut, 1);
                                seen.push_back(std::to_string(qxGetScalar(in[0])));
@@ -353,7 +353,7 @@ TEST_F(GeneratedCode, ScalarTypedPropertyGetsTheGeneratedValueAsItsScalar) {
     Object obj(kStates);
     host::registerFunction(
         "quarn.system.SysQex.SM_get",
-        [](int, qxArray **out, int, qxArray *const *) { out[0] = qxCreateDoubleScalar(6.5); });
+        [](int, qxArray** out, int, qxArray* const*) { out[0] = qxCreateDoubleScalar(6.5); });
     obj.sysObj().generatedCodeHandle = qxCreateDoubleScalar(42);
     Member d(obj, "D");
     const qcos::COSValue value = soqcos::customGetProperty(obj.ownClient(), d.object, d.property);
@@ -363,7 +363,7 @@ TEST_F(GeneratedCode, ScalarTypedPropertyGetsTheGeneratedValueAsItsScalar) {
     // An answer that is no scalar is refused; it is destroyed all the same.
     host::registerFunction(
         "quarn.system.SysQex.SM_get",
-        [](int, qxArray **out, int, qxArray *const *) { out[0] = qxCreateDoubleMatrix(2, 2); });
+        [](int, qxArray** out, int, qxArray* const*) { out[0] = qxCreateDoubleMatrix(2, 2); });
     EXPECT_THROW(soqcos::customGetProperty(obj.ownClient(), d.object, d.property),
                  foundation::core::except::IException);
 }

@@ -94,7 +94,8 @@ TEST_F(CustomPropertySetStates, PropertyBackedDiscreteStateIsStoredInTheProperty
     sysobj::StateManager& states = obj.sysObj().discreteStates();
     const int index = states.getStateIndexForQCOS("Ds");
     ASSERT_GE(index, 0);
-    EXPECT_EQ(states.getStateSpecification(index).kind, sysobj::StateSpecification::kPropertyBacked);
+    EXPECT_EQ(states.getStateSpecification(index).kind,
+              sysobj::StateSpecification::kPropertyBacked);
 }
 
 TEST_F(CustomPropertySetStates, DiscreteStateThatIsNotPropertyBackedGoesToTheManagerOnly) {
@@ -150,7 +151,7 @@ TEST_F(CustomPropertySetStates, DiscreteStateIsWrittenWhileTunableWritesAreRefus
     const soqcos::detail::SaveAndRestore guard(obj.sysObj().tunableWriteGuard, std::uint8_t{1});
     EXPECT_EQ(raisedID([&] { obj.setOwn("Tun", 2); }), "QUARN:system:invalidTunableModAccess");
     obj.setOwn("Ds", 3); // a public state, as processTunedPropertiesImpl writes it
-    sysobj::StateManager &states = obj.sysObj().discreteStates();
+    sysobj::StateManager& states = obj.sysObj().discreteStates();
     matrix::unique_array held(states.getState(states.getStateIndexForQCOS("Ds")));
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(qxGetScalar(held.get()), 3.0);
@@ -183,7 +184,8 @@ TEST_F(CustomPropertySetStates, BlockAcceptsSingleOverDoubleOfTheSameComplexity)
     Object obj(kStates);
     InBlock block(obj.sysObj());
     matrix::unique_array complexSingle(qxCreateNumericMatrix(1, 1, qxSINGLE_CLASS, qxCOMPLEX));
-    const resource_core::BaseMsgID msg = raisedMessage([&] { obj.set("Tun", complexSingle.get()); });
+    const resource_core::BaseMsgID msg =
+        raisedMessage([&] { obj.set("Tun", complexSingle.get()); });
     EXPECT_EQ(msg.id(), "QUARN:system:propTunableSpecsChangedSystemBlock");
     EXPECT_TRUE(msg.arguments.empty());
     matrix::unique_array i32(qxCreateNumericMatrix(1, 1, qxINT32_CLASS));
@@ -213,8 +215,8 @@ TEST_F(CustomPropertySetStates, BlockWidensTheImaginaryPartFromTheImaginaryData)
     obj.set("Tun", complexDouble.get());
     InBlock block(obj.sysObj());
     matrix::unique_array single(qxCreateNumericMatrix(1, 2, qxSINGLE_CLASS, qxCOMPLEX));
-    auto *re = static_cast<float *>(qxGetData(single.get()));
-    auto *im = static_cast<float *>(qxGetImagData(single.get()));
+    auto* re = static_cast<float*>(qxGetData(single.get()));
+    auto* im = static_cast<float*>(qxGetImagData(single.get()));
     re[0] = 1.5f;
     re[1] = 2.5f;
     im[0] = -3.0f;

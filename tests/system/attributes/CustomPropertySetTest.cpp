@@ -61,9 +61,7 @@ protected:
             .define();
     }
 
-    void SetUp() override {
-        host::warnings().clear();
-    }
+    void SetUp() override { host::warnings().clear(); }
 };
 
 // ---- constant methods ----

@@ -34,7 +34,9 @@ public:
     }
 
     // A set through the public client (as a user's assignment).
-    void set(const char* name, const qxArray* value) const { self()->setPropertyArray(name, value); }
+    void set(const char* name, const qxArray* value) const {
+        self()->setPropertyArray(name, value);
+    }
     void set(const char* name, double value) const {
         matrix::unique_array v(qxCreateDoubleScalar(value));
         set(name, v.get());

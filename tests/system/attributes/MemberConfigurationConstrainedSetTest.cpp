@@ -107,8 +107,8 @@ TEST(ConstrainedSetType, AnswerOfTheHostFunction) {
         {"t.w4.TypeOther", answering("Other"), soqcos::kConstrainedSetUnspecified},
         {"t.w4.TypeFailing",
          [](int, qxArray**, int, qxArray* const*) {
-             foundation::core::except::throwHostError(
-                 resource_core::BaseMsgID("quarnhost:function", "undefinedFunction", {std::string("x")}));
+             foundation::core::except::throwHostError(resource_core::BaseMsgID(
+                 "quarnhost:function", "undefinedFunction", {std::string("x")}));
          },
          soqcos::kConstrainedSetUnspecified},
     };
@@ -131,7 +131,8 @@ TEST(CallFindMatch, ConvertsTheMatchToTheSetType) {
         const char* className;
     };
     for (const Row& row : {Row{0, "char"}, Row{1, "char"}, Row{2, "string"}}) {
-        matrix::unique_array match = soqcos::callFindMatch(set.get(), given.get(), "Mode", row.type);
+        matrix::unique_array match =
+            soqcos::callFindMatch(set.get(), given.get(), "Mode", row.type);
         ASSERT_TRUE(match) << row.type;
         EXPECT_EQ(qxGetClassName(match.get()), row.className) << row.type;
         EXPECT_EQ(soqcos::toU16StringCopy(match, true), u"Slow") << row.type;
@@ -147,9 +148,8 @@ TEST(CallFindMatch, TextOutsideTheSetRaisesTheSetsError) {
     const resource_core::BaseMsgID msg = testing_support::raisedMessage(
         [&] { soqcos::callFindMatch(set.get(), given.get(), "Mode", 1); });
     EXPECT_EQ(msg.id(), "quarnhost:cos:invalidValueForType");
-    EXPECT_EQ(msg.arguments,
-              std::vector<resource_core::MessageArgument>{
-                  resource_core::MessageArgument(std::u16string(u"Mode"))});
+    EXPECT_EQ(msg.arguments, std::vector<resource_core::MessageArgument>{
+                                 resource_core::MessageArgument(std::u16string(u"Mode"))});
 }
 
 } // namespace

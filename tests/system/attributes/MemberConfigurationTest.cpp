@@ -108,7 +108,8 @@ TEST(ImplInventory, NondirectClassCountsOutputImpl) {
     ClassDef("t.w4.Nondirect")
         .inherits("quarn.System")
         .inherits("quarn.system.mixin.Nondirect")
-        .method(Method("outputImpl").in("obj").in("u").in("v").out("y").access(qcos::kAccessProtected))
+        .method(
+            Method("outputImpl").in("obj").in("u").in("v").out("y").access(qcos::kAccessProtected))
         .method(implMethod("updateImpl"))
         .method(Method("stepImpl").in("obj").out("a").out("b").access(qcos::kAccessProtected))
         .define();
@@ -195,13 +196,18 @@ TEST(MergedTables, OwnThenFirstSuperclassWins) {
         .property(Prop("Q"))
         .define();
     ClassDef("t.w4.MergeAB").inherits("t.w4.MergeA").inherits("t.w4.MergeB").define();
-    ClassDef("t.w4.MergeOwn").inherits("t.w4.MergeAB").property(Prop("P").attr("Nontunable")).define();
+    ClassDef("t.w4.MergeOwn")
+        .inherits("t.w4.MergeAB")
+        .property(Prop("P").attr("Nontunable"))
+        .define();
     MetaClass& a = recordOf("t.w4.MergeA");
     MetaClass& b = recordOf("t.w4.MergeB");
     MetaClass& ab = recordOf("t.w4.MergeAB");
     MetaClass& own = recordOf("t.w4.MergeOwn");
-    EXPECT_EQ(soqcos::findPropertyState(ab, std::string("P")), soqcos::findPropertyState(a, std::string("P")));
-    EXPECT_EQ(soqcos::findPropertyState(ab, std::string("Q")), soqcos::findPropertyState(b, std::string("Q")));
+    EXPECT_EQ(soqcos::findPropertyState(ab, std::string("P")),
+              soqcos::findPropertyState(a, std::string("P")));
+    EXPECT_EQ(soqcos::findPropertyState(ab, std::string("Q")),
+              soqcos::findPropertyState(b, std::string("Q")));
     soqcos::impl::MetaProperty* ownP = soqcos::findPropertyState(own, std::string("P"));
     ASSERT_NE(ownP, nullptr);
     EXPECT_EQ(ownP->owner, &own);

@@ -64,8 +64,11 @@ TEST(TextConversion, ToU16StringTable) {
         {"2x3 char strict", [] { return charArray(2, 3, u"abcdef"); }, true, Outcome::NotText, u""},
         {"2x3 char non-strict", [] { return charArray(2, 3, u"abcdef"); }, false, Outcome::Text,
          u"abcdef"},
-        {"1x1x2 char strict", [] { return qxCreateCharArray({1, 1, 2}); }, true, Outcome::NotText,
-         u""},
+        {"1x1x2 char strict",
+         [] {
+             return qxCreateCharArray({1, 1, 2});
+         },
+         true, Outcome::NotText, u""},
         {"string scalar", [] { return qxCreateStringScalar(u"h\u00e9llo"); }, true, Outcome::Text,
          u"h\u00e9llo"},
         {"empty string scalar", [] { return qxCreateStringScalar(u""); }, true, Outcome::Text, u""},

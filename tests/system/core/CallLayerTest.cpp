@@ -20,18 +20,18 @@ namespace {
 
 using namespace w3test::names;
 
-void defineCount(const char *className, const char *method, std::function<qxArray *()> answer) {
+void defineCount(const char* className, const char* method, std::function<qxArray*()> answer) {
     ClassDef(className)
         .inherits("quarn.System")
         .method(implMethod(method).in("obj").out("n").body(
-            [answer](Call &c) { c.setOut(0, answer()); }))
+            [answer](Call& c) { c.setOut(0, answer()); }))
         .define();
 }
 
 TEST(CallLayerCounts, AuthoredGetNumInputsImplMustAnswerANonnegativeIntegerScalar) {
     struct Case {
-        const char *what;
-        std::function<qxArray *()> answer;
+        const char* what;
+        std::function<qxArray*()> answer;
         int expected; // -1: refused
     };
     const Case cases[] = {
@@ -42,13 +42,13 @@ TEST(CallLayerCounts, AuthoredGetNumInputsImplMustAnswerANonnegativeIntegerScala
         {"1-by-2", [] { return qxCreateDoubleMatrix(1, 2); }, -1},
         {"2^31", [] { return qxCreateDoubleScalar(2147483648.0); }, -1},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         defineCount("t.w3.Gni", "getNumInputsImpl", c.answer);
         TestObject o("t.w3.Gni");
         o.record().hasGetNumInputsImpl = true;
         if (c.expected >= 0) {
             EXPECT_EQ(soqcos::impl::callGetNumInputsImpl(o.impl(), o.obj()), c.expected) << c.what;
-            soqcos::Instance *handle = soqcos::getInstance(omGetLiveArrayElement(o.array(), 0));
+            soqcos::Instance* handle = soqcos::getInstance(omGetLiveArrayElement(o.array(), 0));
             EXPECT_EQ(soqcos::callGetNumInputsImpl(handle, o.obj()), c.expected)
                 << "exported: " << c.what;
         } else {
@@ -73,29 +73,29 @@ TEST(CallLayerCounts, DefaultGetNumInputsImplAnswersFromTheStepMethodWithoutARan
 
 TEST(CallLayerCounts, ReentryFromInsideACountMethodIsRefused) {
     struct Case {
-        const char *method;
-        std::function<void(soqcos::impl::Instance &, qcos::COSValue)> reenter;
+        const char* method;
+        std::function<void(soqcos::impl::Instance&, qcos::COSValue)> reenter;
         Args args;
     };
     const Case cases[] = {
         {"getNumInputsImpl",
-         [](soqcos::impl::Instance &i, qcos::COSValue obj) {
+         [](soqcos::impl::Instance& i, qcos::COSValue obj) {
              soqcos::impl::callGetNumInputsImpl(i, obj);
          },
          {str("nargin(obj)"), str("getNumInputImpl")}},
         {"getNumOutputsImpl",
-         [](soqcos::impl::Instance &i, qcos::COSValue obj) {
+         [](soqcos::impl::Instance& i, qcos::COSValue obj) {
              soqcos::impl::callGetNumOutputsImpl(i, obj);
          },
          {str("nargout(obj)"), str("getNumOutputImpl")}},
     };
-    for (const Case &outer : {cases[0], cases[1]}) {
-        for (const Case &inner : {cases[0], cases[1]}) {
+    for (const Case& outer : {cases[0], cases[1]}) {
+        for (const Case& inner : {cases[0], cases[1]}) {
             auto reenter = inner.reenter;
             ClassDef("t.w3.Reenter")
                 .inherits("quarn.System")
-                .method(implMethod(outer.method).in("obj").out("n").body([reenter](Call &c) {
-                    soqcos::Instance *handle = soqcos::getInstance(c.self());
+                .method(implMethod(outer.method).in("obj").out("n").body([reenter](Call& c) {
+                    soqcos::Instance* handle = soqcos::getInstance(c.self());
                     reenter(*handle->getImpl(), c.in(0));
                     c.setOut(0, qxCreateDoubleScalar(1));
                 }))
@@ -110,7 +110,7 @@ TEST(CallLayerCounts, ReentryFromInsideACountMethodIsRefused) {
                     soqcos::impl::callGetNumOutputsImpl(o.impl(), o.obj());
                 }
                 ADD_FAILURE() << "expected a re-entry error";
-            } catch (const foundation::core::except::IMsgIDException &e) {
+            } catch (const foundation::core::except::IMsgIDException& e) {
                 EXPECT_EQ(e.getMessageID().id(), "QUARN:system:cannotCallNargInOutFromGNIIorGNOI");
                 EXPECT_EQ(e.getMessageID().arguments, inner.args)
                     << outer.method << " calling " << inner.method;
@@ -125,7 +125,7 @@ TEST(CallLayerCounts, ReentryFromInsideACountMethodIsRefused) {
 TEST(CallLayerCounts, CountMethodsSeeTheQueryAndTunableReadFlags) {
     ClassDef("t.w3.GnoFlags")
         .inherits("quarn.System")
-        .method(implMethod("getNumOutputsImpl").in("obj").out("n").body([](Call &c) {
+        .method(implMethod("getNumOutputsImpl").in("obj").out("n").body([](Call& c) {
             w3test::callLog().push_back("flags " + [&] {
                 std::ostringstream os;
                 os << w3test::flagsOf(w3test::sysObjOf(c));
@@ -147,11 +147,11 @@ TEST(CallLayerCounts, CountMethodsSeeTheQueryAndTunableReadFlags) {
 TEST(CallLayerCounts, GetNumOutputsImplIsCalledWithTheObjectOnlyAndGetNumInputsImplIsChecked) {
     ClassDef("t.w3.ExtraArg")
         .inherits("quarn.System")
-        .method(implMethod("getNumOutputsImpl").in("obj").in("x").out("n").body([](Call &c) {
+        .method(implMethod("getNumOutputsImpl").in("obj").in("x").out("n").body([](Call& c) {
             w3test::callLog().push_back("nargin " + std::to_string(c.nargin()));
             c.setOut(0, qxCreateDoubleScalar(1));
         }))
-        .method(implMethod("getNumInputsImpl").in("obj").in("x").out("n").body([](Call &c) {
+        .method(implMethod("getNumInputsImpl").in("obj").in("x").out("n").body([](Call& c) {
             c.setOut(0, qxCreateDoubleScalar(1));
         }))
         .define();
@@ -189,11 +189,11 @@ TEST(CallLayerCounts, OutputCountShortcutWithoutStrictDefaultsIsNotCached) {
 TEST(CallLayerSize, LegacyLockModeAsksIsInputSizeLockedImpl) {
     ClassDef("t.w3.SizeStyle")
         .inherits("quarn.System")
-        .method(implMethod("isInputSizeMutableImpl").in("obj").in("i").out("f").body([](Call &c) {
+        .method(implMethod("isInputSizeMutableImpl").in("obj").in("i").out("f").body([](Call& c) {
             w3test::callLog().push_back("mutable");
             c.setOut(0, qxCreateLogicalScalar(true));
         }))
-        .method(implMethod("isInputSizeLockedImpl").in("obj").in("i").out("f").body([](Call &c) {
+        .method(implMethod("isInputSizeLockedImpl").in("obj").in("i").out("f").body([](Call& c) {
             w3test::callLog().push_back("locked");
             c.setOut(0, qxCreateDoubleScalar(0));
         }))
@@ -222,7 +222,7 @@ TEST(CallLayerSize, LegacyLockModeAsksIsInputSizeLockedImpl) {
 TEST(CallLayerSize, NonLogicalSizeAnswerRaisesInvalidLogicalReturn) {
     ClassDef("t.w3.SizeBad")
         .inherits("quarn.System")
-        .method(implMethod("isInputSizeMutableImpl").in("obj").in("i").out("f").body([](Call &c) {
+        .method(implMethod("isInputSizeMutableImpl").in("obj").in("i").out("f").body([](Call& c) {
             c.setOut(0, qxCreateDoubleMatrix(2, 2));
         }))
         .define();
@@ -243,14 +243,14 @@ TEST(CallLayerSize, NonLogicalSizeAnswerRaisesInvalidLogicalReturn) {
 TEST(CallLayerChange, InputChangeMethodIsChosenByTheLockStyle) {
     ClassDef("t.w3.Change")
         .inherits("quarn.System")
-        .method(implMethod("processInputSizeChangeImpl").in("obj").in("u").body([](Call &c) {
+        .method(implMethod("processInputSizeChangeImpl").in("obj").in("u").body([](Call& c) {
             w3test::callLog().push_back("size " + std::to_string(c.nargin()));
         }))
         .method(implMethod("processInputSpecificationChangeImpl")
                     .in("obj")
                     .in("u")
                     .in("v")
-                    .body([](Call &c) {
+                    .body([](Call& c) {
                         w3test::callLog().push_back("format change " + std::to_string(c.nargin()));
                     }))
         .define();
@@ -271,8 +271,8 @@ TEST(CallLayerChange, InputChangeMethodIsChosenByTheLockStyle) {
 TEST(CallLayerSetup, SetupImplGetsNoParameterInputsAndItsOutputsAreDiscarded) {
     ClassDef("t.w3.SetupParams")
         .inherits("quarn.System")
-        .method(implMethod("setupImpl").in("obj").in("u").out("a").body([](Call &c) {
-            const sysobj::SysObj &s = w3test::sysObjOf(c);
+        .method(implMethod("setupImpl").in("obj").in("u").out("a").body([](Call& c) {
+            const sysobj::SysObj& s = w3test::sysObjOf(c);
             w3test::callLog().push_back("nargin " + std::to_string(c.nargin()) + " impl " +
                                         std::to_string(s.inImplCall) + " write " +
                                         std::to_string(s.tunableWriteGuard));
@@ -295,7 +295,7 @@ TEST(CallLayerSetup, SetupImplGetsNoParameterInputsAndItsOutputsAreDiscarded) {
 TEST(CallLayerSetup, SetupImplAlwaysGetsTheObjectWhateverTheParameterInputs) {
     ClassDef("t.w3.SetupManyParams")
         .inherits("quarn.System")
-        .method(implMethod("setupImpl").in("obj").varargin().body([](Call &c) {
+        .method(implMethod("setupImpl").in("obj").varargin().body([](Call& c) {
             w3test::callLog().push_back("nargin " + std::to_string(c.nargin()) +
                                         (c.self() != nullptr ? " object" : " no object"));
         }))
@@ -314,7 +314,7 @@ TEST(CallLayerSetup, SetupImplAlwaysGetsTheObjectWhateverTheParameterInputs) {
 TEST(CallLayerSetup, FailingSetupImplResetsThePropagationPhase) {
     ClassDef("t.w3.SetupFails")
         .inherits("quarn.System")
-        .method(implMethod("setupImpl").in("obj").out("a").body([](Call &c) {
+        .method(implMethod("setupImpl").in("obj").out("a").body([](Call& c) {
             c.setOut(0, qxCreateDoubleScalar(1)); // made before the failure: destroyed
             w3test::authorFails();
         }))
@@ -333,8 +333,8 @@ TEST(CallLayerSetup, FailingSetupImplResetsThePropagationPhase) {
 TEST(CallLayerSetup, ValidateInputsImplRunsWithTheQueryFlag) {
     ClassDef("t.w3.ValidateInputs")
         .inherits("quarn.System")
-        .method(implMethod("validateInputsImpl").in("obj").in("u").body([](Call &c) {
-            const sysobj::SysObj &s = w3test::sysObjOf(c);
+        .method(implMethod("validateInputsImpl").in("obj").in("u").body([](Call& c) {
+            const sysobj::SysObj& s = w3test::sysObjOf(c);
             w3test::callLog().push_back("nargin " + std::to_string(c.nargin()) + " query " +
                                         std::to_string(s.inQueryCall));
         }))
@@ -352,21 +352,21 @@ TEST(CallLayerSetup, ValidateInputsImplRunsWithTheQueryFlag) {
 
 TEST(CallLayerReset, ResetAndReleaseCheckTheirSignatureBeforeRunning) {
     struct Case {
-        const char *method;
-        std::function<void(soqcos::impl::Instance &, qcos::COSValue)> call;
+        const char* method;
+        std::function<void(soqcos::impl::Instance&, qcos::COSValue)> call;
     };
     const Case cases[] = {
-        {"resetImpl", [](soqcos::impl::Instance &i,
+        {"resetImpl", [](soqcos::impl::Instance& i,
                          qcos::COSValue obj) { soqcos::impl::callResetImpl(i, obj); }},
-        {"releaseImpl", [](soqcos::impl::Instance &i,
+        {"releaseImpl", [](soqcos::impl::Instance& i,
                            qcos::COSValue obj) { soqcos::impl::callReleaseImpl(i, obj); }},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         const std::string name = c.method;
         ClassDef("t.w3.ResetRelease")
             .inherits("quarn.System")
             .method(implMethod(c.method).in("obj").out("y").body(
-                [name](Call &) { w3test::callLog().push_back(name); }))
+                [name](Call&) { w3test::callLog().push_back(name); }))
             .define();
         TestObject bad("t.w3.ResetRelease");
         w3test::callLog().clear();
@@ -377,7 +377,7 @@ TEST(CallLayerReset, ResetAndReleaseCheckTheirSignatureBeforeRunning) {
 
         ClassDef("t.w3.ResetRelease")
             .inherits("quarn.System")
-            .method(implMethod(c.method).in("obj").body([name](Call &call) {
+            .method(implMethod(c.method).in("obj").body([name](Call& call) {
                 w3test::callLog().push_back(name + " impl " +
                                             std::to_string(w3test::sysObjOf(call).inImplCall));
             }))

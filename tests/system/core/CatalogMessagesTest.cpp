@@ -81,7 +81,7 @@ TEST(CatalogMessages, EveryKeyHasATextInTheHostCatalog) {
         ++checked;
     };
 #define SYSTEM_MSG(key, kinds) check(QUARN::system::key::kCatalog, QUARN::system::key::kKey);
-#define ENUMERATION_MSG(key, kinds) \
+#define ENUMERATION_MSG(key, kinds)                                                                \
     check(QUARN::system::enumeration::key::kCatalog, QUARN::system::enumeration::key::kKey);
 #define STRING_MSG(key, kinds) check(QUARN::string::key::kCatalog, QUARN::string::key::kKey);
 #include "core/CatalogMessages.def"
@@ -106,8 +106,8 @@ TEST(CatalogMessages, ConstructorsTakeExactlyTheDeclaredArguments) {
     static_assert(!std::is_constructible_v<invalidLogicalReturn, int>, "a number for a text");
     static_assert(!std::is_constructible_v<invalidLogicalReturn, std::u16string>,
                   "UTF-16 text for narrow text");
-    static_assert(std::is_constructible_v<DimsConstraintNotSameAsPreCompSize, int, unsigned,
-                                          std::int64_t>);
+    static_assert(
+        std::is_constructible_v<DimsConstraintNotSameAsPreCompSize, int, unsigned, std::int64_t>);
     static_assert(
         !std::is_constructible_v<DimsConstraintNotSameAsPreCompSize, std::string, int, int>,
         "a text for a number");
@@ -124,21 +124,17 @@ TEST(CatalogMessages, ConstructorsTakeExactlyTheDeclaredArguments) {
 }
 
 // One sample value per argument kind; position `i` makes each sample distinct.
-template <class Kind>
-Kind sampleArgument(std::size_t i);
+template <class Kind> Kind sampleArgument(std::size_t i);
 
-template <>
-soqcos::catalog::Number sampleArgument<soqcos::catalog::Number>(std::size_t i) {
+template <> soqcos::catalog::Number sampleArgument<soqcos::catalog::Number>(std::size_t i) {
     return soqcos::catalog::Number(static_cast<std::int64_t>(7000 + i));
 }
 
-template <>
-soqcos::catalog::Text sampleArgument<soqcos::catalog::Text>(std::size_t i) {
+template <> soqcos::catalog::Text sampleArgument<soqcos::catalog::Text>(std::size_t i) {
     return soqcos::catalog::Text("argText" + std::to_string(i));
 }
 
-template <>
-soqcos::catalog::UserText sampleArgument<soqcos::catalog::UserText>(std::size_t i) {
+template <> soqcos::catalog::UserText sampleArgument<soqcos::catalog::UserText>(std::size_t i) {
     return soqcos::catalog::UserText(u"argUser" + std::u16string(1, char16_t(u'0' + i)));
 }
 
@@ -176,17 +172,15 @@ void checkFormatsWithDeclaredArguments(std::index_sequence<I...>) {
     }
 }
 
-template <class Message>
-void checkFormatsWithDeclaredArguments() {
+template <class Message> void checkFormatsWithDeclaredArguments() {
     checkFormatsWithDeclaredArguments<Message>(
         std::make_index_sequence<std::tuple_size_v<typename Message::ArgumentKinds>>());
 }
 
 TEST(CatalogMessages, EveryKeyFormatsWithItsDeclaredArgumentsAndLeavesNoPlaceholder) {
     std::size_t checked = 0;
-#define SYSTEM_MSG(key, kinds) \
-    checkFormatsWithDeclaredArguments<QUARN::system::key>(), ++checked;
-#define ENUMERATION_MSG(key, kinds) \
+#define SYSTEM_MSG(key, kinds) checkFormatsWithDeclaredArguments<QUARN::system::key>(), ++checked;
+#define ENUMERATION_MSG(key, kinds)                                                                \
     checkFormatsWithDeclaredArguments<QUARN::system::enumeration::key>(), ++checked;
 #define STRING_MSG(key, kinds) checkFormatsWithDeclaredArguments<QUARN::string::key>(), ++checked;
 #include "core/CatalogMessages.def"

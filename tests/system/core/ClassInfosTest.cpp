@@ -30,10 +30,7 @@ struct Case {
     ClassInfoAnswers expected;
 };
 
-template <class T>
-std::unique_ptr<qcos::COSClassInfo> make() {
-    return std::make_unique<T>();
-}
+template <class T> std::unique_ptr<qcos::COSClassInfo> make() { return std::make_unique<T>(); }
 
 constexpr const char* kMeta = "quarn.system.SysObjCustomMetaClass";
 
@@ -49,18 +46,18 @@ std::vector<Case> cases() {
                  {"SysObjCustomMetaClass", "Custom meta-data class info for System objects", false,
                   false, 0, false, 0, 0, false, false, nullptr}});
     c.push_back({make<soqcos::CustomMetaPropCI>(),
-                 {"CustomMetaProp", "Custom meta-data property info for S-Components", false,
-                  false, 0, true, 1, 3, false, true, nullptr}});
+                 {"CustomMetaProp", "Custom meta-data property info for S-Components", false, false,
+                  0, true, 1, 3, false, true, nullptr}});
     c.push_back({make<soqcos::SystemAttributesCI>(),
                  {"SystemAttributes", "Base class for System object custom property attributes",
                   true, true, 1, true, 5, 0, true, true, kMeta}});
     c.push_back({make<soqcos::NondirectCI>(),
                  {"NondirectCore", "Output Update mixin for System objects", false, false, 0, true,
                   5, 0, true, true, nullptr}});
-    c.push_back({make<soqcos::PropagatesCI>(),
-                 {"PropagatesCore",
-                  "Mixin for System objects to enable model compilation (propagation)", false,
-                  false, 0, true, 5, 0, true, true, nullptr}});
+    c.push_back(
+        {make<soqcos::PropagatesCI>(),
+         {"PropagatesCore", "Mixin for System objects to enable model compilation (propagation)",
+          false, false, 0, true, 5, 0, true, true, nullptr}});
     c.push_back({make<soqcos::SampleTimeInternalCI>(),
                  {"SampleTimeInternalCore", "Internal Sample Time mixin for System objects", false,
                   false, 0, true, 5, 0, true, true, nullptr}});

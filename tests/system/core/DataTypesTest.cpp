@@ -69,8 +69,8 @@ TEST(DataTypes, AcceptAndRejectAsTheirBounds) {
 TEST(DataTypes, RaisingValidationNamesTheBound) {
     namespace except = foundation::core::except;
     matrix::unique_array minusOne(qxCreateDoubleScalar(-1));
-    for (auto [name, bound] : {std::pair<const char*, std::int64_t>{"PositiveInteger", 1},
-                               {"NonnegativeInteger", 0}}) {
+    for (auto [name, bound] :
+         {std::pair<const char*, std::int64_t>{"PositiveInteger", 1}, {"NonnegativeInteger", 0}}) {
         try {
             type(name)->validate(minusOne.get(), true);
             ADD_FAILURE() << name << " accepted -1";
@@ -131,8 +131,9 @@ TEST(DataTypes, ConversionFromAnyGivesEmptyDefaults) {
         const char* target;
         const char* className;
     };
-    for (const Case& c : {Case{"struct", "struct"}, Case{"coretest.types.Thing", "coretest.types.Thing"},
-                          Case{"PositiveInteger", "double"}, Case{"int8", "int8"}}) {
+    for (const Case& c :
+         {Case{"struct", "struct"}, Case{"coretest.types.Thing", "coretest.types.Thing"},
+          Case{"PositiveInteger", "double"}, Case{"int8", "int8"}}) {
         soqcos::SysObjAnyMC conversion(c.target);
         matrix::unique_array v(conversion.convert(qcos::COSValue()).array());
         ASSERT_NE(v, nullptr) << c.target;
@@ -192,8 +193,7 @@ TEST(DataTypes, EqualityDecidesOnTheHostFunctionsAnswer) {
         {"double 0.5 (truncates to 0)", [] { return qxCreateDoubleScalar(0.5); }, false},
         {"double 3e9 (beyond int)", [] { return qxCreateDoubleScalar(3e9); }, true},
         {"double -3e9 (beyond int)", [] { return qxCreateDoubleScalar(-3e9); }, true},
-        {"Inf", [] { return qxCreateDoubleScalar(std::numeric_limits<double>::infinity()); },
-         true},
+        {"Inf", [] { return qxCreateDoubleScalar(std::numeric_limits<double>::infinity()); }, true},
         {"NaN", [] { return qxCreateDoubleScalar(std::nan("")); }, false},
         {"empty", [] { return qxCreateDoubleMatrix(0, 0); }, false},
         {"an error of the call", nullptr, false},
@@ -202,13 +202,12 @@ TEST(DataTypes, EqualityDecidesOnTheHostFunctionsAnswer) {
     matrix::unique_array two(qxCreateDoubleScalar(2));
     matrix::unique_array three(qxCreateDoubleScalar(3));
     for (const Case& c : cases) {
-        const ReplacedEqualityFunctions replaced(
-            [&c](int, qxArray** out, int, qxArray* const*) {
-                if (!c.answer) {
-                    throw foundation::core::except::InternalError("isequal failed");
-                }
-                out[0] = c.answer();
-            });
+        const ReplacedEqualityFunctions replaced([&c](int, qxArray** out, int, qxArray* const*) {
+            if (!c.answer) {
+                throw foundation::core::except::InternalError("isequal failed");
+            }
+            out[0] = c.answer();
+        });
         const std::int64_t before = qxLiveArrayCount();
         // The answer decides, whatever the operands: 2 and 3 differ, 2 and 2 do not.
         EXPECT_EQ(t->isEqual(two.get(), three.get()), c.equal) << c.what;

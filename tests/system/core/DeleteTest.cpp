@@ -15,14 +15,14 @@ using host::authoring::ClassDef;
 using host::authoring::Method;
 using host::authoring::Prop;
 
-constexpr const char *kInner = "t.delete.Inner";
-constexpr const char *kOuter = "t.delete.Outer";
+constexpr const char* kInner = "t.delete.Inner";
+constexpr const char* kOuter = "t.delete.Outer";
 
 int innerReleases = 0;
 int outerReleases = 0;
 
-void callMethod(const char *name, const qxArray *object) {
-    qxArray *in[1] = {const_cast<qxArray *>(object)};
+void callMethod(const char* name, const qxArray* object) {
+    qxArray* in[1] = {const_cast<qxArray*>(object)};
     host::callMethod(name, 0, nullptr, 1, in);
 }
 
@@ -31,8 +31,8 @@ protected:
     static void SetUpTestSuite() {
         ClassDef(kInner)
             .inherits("quarn.System")
-            .method(Method("stepImpl").in("obj").access(qcos::kAccessProtected).body([](Call &) {}))
-            .method(Method("releaseImpl").in("obj").access(qcos::kAccessProtected).body([](Call &) {
+            .method(Method("stepImpl").in("obj").access(qcos::kAccessProtected).body([](Call&) {}))
+            .method(Method("releaseImpl").in("obj").access(qcos::kAccessProtected).body([](Call&) {
                 ++innerReleases;
             }))
             .define();
@@ -40,12 +40,12 @@ protected:
         ClassDef(kOuter)
             .inherits("quarn.System")
             .property(Prop("Inner"))
-            .method(Method("stepImpl").in("obj").access(qcos::kAccessProtected).body([](Call &c) {
+            .method(Method("stepImpl").in("obj").access(qcos::kAccessProtected).body([](Call& c) {
                 matrix::unique_array inner(
                     c.self()->getPropertyArray("Inner", c.definitionContext()));
                 callMethod("step", inner.get());
             }))
-            .method(Method("releaseImpl").in("obj").access(qcos::kAccessProtected).body([](Call &) {
+            .method(Method("releaseImpl").in("obj").access(qcos::kAccessProtected).body([](Call&) {
                 ++outerReleases;
             }))
             .define();

@@ -24,7 +24,7 @@ TEST(DimensionConstraintType, ATypeThatIsNoEnumerationValueIsAnInternalError) {
         .inherits("handle")
         .property(Prop("Type").defaultValue(qxCreateDoubleMatrix(0, 0)))
         .define();
-    for (const char *cls :
+    for (const char* cls :
          {"coretest.dimsconstraint.NumberType", "coretest.dimsconstraint.EmptyType"}) {
         matrix::unique_array constraint(host::construct(cls));
         ASSERT_NE(constraint, nullptr) << cls;

@@ -91,19 +91,24 @@ void answer(Call& c, const std::string& name, const std::function<qxArray*()>& g
 }
 
 Method plain(const std::string& name) {
-    return Method(name).in("obj").access(qcos::kAccessProtected).body(
-        [name](Call&) { work(name); });
+    return Method(name).in("obj").access(qcos::kAccessProtected).body([name](Call&) {
+        work(name);
+    });
 }
 
 Method withInputs(const std::string& name) {
-    return Method(name).in("obj").varargin().access(qcos::kAccessProtected).body(
-        [name](Call&) { work(name); });
+    return Method(name).in("obj").varargin().access(qcos::kAccessProtected).body([name](Call&) {
+        work(name);
+    });
 }
 
 // A query of the object only, answering `good`.
 Method query(const std::string& name, std::function<qxArray*()> good) {
-    return Method(name).in("obj").out("n").access(qcos::kAccessProtected).body(
-        [name, good](Call& c) { answer(c, name, good); });
+    return Method(name)
+        .in("obj")
+        .out("n")
+        .access(qcos::kAccessProtected)
+        .body([name, good](Call& c) { answer(c, name, good); });
 }
 
 void defineFaultyClass() {
@@ -134,16 +139,21 @@ void defineFaultyClass() {
                     .out("flag")
                     .access(qcos::kAccessProtected)
                     .body([](Call& c) {
-                        answer(c, "isInactiveProperty", [] { return qxCreateLogicalScalar(false); });
+                        answer(c, "isInactiveProperty",
+                               [] { return qxCreateLogicalScalar(false); });
                     }))
         .method(query("isTunablePropertyDataTypeMutableImpl",
                       [] { return qxCreateLogicalScalar(false); }))
         .method(query("getNumInputsImpl", [] { return qxCreateDoubleScalar(1); }))
         .method(query("getNumOutputsImpl", [] { return qxCreateDoubleScalar(1); }))
-        .method(Method("stepImpl").in("obj").in("u").out("y").access(qcos::kAccessProtected).body(
-            [](Call& c) {
-                answer(c, "stepImpl", [&c] { return qxDuplicateArray(c.in(1)); });
-            }))
+        .method(Method("stepImpl")
+                    .in("obj")
+                    .in("u")
+                    .out("y")
+                    .access(qcos::kAccessProtected)
+                    .body([](Call& c) {
+                        answer(c, "stepImpl", [&c] { return qxDuplicateArray(c.in(1)); });
+                    }))
         .define();
 }
 
@@ -157,7 +167,7 @@ struct Flags {
 };
 
 std::ostream& operator<<(std::ostream& os, const Flags& f) {
-    static const char* const names[] = {"inImplCall",       "inQueryCall",    "inPortCountCall",
+    static const char* const names[] = {"inImplCall",        "inQueryCall",      "inPortCountCall",
                                         "tunableWriteGuard", "tunableReadGuard", "internalUpdate",
                                         "stateWrite",        "propertySetOrigin"};
     for (std::size_t i = 0; i < f.values.size(); ++i) {
@@ -169,21 +179,21 @@ std::ostream& operator<<(std::ostream& os, const Flags& f) {
 // How a row makes the armed method run. The object is brought to the row's starting point with
 // nothing armed; only the driving call runs armed.
 enum class Drive {
-    FirstStep,     // step of an unlocked object: set-up, reset, step
-    LockedStep,    // a second step
-    TunedStep,     // a tunable set on the locked object, then a step
-    ResizedStep,   // a step with a larger input than the set-up saw
-    Setup,         // setup of an unlocked object
-    SetupLocked,   // setup of a locked object (it is released first)
-    Reset,         // reset of a locked object
-    Release,       // release of a locked object
-    GetNumInputs,  // the public port-count questions of an unlocked object
+    FirstStep,    // step of an unlocked object: set-up, reset, step
+    LockedStep,   // a second step
+    TunedStep,    // a tunable set on the locked object, then a step
+    ResizedStep,  // a step with a larger input than the set-up saw
+    Setup,        // setup of an unlocked object
+    SetupLocked,  // setup of a locked object (it is released first)
+    Reset,        // reset of a locked object
+    Release,      // release of a locked object
+    GetNumInputs, // the public port-count questions of an unlocked object
     GetNumOutputs,
-    TooManyInputs, // a step of an unlocked object with an input more than stepImpl takes
+    TooManyInputs,  // a step of an unlocked object with an input more than stepImpl takes
     TooManyOutputs, // a step of the locked object asking for an output more than it has
-    NontunableSet, // a nontunable set on the locked object (refused)
-    PropertySet,   // a tunable set through `set`
-    RetypedSet,    // a tunable set through `set` to a value of another type (refused)
+    NontunableSet,  // a nontunable set on the locked object (refused)
+    PropertySet,    // a tunable set through `set`
+    RetypedSet,     // a tunable set through `set` to a value of another type (refused)
 };
 
 bool startsLocked(Drive d) {
@@ -233,11 +243,16 @@ std::vector<resource_core::MessageArgument> expectedArguments(const Row& r) {
 
 const Row kRows[] = {
     // the set-up: property and input validation, setupImpl, resetImpl
-    {"validatePropertiesImplInFirstStep", "validatePropertiesImpl", Fault::Throw, Drive::FirstStep, kAuthor},
-    {"validatePropertiesImplInSetup", "validatePropertiesImpl", Fault::Throw, Drive::Setup, kAuthor},
-    {"validatePropertiesImplInTunedStep", "validatePropertiesImpl", Fault::Throw, Drive::TunedStep, kAuthor},
-    {"validateInputsImplInFirstStep", "validateInputsImpl", Fault::Throw, Drive::FirstStep, kAuthor},
-    {"validateInputsImplInResizedStep", "validateInputsImpl", Fault::Throw, Drive::ResizedStep, kAuthor},
+    {"validatePropertiesImplInFirstStep", "validatePropertiesImpl", Fault::Throw, Drive::FirstStep,
+     kAuthor},
+    {"validatePropertiesImplInSetup", "validatePropertiesImpl", Fault::Throw, Drive::Setup,
+     kAuthor},
+    {"validatePropertiesImplInTunedStep", "validatePropertiesImpl", Fault::Throw, Drive::TunedStep,
+     kAuthor},
+    {"validateInputsImplInFirstStep", "validateInputsImpl", Fault::Throw, Drive::FirstStep,
+     kAuthor},
+    {"validateInputsImplInResizedStep", "validateInputsImpl", Fault::Throw, Drive::ResizedStep,
+     kAuthor},
     {"setupImplInFirstStep", "setupImpl", Fault::Throw, Drive::FirstStep, kAuthor},
     {"setupImplInSetup", "setupImpl", Fault::Throw, Drive::Setup, kAuthor},
     {"resetImplInFirstStep", "resetImpl", Fault::Throw, Drive::FirstStep, kAuthor},
@@ -248,46 +263,75 @@ const Row kRows[] = {
     // release
     {"releaseImplInRelease", "releaseImpl", Fault::Throw, Drive::Release, kAuthor},
     {"releaseImplInSetupOfLocked", "releaseImpl", Fault::Throw, Drive::SetupLocked, kAuthor},
-    {"releaseImplInResizedStepOfFixedSize", "releaseImpl", Fault::Throw, Drive::ResizedStep, kAuthor, false},
+    {"releaseImplInResizedStepOfFixedSize", "releaseImpl", Fault::Throw, Drive::ResizedStep,
+     kAuthor, false},
     // changes between steps
-    {"processTunedPropertiesImplInTunedStep", "processTunedPropertiesImpl", Fault::Throw, Drive::TunedStep, kAuthor},
-    {"processInputSpecificationChangeImplInResizedStep", "processInputSpecificationChangeImpl", Fault::Throw, Drive::ResizedStep, kAuthor},
+    {"processTunedPropertiesImplInTunedStep", "processTunedPropertiesImpl", Fault::Throw,
+     Drive::TunedStep, kAuthor},
+    {"processInputSpecificationChangeImplInResizedStep", "processInputSpecificationChangeImpl",
+     Fault::Throw, Drive::ResizedStep, kAuthor},
     // mutability questions
-    {"isInputSizeMutableImplInFirstStep", "isInputSizeMutableImpl", Fault::Throw, Drive::FirstStep, kAuthor},
-    {"isInputSizeMutableImplInSetup", "isInputSizeMutableImpl", Fault::Throw, Drive::Setup, kAuthor},
-    {"isInputSizeMutableImplTextInFirstStep", "isInputSizeMutableImpl", Fault::WrongType, Drive::FirstStep, kNotLogical},
-    {"isInputSizeMutableImplTextInSetup", "isInputSizeMutableImpl", Fault::WrongType, Drive::Setup, kNotLogical},
-    {"isInputSizeMutableImplNothingInFirstStep", "isInputSizeMutableImpl", Fault::NoAnswer, Drive::FirstStep, kNotLogical},
-    {"isTunablePropertyDataTypeMutableImplInFirstStep", "isTunablePropertyDataTypeMutableImpl", Fault::Throw, Drive::FirstStep, kAuthor},
-    {"isTunablePropertyDataTypeMutableImplTextInFirstStep", "isTunablePropertyDataTypeMutableImpl", Fault::WrongType, Drive::FirstStep, kNotLogical},
-    {"isTunablePropertyDataTypeMutableImplNothingInSetup", "isTunablePropertyDataTypeMutableImpl", Fault::NoAnswer, Drive::Setup, kNotLogical},
+    {"isInputSizeMutableImplInFirstStep", "isInputSizeMutableImpl", Fault::Throw, Drive::FirstStep,
+     kAuthor},
+    {"isInputSizeMutableImplInSetup", "isInputSizeMutableImpl", Fault::Throw, Drive::Setup,
+     kAuthor},
+    {"isInputSizeMutableImplTextInFirstStep", "isInputSizeMutableImpl", Fault::WrongType,
+     Drive::FirstStep, kNotLogical},
+    {"isInputSizeMutableImplTextInSetup", "isInputSizeMutableImpl", Fault::WrongType, Drive::Setup,
+     kNotLogical},
+    {"isInputSizeMutableImplNothingInFirstStep", "isInputSizeMutableImpl", Fault::NoAnswer,
+     Drive::FirstStep, kNotLogical},
+    {"isTunablePropertyDataTypeMutableImplInFirstStep", "isTunablePropertyDataTypeMutableImpl",
+     Fault::Throw, Drive::FirstStep, kAuthor},
+    {"isTunablePropertyDataTypeMutableImplTextInFirstStep", "isTunablePropertyDataTypeMutableImpl",
+     Fault::WrongType, Drive::FirstStep, kNotLogical},
+    {"isTunablePropertyDataTypeMutableImplNothingInSetup", "isTunablePropertyDataTypeMutableImpl",
+     Fault::NoAnswer, Drive::Setup, kNotLogical},
     // port counts
     {"getNumInputsImplInFirstStep", "getNumInputsImpl", Fault::Throw, Drive::FirstStep, kAuthor},
-    {"getNumInputsImplInGetNumInputs", "getNumInputsImpl", Fault::Throw, Drive::GetNumInputs, kAuthor},
-    {"getNumInputsImplTextInFirstStep", "getNumInputsImpl", Fault::WrongType, Drive::FirstStep, kNotCount},
-    {"getNumInputsImplTextInGetNumInputs", "getNumInputsImpl", Fault::WrongType, Drive::GetNumInputs, kNotCount},
-    {"getNumInputsImplNothingInFirstStep", "getNumInputsImpl", Fault::NoAnswer, Drive::FirstStep, kNotCount},
-    {"getNumInputsImplNegativeInSetup", "getNumInputsImpl", Fault::Negative, Drive::Setup, kNotCount},
+    {"getNumInputsImplInGetNumInputs", "getNumInputsImpl", Fault::Throw, Drive::GetNumInputs,
+     kAuthor},
+    {"getNumInputsImplTextInFirstStep", "getNumInputsImpl", Fault::WrongType, Drive::FirstStep,
+     kNotCount},
+    {"getNumInputsImplTextInGetNumInputs", "getNumInputsImpl", Fault::WrongType,
+     Drive::GetNumInputs, kNotCount},
+    {"getNumInputsImplNothingInFirstStep", "getNumInputsImpl", Fault::NoAnswer, Drive::FirstStep,
+     kNotCount},
+    {"getNumInputsImplNegativeInSetup", "getNumInputsImpl", Fault::Negative, Drive::Setup,
+     kNotCount},
     {"getNumOutputsImplInFirstStep", "getNumOutputsImpl", Fault::Throw, Drive::FirstStep, kAuthor},
-    {"getNumOutputsImplInGetNumOutputs", "getNumOutputsImpl", Fault::Throw, Drive::GetNumOutputs, kAuthor},
-    {"getNumOutputsImplTextInFirstStep", "getNumOutputsImpl", Fault::WrongType, Drive::FirstStep, kNotCount},
-    {"getNumOutputsImplTextInGetNumOutputs", "getNumOutputsImpl", Fault::WrongType, Drive::GetNumOutputs, kNotCount},
-    {"getNumOutputsImplNothingInGetNumOutputs", "getNumOutputsImpl", Fault::NoAnswer, Drive::GetNumOutputs, kNotCount},
-    {"getNumOutputsImplNegativeInFirstStep", "getNumOutputsImpl", Fault::Negative, Drive::FirstStep, kNotCount},
+    {"getNumOutputsImplInGetNumOutputs", "getNumOutputsImpl", Fault::Throw, Drive::GetNumOutputs,
+     kAuthor},
+    {"getNumOutputsImplTextInFirstStep", "getNumOutputsImpl", Fault::WrongType, Drive::FirstStep,
+     kNotCount},
+    {"getNumOutputsImplTextInGetNumOutputs", "getNumOutputsImpl", Fault::WrongType,
+     Drive::GetNumOutputs, kNotCount},
+    {"getNumOutputsImplNothingInGetNumOutputs", "getNumOutputsImpl", Fault::NoAnswer,
+     Drive::GetNumOutputs, kNotCount},
+    {"getNumOutputsImplNegativeInFirstStep", "getNumOutputsImpl", Fault::Negative, Drive::FirstStep,
+     kNotCount},
     // the library's own refusals
-    {"tooManyInputsInFirstStep", "", Fault::Throw, Drive::TooManyInputs, "quarnhost:sysobj:wrongNumInputs"},
-    {"tooManyOutputsInLockedStep", "", Fault::Throw, Drive::TooManyOutputs, "quarnhost:sysobj:tooManyOutputs"},
+    {"tooManyInputsInFirstStep", "", Fault::Throw, Drive::TooManyInputs,
+     "quarnhost:sysobj:wrongNumInputs"},
+    {"tooManyOutputsInLockedStep", "", Fault::Throw, Drive::TooManyOutputs,
+     "quarnhost:sysobj:tooManyOutputs"},
     // property sets
-    {"nontunableSetOfLocked", "", Fault::Throw, Drive::NontunableSet, "quarnhost:sysobj:nontunablePropertyLocked"},
-    {"isInactivePropertyInSetThroughSet", "isInactiveProperty", Fault::Throw, Drive::PropertySet, kAuthor},
-    {"retypedTunableSetThroughSetOfLocked", "", Fault::Throw, Drive::RetypedSet, "QUARN:system:propTunableSpecsChanged", true, "QUARN:system:propTunableSpecsChangedSystemBlock"},
+    {"nontunableSetOfLocked", "", Fault::Throw, Drive::NontunableSet,
+     "quarnhost:sysobj:nontunablePropertyLocked"},
+    {"isInactivePropertyInSetThroughSet", "isInactiveProperty", Fault::Throw, Drive::PropertySet,
+     kAuthor},
+    {"retypedTunableSetThroughSetOfLocked", "", Fault::Throw, Drive::RetypedSet,
+     "QUARN:system:propTunableSpecsChanged", true,
+     "QUARN:system:propTunableSpecsChangedSystemBlock"},
     // probes
-    
-    {"stepImplTextInLockedStep", "stepImpl", Fault::WrongType, Drive::LockedStep, "-", true, "quarnhost:sysobj:outputSpecificationChanged"},
-    {"getNumInputsImplNestedInFirstStep", "getNumInputsImpl", Fault::Nested, Drive::FirstStep, "QUARN:system:cannotCallNargInOutFromGNIIorGNOI"},
-    {"getNumOutputsImplNestedInFirstStep", "getNumOutputsImpl", Fault::Nested, Drive::FirstStep, "QUARN:system:cannotCallNargInOutFromGNIIorGNOI"},
-    
-    
+
+    {"stepImplTextInLockedStep", "stepImpl", Fault::WrongType, Drive::LockedStep, "-", true,
+     "quarnhost:sysobj:outputSpecificationChanged"},
+    {"getNumInputsImplNestedInFirstStep", "getNumInputsImpl", Fault::Nested, Drive::FirstStep,
+     "QUARN:system:cannotCallNargInOutFromGNIIorGNOI"},
+    {"getNumOutputsImplNestedInFirstStep", "getNumOutputsImpl", Fault::Nested, Drive::FirstStep,
+     "QUARN:system:cannotCallNargInOutFromGNIIorGNOI"},
+
 };
 
 // A row, run outside or inside the System block.
@@ -421,8 +465,7 @@ TEST_P(ErrorPaths, ErrorComesOutAndTheObjectIsAsBeforeAndUsable) {
     EXPECT_TRUE(goodStep(o, a)) << "a good step after release";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ErrorPaths,
-                         ::testing::ValuesIn(applicableParams()),
+INSTANTIATE_TEST_SUITE_P(Table, ErrorPaths, ::testing::ValuesIn(applicableParams()),
                          [](const ::testing::TestParamInfo<Param>& info) {
                              return std::string(std::get<0>(info.param).label) +
                                     (std::get<1>(info.param) ? "_InSystemBlock" : "");

@@ -74,13 +74,13 @@ TEST(HostCalls, DimsMultipleTable) {
 }
 
 TEST(HostCallsHost, CallHostFunctionCopiesOutputsOnSuccess) {
-    host::registerFunction("test.core2.addOne", [](int nOut, qxArray** out, int nIn,
-                                                   qxArray* const* in) {
-        ASSERT_EQ(nIn, 2);
-        ASSERT_EQ(nOut, 2);
-        out[0] = qxCreateDoubleScalar(qxGetScalar(in[0]) + 1);
-        out[1] = qxCreateDoubleScalar(qxGetScalar(in[1]) + 1);
-    });
+    host::registerFunction("test.core2.addOne",
+                           [](int nOut, qxArray** out, int nIn, qxArray* const* in) {
+                               ASSERT_EQ(nIn, 2);
+                               ASSERT_EQ(nOut, 2);
+                               out[0] = qxCreateDoubleScalar(qxGetScalar(in[0]) + 1);
+                               out[1] = qxCreateDoubleScalar(qxGetScalar(in[1]) + 1);
+                           });
     const matrix::unique_array a(qxCreateDoubleScalar(1));
     const matrix::unique_array b(qxCreateDoubleScalar(10));
     const qcos::COSValue in[] = {a.get(), b.get()};
@@ -96,11 +96,10 @@ TEST(HostCallsHost, CallHostFunctionCopiesOutputsOnSuccess) {
 
 TEST(HostCallsHost, CallHostFunctionWithoutOutputs) {
     int calls = 0;
-    host::registerFunction("test.core2.sink",
-                           [&calls](int nOut, qxArray**, int, qxArray* const*) {
-                               EXPECT_EQ(nOut, 0);
-                               ++calls;
-                           });
+    host::registerFunction("test.core2.sink", [&calls](int nOut, qxArray**, int, qxArray* const*) {
+        EXPECT_EQ(nOut, 0);
+        ++calls;
+    });
     int nOut = 0;
     callHostFunction(nOut, nullptr, 0, nullptr, "test.core2.sink");
     EXPECT_EQ(calls, 1);
@@ -138,10 +137,10 @@ void defineCountClass(const char* name, double inputs, double outputs) {
         .method(Method("getNumInputs").in("obj").out("n").body([inputs](Call& c) {
             c.setOut(0, qxCreateDoubleScalar(inputs));
         }))
-        .method(Method("getNumOutputs")
-                    .in("obj")
-                    .out("n", "double scalar")
-                    .body([outputs](Call& c) { c.setOut(0, qxCreateDoubleScalar(outputs)); }))
+        .method(
+            Method("getNumOutputs").in("obj").out("n", "double scalar").body([outputs](Call& c) {
+                c.setOut(0, qxCreateDoubleScalar(outputs));
+            }))
         .define();
 }
 
@@ -180,8 +179,8 @@ TEST(HostCallsHost, TypeOfADimensionConstraint) {
     ClassDef("test.core2.ConstraintKind").enumMember("Fixed", 0).enumMember("Multiple", 3).define();
     ClassDef("test.core2.Constraint")
         .inherits("handle")
-        .property(Prop("Type").defaultValue(omGetEnumerationMember("test.core2.ConstraintKind",
-                                                                   "Multiple")))
+        .property(Prop("Type").defaultValue(
+            omGetEnumerationMember("test.core2.ConstraintKind", "Multiple")))
         .define();
     matrix::unique_array constraint(host::construct("test.core2.Constraint"));
     ASSERT_NE(constraint, nullptr);

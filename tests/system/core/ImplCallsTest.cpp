@@ -27,10 +27,10 @@ using soqcos::MethodSlot;
 
 TEST(ImplCallsSignature, ValidatePropertiesImplWithWrongCountsNamesMethodClassAndCounts) {
     struct Case {
-        const char *className;
+        const char* className;
         int extraInputs;
         int outputs;
-        const char *key;
+        const char* key;
         Args args;
     };
     const Case cases[] = {
@@ -52,7 +52,7 @@ TEST(ImplCallsSignature, ValidatePropertiesImplWithWrongCountsNamesMethodClassAn
          {str("validatePropertiesImpl"), str("t.w3.ValBoth"), str("validatePropertiesImpl"), num(0),
           num(0)}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         Method m = implMethod("validatePropertiesImpl").in("obj");
         for (int i = 0; i < c.extraInputs; ++i) {
             m.in("x" + std::to_string(i));
@@ -61,7 +61,7 @@ TEST(ImplCallsSignature, ValidatePropertiesImplWithWrongCountsNamesMethodClassAn
             m.out("y" + std::to_string(i));
         }
         w3test::callLog().clear();
-        m.body([](Call &) { w3test::callLog().push_back("ran"); });
+        m.body([](Call&) { w3test::callLog().push_back("ran"); });
         ClassDef(c.className).inherits("quarn.System").method(m).define();
         TestObject o(c.className);
         const resource_core::BaseMsgID msg =
@@ -77,13 +77,13 @@ TEST(ImplCallsSignature, ValidatePropertiesImplWithWrongCountsNamesMethodClassAn
 TEST(ImplCallsSignature, ErrorsCarryTheClassName) {
     ClassDef("t.w3.ValNamed")
         .inherits("quarn.System")
-        .method(implMethod("validatePropertiesImpl").in("obj").in("x").body([](Call &) {}))
+        .method(implMethod("validatePropertiesImpl").in("obj").in("x").body([](Call&) {}))
         .define();
     TestObject o("t.w3.ValNamed");
     try {
         soqcos::impl::callValidatePropertiesImpl(o.impl(), o.obj());
         ADD_FAILURE() << "expected a signature error";
-    } catch (const foundation::core::except::IMsgIDException &e) {
+    } catch (const foundation::core::except::IMsgIDException& e) {
         EXPECT_EQ(e.getClassName(), "t.w3.ValNamed");
     }
 }
@@ -91,7 +91,7 @@ TEST(ImplCallsSignature, ErrorsCarryTheClassName) {
 TEST(ImplCallsSignature, NumOutputsCheckLooksAtOutputsOnly) {
     ClassDef("t.w3.InfoOut")
         .inherits("quarn.System")
-        .method(implMethod("infoImpl").in("obj").in("a").in("b").out("s").body([](Call &) {}))
+        .method(implMethod("infoImpl").in("obj").in("a").in("b").out("s").body([](Call&) {}))
         .define();
     TestObject o("t.w3.InfoOut");
     EXPECT_NO_THROW(
@@ -107,9 +107,8 @@ TEST(ImplCallsSignature, FitCutsInputsTakesDeclaredOutputsAndRefusesTooFewOutput
     ClassDef("t.w3.Fit")
         .inherits("quarn.System")
         .method(
-            implMethod("validateInputsImpl").in("obj").in("u").out("a").out("b").body([](Call &) {
-            }))
-        .method(implMethod("setupImpl").in("obj").varargin().varargout().body([](Call &) {}))
+            implMethod("validateInputsImpl").in("obj").in("u").out("a").out("b").body([](Call&) {}))
+        .method(implMethod("setupImpl").in("obj").varargin().varargout().body([](Call&) {}))
         .define();
     TestObject o("t.w3.Fit");
     int nIn = 4;
@@ -153,8 +152,8 @@ TEST(ImplCallsSignature, FitCutsInputsTakesDeclaredOutputsAndRefusesTooFewOutput
 TEST(ImplCallsSignature, StepImplDeclaredTooShortIsReportedAtSetup) {
     ClassDef("t.w3.ShortStep")
         .inherits("quarn.System")
-        .method(implMethod("stepImpl").in("obj").in("u").out("y1").out("y2").body([](Call &) {}))
-        .method(implMethod("setupImpl").in("obj").varargin().body([](Call &) {
+        .method(implMethod("stepImpl").in("obj").in("u").out("y1").out("y2").body([](Call&) {}))
+        .method(implMethod("setupImpl").in("obj").varargin().body([](Call&) {
             w3test::callLog().push_back("setupImpl");
         }))
         .define();
@@ -192,24 +191,24 @@ TEST(ImplCallsSignature, StepImplDeclaredTooShortIsReportedAtSetup) {
 
 TEST(ImplCallsLogical, NonLogicalAnswerRaisesInvalidLogicalReturnWithTheMethodName) {
     struct Case {
-        const char *className;
-        std::function<qxArray *()> answer;
+        const char* className;
+        std::function<qxArray*()> answer;
     };
     const Case cases[] = {
         {"t.w3.DtPair", [] { return qxCreateDoubleMatrix(1, 2); }},
         {"t.w3.DtText", [] { return qxCreateString("yes"); }},
-        {"t.w3.DtNone", [] { return static_cast<qxArray *>(nullptr); }},
+        {"t.w3.DtNone", [] { return static_cast<qxArray*>(nullptr); }},
     };
-    for (const Case &c : cases) {
-        std::function<qxArray *()> answer = c.answer;
+    for (const Case& c : cases) {
+        std::function<qxArray*()> answer = c.answer;
         ClassDef(c.className)
             .inherits("quarn.System")
             .method(implMethod("isInputDataTypeMutableImpl")
                         .in("obj")
                         .in("i")
                         .out("flag")
-                        .body([answer](Call &call) {
-                            if (qxArray *a = answer()) {
+                        .body([answer](Call& call) {
+                            if (qxArray* a = answer()) {
                                 call.setOut(0, a);
                             }
                         }))
@@ -222,7 +221,7 @@ TEST(ImplCallsLogical, NonLogicalAnswerRaisesInvalidLogicalReturnWithTheMethodNa
         try {
             soqcos::impl::callIsInputDataTypeMutableImpl(o.impl(), nOut, out, 2, in);
             ADD_FAILURE() << "expected invalidLogicalReturn: " << c.className;
-        } catch (const foundation::core::except::IMsgIDException &e) {
+        } catch (const foundation::core::except::IMsgIDException& e) {
             EXPECT_EQ(e.getMessageID().id(), "QUARN:system:invalidLogicalReturn") << c.className;
             EXPECT_EQ(e.getMessageID().arguments, Args{str("isInputDataTypeMutableImpl")});
             EXPECT_EQ(e.getClassName(), c.className);
@@ -240,7 +239,7 @@ TEST(ImplCallsLogical, NumericAnswerBecomesALogicalScalarOwnedByTheCaller) {
                     .in("obj")
                     .in("i")
                     .out("flag")
-                    .body([](Call &c) { c.setOut(0, qxCreateDoubleScalar(2)); }))
+                    .body([](Call& c) { c.setOut(0, qxCreateDoubleScalar(2)); }))
         .define();
     TestObject o("t.w3.DtTwo");
     const matrix::unique_array index(qxCreateDoubleScalar(1));
@@ -260,7 +259,7 @@ TEST(ImplCallsLogical, LegacyLockModeAsksTheLockedComplexityMethod) {
                     .in("obj")
                     .in("i")
                     .out("flag")
-                    .body([](Call &c) {
+                    .body([](Call& c) {
                         w3test::callLog().push_back("mutable");
                         c.setOut(0, qxCreateLogicalScalar(true));
                     }))
@@ -268,7 +267,7 @@ TEST(ImplCallsLogical, LegacyLockModeAsksTheLockedComplexityMethod) {
                     .in("obj")
                     .in("i")
                     .out("flag")
-                    .body([](Call &c) {
+                    .body([](Call& c) {
                         w3test::callLog().push_back("locked");
                         c.setOut(0, qxCreateLogicalScalar(true));
                     }))
@@ -293,8 +292,8 @@ TEST(ImplCallsLogical, SetupQueriesStoreTheirAnswerWithOnlyTheQueryFlagRaised) {
         .method(implMethod("isDiscreteStateSpecificationMutableImpl")
                     .in("obj")
                     .out("flag")
-                    .body([](Call &c) {
-                        const sysobj::SysObj &s = w3test::sysObjOf(c);
+                    .body([](Call& c) {
+                        const sysobj::SysObj& s = w3test::sysObjOf(c);
                         w3test::callLog().push_back("query " + std::to_string(s.inQueryCall) +
                                                     " impl " + std::to_string(s.inImplCall));
                         c.setOut(0, qxCreateDoubleScalar(1));
@@ -302,7 +301,7 @@ TEST(ImplCallsLogical, SetupQueriesStoreTheirAnswerWithOnlyTheQueryFlagRaised) {
         .method(implMethod("isTunablePropertyDataTypeMutableImpl")
                     .in("obj")
                     .out("flag")
-                    .body([](Call &c) { c.setOut(0, qxCreateString("no")); }))
+                    .body([](Call& c) { c.setOut(0, qxCreateString("no")); }))
         .define();
     TestObject o("t.w3.SetupQueries");
     w3test::callLog().clear();
@@ -323,8 +322,8 @@ TEST(ImplCallsLogical, SetupQueriesStoreTheirAnswerWithOnlyTheQueryFlagRaised) {
 TEST(ImplCallsFlags, ValidatePropertiesImplSeesTheQueryAndImplFlags) {
     ClassDef("t.w3.ValSees")
         .inherits("quarn.System")
-        .method(implMethod("validatePropertiesImpl").in("obj").body([](Call &c) {
-            const sysobj::SysObj &s = w3test::sysObjOf(c);
+        .method(implMethod("validatePropertiesImpl").in("obj").body([](Call& c) {
+            const sysobj::SysObj& s = w3test::sysObjOf(c);
             w3test::callLog().push_back("query " + std::to_string(s.inQueryCall) + " impl " +
                                         std::to_string(s.inImplCall));
         }))
@@ -341,35 +340,34 @@ TEST(ImplCallsFlags, ValidatePropertiesImplSeesTheQueryAndImplFlags) {
 TEST(ImplCallsFlags, FlagsAreRestoredWhenTheAuthorMethodThrows) {
     ClassDef("t.w3.Thrower")
         .inherits("quarn.System")
-        .method(implMethod("validatePropertiesImpl").in("obj").body([](Call &) {
+        .method(implMethod("validatePropertiesImpl").in("obj").body([](Call&) {
             w3test::authorFails();
         }))
-        .method(implMethod("processTunedPropertiesImpl").in("obj").body([](Call &) {
+        .method(implMethod("processTunedPropertiesImpl").in("obj").body([](Call&) {
             w3test::authorFails();
         }))
         .method(
-            implMethod("isInputComplexityMutableImpl").in("obj").in("i").out("f").body([](Call &) {
+            implMethod("isInputComplexityMutableImpl").in("obj").in("i").out("f").body([](Call&) {
                 w3test::authorFails();
             }))
+        .method(implMethod("isInputDataTypeMutableImpl").in("obj").in("i").out("f").body([](Call&) {
+            w3test::authorFails();
+        }))
+        .method(implMethod("isInputSizeMutableImpl").in("obj").in("i").out("f").body([](Call&) {
+            w3test::authorFails();
+        }))
+        .method(implMethod("getNumInputsImpl").in("obj").out("n").body([](Call&) {
+            w3test::authorFails();
+        }))
+        .method(implMethod("getNumOutputsImpl").in("obj").out("n").body([](Call&) {
+            w3test::authorFails();
+        }))
+        .method(implMethod("setupImpl").in("obj").body([](Call&) { w3test::authorFails(); }))
+        .method(implMethod("resetImpl").in("obj").body([](Call&) { w3test::authorFails(); }))
+        .method(implMethod("releaseImpl").in("obj").body([](Call&) { w3test::authorFails(); }))
         .method(
-            implMethod("isInputDataTypeMutableImpl").in("obj").in("i").out("f").body([](Call &) {
-                w3test::authorFails();
-            }))
-        .method(implMethod("isInputSizeMutableImpl").in("obj").in("i").out("f").body([](Call &) {
-            w3test::authorFails();
-        }))
-        .method(implMethod("getNumInputsImpl").in("obj").out("n").body([](Call &) {
-            w3test::authorFails();
-        }))
-        .method(implMethod("getNumOutputsImpl").in("obj").out("n").body([](Call &) {
-            w3test::authorFails();
-        }))
-        .method(implMethod("setupImpl").in("obj").body([](Call &) { w3test::authorFails(); }))
-        .method(implMethod("resetImpl").in("obj").body([](Call &) { w3test::authorFails(); }))
-        .method(implMethod("releaseImpl").in("obj").body([](Call &) { w3test::authorFails(); }))
-        .method(
-            implMethod("validateInputsImpl").in("obj").body([](Call &) { w3test::authorFails(); }))
-        .method(implMethod("processInputSpecificationChangeImpl").in("obj").body([](Call &) {
+            implMethod("validateInputsImpl").in("obj").body([](Call&) { w3test::authorFails(); }))
+        .method(implMethod("processInputSpecificationChangeImpl").in("obj").body([](Call&) {
             w3test::authorFails();
         }))
         .define();
@@ -387,50 +385,50 @@ TEST(ImplCallsFlags, FlagsAreRestoredWhenTheAuthorMethodThrows) {
     const qcos::COSValue in[] = {o.obj(), index.get()};
     using soqcos::impl::Instance;
     struct Case {
-        const char *caller;
-        std::function<void(Instance &)> call;
+        const char* caller;
+        std::function<void(Instance&)> call;
     };
     const qcos::COSValue obj = o.obj();
     const Case cases[] = {
         {"callValidatePropertiesImpl",
-         [obj](Instance &i) { soqcos::impl::callValidatePropertiesImpl(i, obj); }},
+         [obj](Instance& i) { soqcos::impl::callValidatePropertiesImpl(i, obj); }},
         {"callProcessTunedPropertiesImpl",
-         [obj](Instance &i) { soqcos::impl::callProcessTunedPropertiesImpl(i, obj); }},
+         [obj](Instance& i) { soqcos::impl::callProcessTunedPropertiesImpl(i, obj); }},
         {"processTunedPropertiesIfChanged",
-         [obj](Instance &i) { soqcos::impl::processTunedPropertiesIfChanged(i, obj); }},
+         [obj](Instance& i) { soqcos::impl::processTunedPropertiesIfChanged(i, obj); }},
         {"callIsInputComplexityMutableImpl",
-         [&in](Instance &i) {
+         [&in](Instance& i) {
              qcos::COSValue out[1];
              int n = 1;
              soqcos::impl::callIsInputComplexityMutableImpl(i, n, out, 2, in);
          }},
         {"callIsInputDataTypeMutableImpl",
-         [&in](Instance &i) {
+         [&in](Instance& i) {
              qcos::COSValue out[1];
              int n = 1;
              soqcos::impl::callIsInputDataTypeMutableImpl(i, n, out, 2, in);
          }},
         {"callIsInputSizeMutableImpl",
-         [&in](Instance &i) {
+         [&in](Instance& i) {
              qcos::COSValue out[1];
              int n = 1;
              soqcos::impl::callIsInputSizeMutableImpl(i, n, out, 2, in);
          }},
         {"callGetNumInputsImpl",
-         [obj](Instance &i) { soqcos::impl::callGetNumInputsImpl(i, obj); }},
+         [obj](Instance& i) { soqcos::impl::callGetNumInputsImpl(i, obj); }},
         {"callGetNumOutputsImpl",
-         [obj](Instance &i) { soqcos::impl::callGetNumOutputsImpl(i, obj); }},
-        {"callSetupImpl", [&in](Instance &i) { soqcos::impl::callSetupImpl(i, 1, in); }},
-        {"callResetImpl", [obj](Instance &i) { soqcos::impl::callResetImpl(i, obj); }},
-        {"callReleaseImpl", [obj](Instance &i) { soqcos::impl::callReleaseImpl(i, obj); }},
+         [obj](Instance& i) { soqcos::impl::callGetNumOutputsImpl(i, obj); }},
+        {"callSetupImpl", [&in](Instance& i) { soqcos::impl::callSetupImpl(i, 1, in); }},
+        {"callResetImpl", [obj](Instance& i) { soqcos::impl::callResetImpl(i, obj); }},
+        {"callReleaseImpl", [obj](Instance& i) { soqcos::impl::callReleaseImpl(i, obj); }},
         {"callValidateInputsImpl",
-         [&in](Instance &i) { soqcos::impl::callValidateInputsImpl(i, 1, in); }},
+         [&in](Instance& i) { soqcos::impl::callValidateInputsImpl(i, 1, in); }},
         {"callProcessInputChangeImpl",
-         [&in](Instance &i) { soqcos::impl::callProcessInputChangeImpl(i, 1, in); }},
+         [&in](Instance& i) { soqcos::impl::callProcessInputChangeImpl(i, 1, in); }},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         for (std::uint8_t inBlock : {std::uint8_t{0}, std::uint8_t{1}}) {
-            sysobj::SysObj &s = o.sys();
+            sysobj::SysObj& s = o.sys();
             s.inSystemBlock = inBlock;
             s.inImplCall = 1;
             s.inQueryCall = 1;
@@ -452,8 +450,8 @@ TEST(ImplCallsTunables, ProcessTunedPropertiesClearsTheChangeOnlyOnSuccess) {
     static bool fail = false;
     ClassDef("t.w3.Tuned")
         .inherits("quarn.System")
-        .method(implMethod("processTunedPropertiesImpl").in("obj").body([](Call &c) {
-            const sysobj::SysObj &s = w3test::sysObjOf(c);
+        .method(implMethod("processTunedPropertiesImpl").in("obj").body([](Call& c) {
+            const sysobj::SysObj& s = w3test::sysObjOf(c);
             w3test::callLog().push_back("write " + std::to_string(s.tunableWriteGuard) + " impl " +
                                         std::to_string(s.inImplCall));
             if (fail) {
@@ -477,7 +475,7 @@ TEST(ImplCallsTunables, ProcessTunedPropertiesClearsTheChangeOnlyOnSuccess) {
     fail = false;
     o.sys().inSystemBlock = 1;
     w3test::callLog().clear();
-    soqcos::Instance *handle = soqcos::getInstance(omGetLiveArrayElement(o.array(), 0));
+    soqcos::Instance* handle = soqcos::getInstance(omGetLiveArrayElement(o.array(), 0));
     soqcos::callProcessTunedPropertiesImpl(handle, o.obj()); // the exported form
     EXPECT_EQ(w3test::callLog(), std::vector<std::string>{"write 1 impl 1"});
     EXPECT_EQ(o.sys().tunablesChanged, 0);
@@ -494,10 +492,10 @@ TEST(ImplCallsTunables, ProcessTunedPropertiesClearsTheChangeOnlyOnSuccess) {
 TEST(ImplCallsTunables, ProcessIfChangedRunsBothMethodsOnlyAfterAChange) {
     ClassDef("t.w3.IfChanged")
         .inherits("quarn.System")
-        .method(implMethod("validatePropertiesImpl").in("obj").body([](Call &) {
+        .method(implMethod("validatePropertiesImpl").in("obj").body([](Call&) {
             w3test::callLog().push_back("validate");
         }))
-        .method(implMethod("processTunedPropertiesImpl").in("obj").body([](Call &) {
+        .method(implMethod("processTunedPropertiesImpl").in("obj").body([](Call&) {
             w3test::callLog().push_back("process");
         }))
         .define();
@@ -517,10 +515,10 @@ TEST(ImplCallsTunables, ReleaseFromInsideProcessTunedPropertiesImplIsRefused) {
     static std::string refused;
     ClassDef("t.w3.TunedRelease")
         .inherits("quarn.System")
-        .method(implMethod("processTunedPropertiesImpl").in("obj").body([](Call &c) {
-            qxArray *in[1] = {const_cast<qxArray *>(c.in(0))};
-            refused = testing_support::raisedID(
-                [&] { host::callMethod("release", 0, nullptr, 1, in); });
+        .method(implMethod("processTunedPropertiesImpl").in("obj").body([](Call& c) {
+            qxArray* in[1] = {const_cast<qxArray*>(c.in(0))};
+            refused =
+                testing_support::raisedID([&] { host::callMethod("release", 0, nullptr, 1, in); });
         }))
         .define();
     TestObject o("t.w3.TunedRelease");
@@ -540,8 +538,8 @@ TEST(ImplCallsPublic, SetupAndResetRunInOrderAndStatesAreRestored) {
     ClassDef("t.w3.SetupReset")
         .inherits("quarn.System")
         .method(Method("setup").in("obj").varargin().body(
-            [](Call &c) { w3test::callLog().push_back("setup " + std::to_string(c.nargin())); }))
-        .method(implMethod("resetImpl").in("obj").body([](Call &) {
+            [](Call& c) { w3test::callLog().push_back("setup " + std::to_string(c.nargin())); }))
+        .method(implMethod("resetImpl").in("obj").body([](Call&) {
             w3test::callLog().push_back("resetImpl");
         }))
         .define();
@@ -566,9 +564,9 @@ TEST(ImplCallsPublic, SetupAndResetRunInOrderAndStatesAreRestored) {
 TEST(ImplCallsClients, FrameworkAndAuthorContextsAreNotExternal) {
     ClassDef("t.w3.Author").inherits("quarn.System").define();
     ClassDef("t.w3.Stranger").inherits("handle").define();
-    const qcos::COSClass *author = qcos::COSClass::getClassInterface("t.w3.Author");
-    const qcos::COSClass *stranger = qcos::COSClass::getClassInterface("t.w3.Stranger");
-    const qcos::COSClass *systemImpl = qcos::COSClass::getClassInterface("quarn.system.SystemImpl");
+    const qcos::COSClass* author = qcos::COSClass::getClassInterface("t.w3.Author");
+    const qcos::COSClass* stranger = qcos::COSClass::getClassInterface("t.w3.Stranger");
+    const qcos::COSClass* systemImpl = qcos::COSClass::getClassInterface("quarn.system.SystemImpl");
     ASSERT_NE(author, nullptr);
     ASSERT_NE(stranger, nullptr);
     ASSERT_NE(systemImpl, nullptr);
@@ -579,11 +577,11 @@ TEST(ImplCallsClients, FrameworkAndAuthorContextsAreNotExternal) {
     EXPECT_FALSE(soqcos::isExternalClient(author->getDefinitionContext()))
         << "an author class derives from SystemImpl";
 
-    const qcos::COSClass *display =
+    const qcos::COSClass* display =
         qcos::COSClass::getClassInterface("quarn.system.display.internal.Property");
     ASSERT_NE(display, nullptr);
     EXPECT_FALSE(soqcos::isExternalClient(display->getDefinitionContext()));
-    const qcos::COSClass *coder =
+    const qcos::COSClass* coder =
         qcos::COSClass::getClassInterface("quarn.system.coder.SystemCore");
     ASSERT_NE(coder, nullptr);
     EXPECT_FALSE(soqcos::isExternalClient(coder->getDefinitionContext()));

@@ -26,25 +26,25 @@ namespace w3test {
 // An object of a test class with its Instance, SysObj and class record.
 class TestObject {
 public:
-    explicit TestObject(const char *className) : array_(host::construct(className)) {
+    explicit TestObject(const char* className) : array_(host::construct(className)) {
         EXPECT_NE(array_, nullptr) << className;
-        soqcos::Instance *handle = soqcos::getInstance(omGetLiveArrayElement(array_.get(), 0));
+        soqcos::Instance* handle = soqcos::getInstance(omGetLiveArrayElement(array_.get(), 0));
         EXPECT_NE(handle, nullptr) << className << " objects have an Instance";
         impl_ = handle != nullptr ? handle->getImpl() : nullptr;
     }
-    soqcos::impl::Instance &impl() { return *impl_; }
-    sysobj::SysObj &sys() { return *impl_->getSysObj(); }
-    soqcos::impl::MetaClass &record() { return *impl_->getMetaClass(); }
+    soqcos::impl::Instance& impl() { return *impl_; }
+    sysobj::SysObj& sys() { return *impl_->getSysObj(); }
+    soqcos::impl::MetaClass& record() { return *impl_->getMetaClass(); }
     qcos::COSValue obj() const { return qcos::COSValue(array_.get()); }
-    qxArray *array() const { return array_.get(); }
+    qxArray* array() const { return array_.get(); }
 
 private:
     matrix::unique_array array_;
-    soqcos::impl::Instance *impl_ = nullptr;
+    soqcos::impl::Instance* impl_ = nullptr;
 };
 
 // The SysObj of the object a body runs on.
-inline sysobj::SysObj &sysObjOf(host::authoring::Call &c) {
+inline sysobj::SysObj& sysObjOf(host::authoring::Call& c) {
     return *soqcos::getInstance(c.self())->getSysObj();
 }
 
@@ -54,12 +54,12 @@ inline sysobj::SysObj &sysObjOf(host::authoring::Call &c) {
 }
 
 // A protected Impl method of a test class.
-inline host::authoring::Method implMethod(const char *name) {
+inline host::authoring::Method implMethod(const char* name) {
     return host::authoring::Method(name).access(qcos::kAccessProtected);
 }
 
 // Names of the methods that ran, in order.
-inline std::vector<std::string> &callLog() {
+inline std::vector<std::string>& callLog() {
     static std::vector<std::string> log;
     return log;
 }
@@ -67,19 +67,19 @@ inline std::vector<std::string> &callLog() {
 // The flag bytes of a SysObj that the callers raise.
 struct Flags {
     std::uint8_t implCall, queryCall, portCountCall, tunableRead, tunableWrite;
-    bool operator==(const Flags &o) const {
+    bool operator==(const Flags& o) const {
         return implCall == o.implCall && queryCall == o.queryCall &&
                portCountCall == o.portCountCall && tunableRead == o.tunableRead &&
                tunableWrite == o.tunableWrite;
     }
 };
 
-inline Flags flagsOf(const sysobj::SysObj &s) {
+inline Flags flagsOf(const sysobj::SysObj& s) {
     return {s.inImplCall, s.inQueryCall, s.inPortCountCall, s.tunableReadGuard,
             s.tunableWriteGuard};
 }
 
-inline std::ostream &operator<<(std::ostream &os, const Flags &f) {
+inline std::ostream& operator<<(std::ostream& os, const Flags& f) {
     return os << "{impl " << int(f.implCall) << ", query " << int(f.queryCall) << ", portCount "
               << int(f.portCountCall) << ", tunableRead " << int(f.tunableRead) << ", tunableWrite "
               << int(f.tunableWrite) << "}";

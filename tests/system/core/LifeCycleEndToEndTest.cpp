@@ -92,14 +92,17 @@ TEST_F(LifeCycleEndToEnd, ResetAndIsLockedLockedAndUnlocked) {
 }
 
 TEST_F(LifeCycleEndToEnd, ReleaseFromInsideStepImplIsRefusedAndTheObjectStaysUsable) {
-    w5::loggingClass("t.e2e.ReleasesInStep",
-                     Method("stepImpl").in("obj").in("u").out("y").access(qcos::kAccessProtected)
-                         .body([](Call& c) {
-                             qxArray* in[1] = {c.in(0)};
-                             qxArray* out[1] = {nullptr};
-                             host::callMethod("release", 0, out, 1, in);
-                             c.setOut(0, qxDuplicateArray(c.in(1)));
-                         }))
+    w5::loggingClass("t.e2e.ReleasesInStep", Method("stepImpl")
+                                                 .in("obj")
+                                                 .in("u")
+                                                 .out("y")
+                                                 .access(qcos::kAccessProtected)
+                                                 .body([](Call& c) {
+                                                     qxArray* in[1] = {c.in(0)};
+                                                     qxArray* out[1] = {nullptr};
+                                                     host::callMethod("release", 0, out, 1, in);
+                                                     c.setOut(0, qxDuplicateArray(c.in(1)));
+                                                 }))
         .define();
     w5::Object o("t.e2e.ReleasesInStep");
     const w5::FlagSnapshot before(o.sysObj());
@@ -112,10 +115,11 @@ TEST_F(LifeCycleEndToEnd, PropertySetInsideValidatePropertiesIsRefused) {
     w5::ClassDef("t.e2e.SetsInValidate")
         .inherits("quarn.System")
         .property(Prop("Gain").defaultValue(qxCreateDoubleScalar(1)))
-        .method(w5::logged("validatePropertiesImpl", [](Call& c) {
-            matrix::unique_array two(qxCreateDoubleScalar(2));
-            c.self()->setPropertyArray("Gain", two.get(), c.definitionContext());
-        }))
+        .method(w5::logged("validatePropertiesImpl",
+                           [](Call& c) {
+                               matrix::unique_array two(qxCreateDoubleScalar(2));
+                               c.self()->setPropertyArray("Gain", two.get(), c.definitionContext());
+                           }))
         .method(w5::copyingStep())
         .define();
     w5::Object o("t.e2e.SetsInValidate");

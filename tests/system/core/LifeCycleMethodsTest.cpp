@@ -48,8 +48,8 @@ protected:
         ClassDef(kClass)
             .inherits("quarn.System")
             .property(Prop("Ds").attr("DiscreteState"))
-            .method(Method("releaseImpl").in("obj").access(qcos::kAccessProtected).body(
-                [](Call& c) {
+            .method(
+                Method("releaseImpl").in("obj").access(qcos::kAccessProtected).body([](Call& c) {
                     ++seen.releases;
                     sysobj::SysObj* s = sysObjOfCall(c);
                     seen.forceResetDuringRelease = s->getForceRequireStateResetOnDimChange();
@@ -59,13 +59,16 @@ protected:
                             testing_support::raisedID([&] { callMethod("release", c.in(0)); });
                     }
                     if (seen.failRelease) {
-                        sysObjHandleError(
-                            QUARN::system::stateInvalidAccess("DiscreteState", "Ds"), true);
+                        sysObjHandleError(QUARN::system::stateInvalidAccess("DiscreteState", "Ds"),
+                                          true);
                     }
                 }))
-            .method(Method("resetImpl").in("obj").access(qcos::kAccessProtected).body(
-                [](Call&) { ++seen.resets; }))
-            .method(Method("validatePropertiesImpl").in("obj").access(qcos::kAccessProtected)
+            .method(Method("resetImpl").in("obj").access(qcos::kAccessProtected).body([](Call&) {
+                ++seen.resets;
+            }))
+            .method(Method("validatePropertiesImpl")
+                        .in("obj")
+                        .access(qcos::kAccessProtected)
                         .body([](Call&) { ++seen.validations; }))
             .define();
         w2test::configureRecords(kClass, {"Ds"});
@@ -192,9 +195,9 @@ TEST_F(LifeCycleMethods, CompiledObjectsCallTheirGeneratedCode) {
 }
 
 TEST_F(LifeCycleMethods, IsLockedGivesOneValueEvenWhenNoneIsAsked) {
-    const qcos::COSMethodInfo* isLocked = qcos::cosiToMethod(
-        qcos::COSClass::getClassInterface("quarn.system.SystemInterface")
-            ->findMethodMember("isLocked"));
+    const qcos::COSMethodInfo* isLocked =
+        qcos::cosiToMethod(qcos::COSClass::getClassInterface("quarn.system.SystemInterface")
+                               ->findMethodMember("isLocked"));
     ASSERT_NE(isLocked, nullptr);
     for (bool locked : {false, true}) {
         sysObj_->setLocked(locked);
@@ -255,9 +258,9 @@ TEST_F(LifeCycleMethods, DeleteRequestsTheDeletionAndReleasesALockedObject) {
 }
 
 TEST_F(LifeCycleMethods, DeleteWithoutAnObjectDoesNothing) {
-    const qcos::COSMethodInfo* del = qcos::cosiToMethod(
-        qcos::COSClass::getClassInterface("quarn.system.SystemInterface")
-            ->findMethodMember("delete"));
+    const qcos::COSMethodInfo* del =
+        qcos::cosiToMethod(qcos::COSClass::getClassInterface("quarn.system.SystemInterface")
+                               ->findMethodMember("delete"));
     ASSERT_NE(del, nullptr);
     matrix::unique_array none(omCreateQCOSEmpty(kClass));
     const qcos::COSValue in[1] = {qcos::COSValue(none.get())};

@@ -25,17 +25,17 @@ using testing_support::str;
 using Args = std::vector<resource_core::MessageArgument>;
 using Log = std::vector<std::string>;
 
-constexpr const char *kRefused = "quarnhost:sysobj:callDuringSetupOrRelease";
+constexpr const char* kRefused = "quarnhost:sysobj:callDuringSetupOrRelease";
 
 // ---- setup and step inside the object's own set-up or release ----
 
 // Where the nested call is made: the author method, and how the outer call reaches it.
 struct NestedCase {
-    const char *label;
-    const char *method;  // the author method that makes the nested call
-    const char *nested;  // "setup" or "step"
+    const char* label;
+    const char* method;  // the author method that makes the nested call
+    const char* nested;  // "setup" or "step"
     bool outerIsRelease; // false: the first step of the object
-    const char *running; // what the refusal names as running
+    const char* running; // what the refusal names as running
 };
 
 const NestedCase kNestedCases[] = {
@@ -56,14 +56,14 @@ protected:
 };
 
 TEST_P(NestedLifeCycleCalls, AreRefusedAndTheObjectIsSetUpOnceOrLeftReleased) {
-    const NestedCase &param = GetParam();
+    const NestedCase& param = GetParam();
     static std::string armed;
     static std::string nested;
     armed = param.method;
     nested = param.nested;
     // An author method that logs its name and, when it is the armed one, calls `nested` of its
     // own object once (with one input).
-    const auto author = [](const std::string &name, bool query, bool varargin) {
+    const auto author = [](const std::string& name, bool query, bool varargin) {
         Method m(name);
         m.in("obj").access(qcos::kAccessProtected);
         if (query) {
@@ -71,16 +71,16 @@ TEST_P(NestedLifeCycleCalls, AreRefusedAndTheObjectIsSetUpOnceOrLeftReleased) {
         } else if (varargin) {
             m.varargin();
         }
-        m.body([name, query](Call &c) {
+        m.body([name, query](Call& c) {
             callLog().push_back(name);
             if (query) {
                 c.setOut(0, qxCreateLogicalScalar(true));
             }
             if (name == armed) {
                 armed.clear(); // one nested call only
-                qxArray *u = qxCreateDoubleScalar(1);
-                qxArray *in[2] = {c.in(0), u};
-                qxArray *out[1] = {nullptr};
+                qxArray* u = qxCreateDoubleScalar(1);
+                qxArray* in[2] = {c.in(0), u};
+                qxArray* out[1] = {nullptr};
                 try {
                     host::callMethod(nested.c_str(), 0, out, 2, in);
                 } catch (...) {
@@ -115,7 +115,7 @@ TEST_P(NestedLifeCycleCalls, AreRefusedAndTheObjectIsSetUpOnceOrLeftReleased) {
         armed = keep;
     }
     callLog().clear();
-    qxArray *u = a.scalar(1);
+    qxArray* u = a.scalar(1);
     const std::int64_t live = qxLiveArrayCount();
     const FlagSnapshot before(obj.sysObj());
     const resource_core::BaseMsgID msg = raisedMessage([&] {
@@ -130,9 +130,9 @@ TEST_P(NestedLifeCycleCalls, AreRefusedAndTheObjectIsSetUpOnceOrLeftReleased) {
     EXPECT_EQ(qxLiveArrayCount(), live);
     EXPECT_TRUE(FlagSnapshot(obj.sysObj()) == before);
     EXPECT_EQ(obj.sysObj().setupOrReleaseRunning, 0);
-    const auto count = [](const std::string &name) {
+    const auto count = [](const std::string& name) {
         int n = 0;
-        for (const std::string &entry : callLog()) {
+        for (const std::string& entry : callLog()) {
             n += entry == name ? 1 : 0;
         }
         return n;
@@ -153,14 +153,14 @@ TEST_P(NestedLifeCycleCalls, AreRefusedAndTheObjectIsSetUpOnceOrLeftReleased) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NestedLifeCycleCalls, ::testing::ValuesIn(kNestedCases),
-                         [](const ::testing::TestParamInfo<NestedCase> &info) {
+                         [](const ::testing::TestParamInfo<NestedCase>& info) {
                              return std::string(info.param.label);
                          });
 
 // ---- bodies called on an object that has no System object data ----
 
-const qcos::COSMethodInfo *systemInterfaceMethod(const char *name) {
-    qcos::COSClass *cls = qcos::COSClass::getClassInterface("quarn.system.SystemInterface");
+const qcos::COSMethodInfo* systemInterfaceMethod(const char* name) {
+    qcos::COSClass* cls = qcos::COSClass::getClassInterface("quarn.system.SystemInterface");
     return cls != nullptr ? qcos::cosiToMethod(cls->findMethodMember(name)) : nullptr;
 }
 
@@ -170,9 +170,9 @@ TEST(ObjectWithoutSystemData, IsAnInternalErrorInEveryBuild) {
     ASSERT_NE(plain, nullptr);
     const matrix::unique_array u(qxCreateDoubleScalar(1));
     const qcos::COSValue in[2] = {qcos::COSValue(plain.get()), qcos::COSValue(u.get())};
-    for (const char *name : {"setup", "step", "isLocked", "reset", "release", "delete"}) {
+    for (const char* name : {"setup", "step", "isLocked", "reset", "release", "delete"}) {
         SCOPED_TRACE(name);
-        const qcos::COSMethodInfo *method = systemInterfaceMethod(name);
+        const qcos::COSMethodInfo* method = systemInterfaceMethod(name);
         ASSERT_NE(method, nullptr);
         qcos::COSValue out[1];
         int nOut = 0;
@@ -205,7 +205,7 @@ TEST(RestoreLockStatusBody, CalledWithoutTheFlagIsRefusedBeforeAnythingChanges) 
     Object obj("t.lifecycle.RestoreLock");
     obj.sysObj().restoringLockStatus = 1;
     obj.sysObj().internalUpdate = 1;
-    const qcos::COSMethodInfo *restore = systemInterfaceMethod("restoreLockStatus");
+    const qcos::COSMethodInfo* restore = systemInterfaceMethod("restoreLockStatus");
     ASSERT_NE(restore, nullptr);
     const qcos::COSValue in[1] = {qcos::COSValue(obj.array())};
     qcos::COSValue out[1];

@@ -22,13 +22,13 @@ using w3test::TestObject;
 using Args = std::vector<resource_core::MessageArgument>;
 
 // A class authoring the named index queries (each answers `answer`) and logging the index asked.
-void defineQueries(const char *className, const std::vector<std::string> &methods,
+void defineQueries(const char* className, const std::vector<std::string>& methods,
                    bool answer = true) {
     ClassDef def(className);
     def.inherits("quarn.System");
-    for (const std::string &name : methods) {
+    for (const std::string& name : methods) {
         def.method(
-            implMethod(name.c_str()).in("obj").in("i").out("flag").body([name, answer](Call &c) {
+            implMethod(name.c_str()).in("obj").in("i").out("flag").body([name, answer](Call& c) {
                 w3test::callLog().push_back(name + " " +
                                             std::to_string(static_cast<int>(qxGetScalar(c.in(1)))));
                 c.setOut(0, qxCreateLogicalScalar(answer));
@@ -37,8 +37,8 @@ void defineQueries(const char *className, const std::vector<std::string> &method
     def.define();
 }
 
-void markAuthored(soqcos::impl::MetaClass &r, const std::vector<std::string> &methods) {
-    for (const std::string &m : methods) {
+void markAuthored(soqcos::impl::MetaClass& r, const std::vector<std::string>& methods) {
+    for (const std::string& m : methods) {
         if (m == "isInputSizeMutableImpl")
             r.hasIsInputSizeMutableImpl = true;
         if (m == "isInputComplexityMutableImpl")
@@ -56,10 +56,10 @@ void markAuthored(soqcos::impl::MetaClass &r, const std::vector<std::string> &me
 
 TEST(LockModeConflicts, TheThreeMessagesWithTheirArguments) {
     struct Case {
-        const char *className;
+        const char* className;
         std::vector<std::string> methods;
         bool authoredObject;
-        const char *key;
+        const char* key;
         Args args;
     };
     const Case cases[] = {
@@ -82,7 +82,7 @@ TEST(LockModeConflicts, TheThreeMessagesWithTheirArguments) {
          {str("isInputDataTypeMutableImpl"), str("quarn.system.SystemAdaptorSFun"),
           str("quarn.system.SystemAdaptorSFun"), str("isInputDataTypeMutableImpl")}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         defineQueries(c.className, c.methods);
         TestObject o(c.className);
         markAuthored(o.record(), c.methods);
@@ -90,7 +90,7 @@ TEST(LockModeConflicts, TheThreeMessagesWithTheirArguments) {
         try {
             soqcos::impl::checkLockModeConflicts(o.impl());
             ADD_FAILURE() << "expected a lock-mode conflict: " << c.className;
-        } catch (const foundation::core::except::IMsgIDException &e) {
+        } catch (const foundation::core::except::IMsgIDException& e) {
             EXPECT_EQ(e.getMessageID().id(), std::string("QUARN:system:") + c.key) << c.className;
             EXPECT_EQ(e.getMessageID().arguments, c.args) << c.className;
             EXPECT_EQ(e.getClassName(), c.className);
@@ -102,7 +102,7 @@ TEST(LockModeConflicts, TheThreeMessagesWithTheirArguments) {
 TEST(LockModeConflicts, ConflictStopsValidatePropertiesBeforeTheAuthorRuns) {
     ClassDef("t.w3.MixVal")
         .inherits("quarn.System")
-        .method(implMethod("validatePropertiesImpl").in("obj").body([](Call &) {
+        .method(implMethod("validatePropertiesImpl").in("obj").body([](Call&) {
             w3test::callLog().push_back("validatePropertiesImpl");
         }))
         .define();
@@ -122,7 +122,7 @@ TEST(LockModeConflicts, ConflictStopsValidatePropertiesBeforeTheAuthorRuns) {
 TEST(LockModeConflicts, FlagsRecordStyleStrictnessAndVariableCounts) {
     ClassDef("t.w3.Style").inherits("quarn.System").define();
     struct Case {
-        const char *what;
+        const char* what;
         bool legacy, authored, inBlock, strictAttr;
         std::int32_t stepIn, stepOut;
         std::uint8_t expectLegacy, expectStrict, expectVarargin, expectVarargout;
@@ -135,7 +135,7 @@ TEST(LockModeConflicts, FlagsRecordStyleStrictnessAndVariableCounts) {
         {"in the block", false, true, true, false, -2, -1, 0, 1, 0, 0},
         {"not authored", false, false, false, false, -2, -1, 0, 1, 0, 0},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         TestObject o("t.w3.Style");
         o.record().hasIsInputComplexityLockedImpl = c.legacy;
         o.record().stepNumInputs = c.stepIn;
@@ -191,7 +191,7 @@ TEST(LockModeInputs, StrictDefaultsWithInputsNotFixedAskExactlyOneInput) {
 TEST(LockModeInputs, CountsFollowTheFixedInputsAndTheVariableInputs) {
     defineQueries("t.w3.Counts", {"isInputDataTypeMutableImpl"}, true);
     struct Case {
-        const char *what;
+        const char* what;
         std::int32_t fixed;
         std::uint8_t varargin;
         int count;
@@ -204,7 +204,7 @@ TEST(LockModeInputs, CountsFollowTheFixedInputsAndTheVariableInputs) {
         {"varargin: every input passed", 1, 1, 3, 3},
         {"none passed", 2, 0, 0, 0},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         TestObject o("t.w3.Counts");
         o.sys().numFixedInputs = c.fixed;
         o.sys().inputsAreVarargin = c.varargin;
@@ -237,7 +237,7 @@ public:
     explicit FeedthroughAnswers(std::vector<int> answers) {
         // 1 true, 0 false, -1 empty.
         host::registerFunction(
-            "isInputDirectFeedthrough", [answers](int nOut, qxArray **out, int, qxArray *const *) {
+            "isInputDirectFeedthrough", [answers](int nOut, qxArray** out, int, qxArray* const*) {
                 for (int i = 0; i < nOut; ++i) {
                     const int a = i < static_cast<int>(answers.size())
                                       ? answers[static_cast<std::size_t>(i)]
@@ -275,7 +275,7 @@ TEST(LockModeFeedthrough, EmptyAnswerIsUnknownUnlessTheInputsAreVarargin) {
     try {
         soqcos::impl::initDirectFeedthrough(o.impl(), in, &count, 3);
         ADD_FAILURE() << "expected DirectFeedthroughUnknown";
-    } catch (const foundation::core::except::IMsgIDException &e) {
+    } catch (const foundation::core::except::IMsgIDException& e) {
         EXPECT_EQ(e.getMessageID().id(), "QUARN:system:DirectFeedthroughUnknown");
         EXPECT_TRUE(e.getMessageID().arguments.empty());
         EXPECT_EQ(e.getClassName(), "t.w3.FeedEmpty");

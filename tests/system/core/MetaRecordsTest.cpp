@@ -34,13 +34,17 @@ void registerAndMerge(const char* cls) {
 class MetaRecords : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ClassDef("coretest.records.A").inherits("quarn.System")
-            .property(Prop("P").attr("Nontunable")).property(Prop("Q").attr("Logical")).define();
-        ClassDef("coretest.records.B").inherits("coretest.records.A")
-            .property(Prop("P")).define();
+        ClassDef("coretest.records.A")
+            .inherits("quarn.System")
+            .property(Prop("P").attr("Nontunable"))
+            .property(Prop("Q").attr("Logical"))
+            .define();
+        ClassDef("coretest.records.B").inherits("coretest.records.A").property(Prop("P")).define();
         ClassDef("coretest.records.C").inherits("quarn.System").property(Prop("P")).define();
-        ClassDef("coretest.records.D").inherits("coretest.records.C")
-            .inherits("coretest.records.A").define();
+        ClassDef("coretest.records.D")
+            .inherits("coretest.records.C")
+            .inherits("coretest.records.A")
+            .define();
         for (const char* c : {"coretest.records.A", "coretest.records.B", "coretest.records.C",
                               "coretest.records.D"}) {
             registerAndMerge(c);
@@ -73,7 +77,7 @@ TEST_F(MetaRecords, FirstListedSuperclassWins) {
 
 TEST_F(MetaRecords, MergeTakesOverSourceSetBits) {
     soqcos::impl::MetaClass* a = recordOf("coretest.records.A");
-    soqcos::impl::MetaClass *b = recordOf("coretest.records.B");
+    soqcos::impl::MetaClass* b = recordOf("coretest.records.B");
     a->sourceSetBits = 1;
     soqcos::mergeSuperclassPropertyTables(*b);
     EXPECT_EQ(b->sourceSetBits & 1u, 1u);

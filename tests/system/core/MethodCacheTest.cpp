@@ -164,13 +164,17 @@ TEST(MethodCacheHost, AuthoredVersusInheritedMethods) {
     ClassDef("test.core2.Authored")
         .inherits("quarn.System")
         .method(Method("setupImpl").in("obj").in("u").access(qcos::kAccessProtected))
-        .method(Method("stepImpl").in("obj").in("u").in("v").out("y").out("z")
+        .method(Method("stepImpl")
+                    .in("obj")
+                    .in("u")
+                    .in("v")
+                    .out("y")
+                    .out("z")
                     .access(qcos::kAccessProtected))
         .define();
     ClassDef("test.core2.Variadic")
         .inherits("quarn.System")
-        .method(Method("stepImpl").in("obj").varargin().varargout()
-                    .access(qcos::kAccessProtected))
+        .method(Method("stepImpl").in("obj").varargin().varargout().access(qcos::kAccessProtected))
         .define();
     const qcos::COSClass* authored = qcos::COSClass::getClassInterface("test.core2.Authored");
     const qcos::COSClass* variadic = qcos::COSClass::getClassInterface("test.core2.Variadic");

@@ -21,8 +21,7 @@ namespace {
 using testing_support::raisedMessage;
 using testing_support::str;
 
-template <class T>
-qxArray* numericScalar(qxClassID cls, T value) {
+template <class T> qxArray* numericScalar(qxClassID cls, T value) {
     qxArray* a = qxCreateNumericMatrix(1, 1, cls);
     std::memcpy(qxGetData(a), &value, sizeof value);
     return a;
@@ -161,9 +160,7 @@ TEST(MethodInfo, VarArgSignatures) {
 
 class ReleaseMI final : public CommonMIBase {
 public:
-    ReleaseMI() : CommonMIBase("release", nullptr) {
-        setSignature(createVarArgInSignature());
-    }
+    ReleaseMI() : CommonMIBase("release", nullptr) { setSignature(createVarArgInSignature()); }
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue*, int,
                 const qcos::COSValue*) const override {
         nOutArgs = 0;

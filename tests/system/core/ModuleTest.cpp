@@ -19,9 +19,8 @@
 namespace {
 
 const std::vector<std::string> kSystemClasses = {
-    "quarn.system.SystemImpl", "quarn.system.SystemInterface",
-    "quarn.system.SysObjCustomMetaClass", "quarn.system.CustomMetaProp",
-    "quarn.system.SystemAttributes"};
+    "quarn.system.SystemImpl", "quarn.system.SystemInterface", "quarn.system.SysObjCustomMetaClass",
+    "quarn.system.CustomMetaProp", "quarn.system.SystemAttributes"};
 const std::vector<std::string> kMixinClasses = {
     "quarn.system.mixin.NondirectCore", "quarn.system.mixin.PropagatesCore",
     "quarn.system.mixin.SampleTimeInternalCore", "quarn.system.mixin.SampleTimeCore"};
@@ -40,9 +39,12 @@ std::vector<std::pair<std::string, int>> features() {
 }
 
 const std::vector<std::pair<std::string, int>> kFeatures = {
-    {"SystemObjectsMultirate", 0},          {"SystemObjectsPropagatesExemption", 1},
-    {"SystemObjectsCompatibilityException", 1}, {"SystemObjectsCodeGenPrettyPrintEnable", 0},
-    {"SystemObjectsBus", 1},                {"SystemObjectsCloneCodegen", 1}};
+    {"SystemObjectsMultirate", 0},
+    {"SystemObjectsPropagatesExemption", 1},
+    {"SystemObjectsCompatibilityException", 1},
+    {"SystemObjectsCodeGenPrettyPrintEnable", 0},
+    {"SystemObjectsBus", 1},
+    {"SystemObjectsCloneCodegen", 1}};
 
 // In a start-up child: report a failed expectation and leave with a non-zero code.
 void require(bool ok, const char* what) {
@@ -168,8 +170,8 @@ std::string startFailure() {
         QNInitialize_systemobject_qcos();
     } catch (const foundation::core::except::IMsgIDException& e) {
         const resource_core::BaseMsgID& msg = e.getMessageID();
-        const auto* name = msg.arguments.size() == 1 ? vqboost::get<std::string>(&msg.arguments[0])
-                                                     : nullptr;
+        const auto* name =
+            msg.arguments.size() == 1 ? vqboost::get<std::string>(&msg.arguments[0]) : nullptr;
         return msg.id() + (name != nullptr ? " " + *name : std::string());
     }
     return "";
@@ -179,7 +181,8 @@ TEST_F(ModuleStartUp, StartThatFailsPartWayRunsAgainWithoutRepeatingDoneRegistra
     EXPECT_EXIT(
         {
             host::initialize();
-            qcos::COSPackage* mixin = qcos::COSPackage::getPackage(qcos::COSNameID("quarn.system.mixin"));
+            qcos::COSPackage* mixin =
+                qcos::COSPackage::getPackage(qcos::COSNameID("quarn.system.mixin"));
             require(mixin != nullptr, "the host made quarn.system.mixin");
             mixin->addClassInfo(new SquatterCI("NondirectCore"));
             const std::string expected =

@@ -44,12 +44,8 @@ Overrides makeOverrides(qcos::COSClass* cls) {
 
 class OverrideMI : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        ClassDef("t.w2.Overridden").inherits("quarn.System").define();
-    }
-    static qcos::COSClass* cls() {
-        return qcos::COSClass::getClassInterface("t.w2.Overridden");
-    }
+    static void SetUpTestSuite() { ClassDef("t.w2.Overridden").inherits("quarn.System").define(); }
+    static qcos::COSClass* cls() { return qcos::COSClass::getClassInterface("t.w2.Overridden"); }
     void SetUp() override {
         record_ = &w2test::recordOf("t.w2.Overridden");
         savedRelease_ = record_->hasReleaseImpl;
@@ -151,9 +147,8 @@ TEST_F(OverrideMI, ForwardedErrorsPropagateUnchanged) {
     const qcos::COSValue in[1] = {qcos::COSValue(object.get())};
     qcos::COSValue out[1];
     int nOut = 0;
-    EXPECT_EQ(testing_support::raisedID([&] {
-                  o.release->invoke(qcos::COSGetPublicClient(), nOut, out, 1, in);
-              }),
+    EXPECT_EQ(testing_support::raisedID(
+                  [&] { o.release->invoke(qcos::COSGetPublicClient(), nOut, out, 1, in); }),
               "QUARN:system:invalidCallToRelease");
     EXPECT_TRUE(sysObj.isLocked());
     sysObj.inImplCall = 0;
@@ -165,10 +160,12 @@ int resets = 0;
 TEST_F(OverrideMI, ResetAndReleaseForwardToTheSystemInterfaceMethods) {
     ClassDef("t.w2.Forwarded")
         .inherits("quarn.System")
-        .method(Method("releaseImpl").in("obj").access(qcos::kAccessProtected).body(
-            [](Call&) { ++releases; }))
-        .method(Method("resetImpl").in("obj").access(qcos::kAccessProtected).body(
-            [](Call&) { ++resets; }))
+        .method(Method("releaseImpl").in("obj").access(qcos::kAccessProtected).body([](Call&) {
+            ++releases;
+        }))
+        .method(Method("resetImpl").in("obj").access(qcos::kAccessProtected).body([](Call&) {
+            ++resets;
+        }))
         .define();
     qcos::COSClass* forwarded = qcos::COSClass::getClassInterface("t.w2.Forwarded");
     const Overrides o = makeOverrides(forwarded);

@@ -25,7 +25,7 @@ TEST(PortCountLockMode, GetNumInputsOfAFreshObjectWithConflictingLockModesIsRefu
                     .in("obj")
                     .out("n")
                     .access(qcos::kAccessProtected)
-                    .body([](Call &c) {
+                    .body([](Call& c) {
                         ++countsAsked;
                         c.setOut(0, qxCreateDoubleScalar(1));
                     }))
@@ -34,7 +34,7 @@ TEST(PortCountLockMode, GetNumInputsOfAFreshObjectWithConflictingLockModesIsRefu
     ASSERT_FALSE(obj.sysObj().isLocked());
     countsAsked = 0;
     const resource_core::BaseMsgID msg = raisedMessage([&] {
-        std::vector<qxArray *> out = obj.call("getNumInputs", 1);
+        std::vector<qxArray*> out = obj.call("getNumInputs", 1);
         qxDestroyArray(out[0]);
     });
     EXPECT_EQ(msg.id(), "QUARN:system:lockModeConflictMethods");
@@ -53,10 +53,10 @@ TEST(PortCountLockMode, GetNumInputsOfAFreshObjectWithOneLockModeAnswers) {
                     .in("obj")
                     .out("n")
                     .access(qcos::kAccessProtected)
-                    .body([](Call &c) { c.setOut(0, qxCreateDoubleScalar(1)); }))
+                    .body([](Call& c) { c.setOut(0, qxCreateDoubleScalar(1)); }))
         .define();
     Object obj("t.portcounts.OneStyle");
-    std::vector<qxArray *> out = obj.call("getNumInputs", 1);
+    std::vector<qxArray*> out = obj.call("getNumInputs", 1);
     const matrix::unique_array n(out[0]);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(qxGetScalar(n.get()), 1.0);

@@ -23,10 +23,10 @@ using testing_support::raisedMessage;
 using testing_support::str;
 using Args = std::vector<resource_core::MessageArgument>;
 
-constexpr const char *kCounts = "t.rawscalar.Counts";
+constexpr const char* kCounts = "t.rawscalar.Counts";
 
-std::function<qxArray *()> &answer() {
-    static std::function<qxArray *()> make;
+std::function<qxArray*()>& answer() {
+    static std::function<qxArray*()> make;
     return make;
 }
 
@@ -39,15 +39,15 @@ protected:
                         .in("obj")
                         .out("n", "double scalar")
                         .access(qcos::kAccessProtected)
-                        .body([](Call &c) { c.setOut(0, answer()()); }))
+                        .body([](Call& c) { c.setOut(0, answer()()); }))
             .define();
     }
 
     // getNumInputs of a new object, through the host's call entry.
     static resource_core::BaseMsgID countError() {
         matrix::unique_array object(host::construct(kCounts));
-        qxArray *in[1] = {object.get()};
-        qxArray *out[1] = {nullptr};
+        qxArray* in[1] = {object.get()};
+        qxArray* out[1] = {nullptr};
         const std::int64_t live = qxLiveArrayCount();
         resource_core::BaseMsgID msg =
             raisedMessage([&] { host::callMethod("getNumInputs", 1, out, 1, in); });
@@ -59,13 +59,13 @@ protected:
 
 TEST_F(RawScalarAnswers, AnAnswerThatIsNoRealScalarIsRefusedByTheHost) {
     struct Row {
-        const char *label;
-        std::function<qxArray *()> make;
+        const char* label;
+        std::function<qxArray*()> make;
     };
     const Row rows[] = {
         {"[3 4]",
          [] {
-             qxArray *a = qxCreateDoubleMatrix(1, 2);
+             qxArray* a = qxCreateDoubleMatrix(1, 2);
              qxGetPr(a)[0] = 3;
              qxGetPr(a)[1] = 4;
              return a;
@@ -73,7 +73,7 @@ TEST_F(RawScalarAnswers, AnAnswerThatIsNoRealScalarIsRefusedByTheHost) {
         {"[]", [] { return qxCreateDoubleMatrix(0, 0); }},
         {"'x'", [] { return qxCreateString("x"); }},
     };
-    for (const Row &row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         answer() = row.make;
         const resource_core::BaseMsgID msg = countError();
@@ -95,8 +95,8 @@ TEST_F(RawScalarAnswers, AScalarThatIsNoCountGetsTheLibrarysMessage) {
 TEST_F(RawScalarAnswers, AValidCountIsTheAnswer) {
     answer() = [] { return qxCreateDoubleScalar(3); };
     matrix::unique_array object(host::construct(kCounts));
-    qxArray *in[1] = {object.get()};
-    qxArray *out[1] = {nullptr};
+    qxArray* in[1] = {object.get()};
+    qxArray* out[1] = {nullptr};
     host::callMethod("getNumInputs", 1, out, 1, in);
     matrix::unique_array n(out[0]);
     ASSERT_NE(n, nullptr);

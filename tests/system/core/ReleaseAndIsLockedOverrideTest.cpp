@@ -47,12 +47,12 @@ ForwardSeen forwardSeen;
 // Points the forwarders at another class for the length of a scope.
 class [[nodiscard]] ForwardTargetScope {
 public:
-    explicit ForwardTargetScope(const char *className) : saved_(soqcos::systemInterfaceClassID) {
+    explicit ForwardTargetScope(const char* className) : saved_(soqcos::systemInterfaceClassID) {
         soqcos::systemInterfaceClassID = qcos::COSNameID(className);
     }
     ~ForwardTargetScope() { soqcos::systemInterfaceClassID = saved_; }
-    ForwardTargetScope(const ForwardTargetScope &) = delete;
-    ForwardTargetScope &operator=(const ForwardTargetScope &) = delete;
+    ForwardTargetScope(const ForwardTargetScope&) = delete;
+    ForwardTargetScope& operator=(const ForwardTargetScope&) = delete;
 
 private:
     qcos::COSNameID saved_;
@@ -64,7 +64,7 @@ private:
 TEST_F(ReleaseAndIsLockedOverride, IsLockedForwarderAsksForOneOutputItself) {
     ClassDef("t.releaseoverride.Forwarded").inherits("quarn.System").define();
     ClassDef("t.releaseoverride.AnswersWhenAsked")
-        .method(Method("isLocked").in("obj").out("flag").body([](Call &c) {
+        .method(Method("isLocked").in("obj").out("flag").body([](Call& c) {
             forwardSeen.nargouts.push_back(c.nargout());
             if (c.nargout() >= 1) {
                 c.setOut(0, qxCreateLogicalScalar(true));

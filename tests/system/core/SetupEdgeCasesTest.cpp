@@ -29,8 +29,12 @@ protected:
 
 // A protected index query that logs "<name>(<index>)" and answers `answer(index)`.
 Method indexQuery(const std::string& name, std::function<bool(double)> answer) {
-    return Method(name).in("obj").in("index").out("flag").access(qcos::kAccessProtected).body(
-        [name, answer](Call& c) {
+    return Method(name)
+        .in("obj")
+        .in("index")
+        .out("flag")
+        .access(qcos::kAccessProtected)
+        .body([name, answer](Call& c) {
             const double index = qxGetScalar(c.in(1));
             callLog().push_back(name + "(" + std::to_string(static_cast<int>(index)) + ")");
             c.setOut(0, qxCreateLogicalScalar(answer(index)));
@@ -38,11 +42,11 @@ Method indexQuery(const std::string& name, std::function<bool(double)> answer) {
 }
 
 TEST_F(SetupEdgeCases, SFunClassChecksTheExactCountAndAsksNoDataTypeQuestion) {
-    loggingClass("t.r1.SFun", Method("stepImpl")
-                                  .in("obj")
-                                  .varargin()
-                                  .access(qcos::kAccessProtected)
-                                  .body([](Call&) { callLog().push_back("stepImpl"); }))
+    loggingClass(
+        "t.r1.SFun",
+        Method("stepImpl").in("obj").varargin().access(qcos::kAccessProtected).body([](Call&) {
+            callLog().push_back("stepImpl");
+        }))
         .inherits("quarn.system.SFunSystem")
         .method(indexQuery("isInputSizeMutableImpl", [](double) { return true; }))
         .method(indexQuery("isInputComplexityMutableImpl", [](double) { return true; }))
@@ -55,8 +59,9 @@ TEST_F(SetupEdgeCases, SFunClassChecksTheExactCountAndAsksNoDataTypeQuestion) {
         Object obj("t.r1.SFun");
         obj.sysObj().cacheNumFixedInputs(2);
         obj.sysObj().cacheNumParamInputs(1);
-        const resource_core::BaseMsgID msg = raisedMessage(
-            [&] { obj.call("setup", 0, {a.scalar(1), a.scalar(2)}); });
+        const resource_core::BaseMsgID msg = raisedMessage([&] {
+            obj.call("setup", 0, {a.scalar(1), a.scalar(2)});
+        });
         EXPECT_EQ(msg.id(), "quarnhost:sysobj:wrongNumInputs");
         EXPECT_EQ(msg.arguments, (std::vector<resource_core::MessageArgument>{
                                      str("t.r1.SFun"), str("stepImpl"), num(3), num(2)}));
@@ -90,11 +95,9 @@ TEST_F(SetupEdgeCases, SFunClassChecksTheExactCountAndAsksNoDataTypeQuestion) {
 }
 
 TEST_F(SetupEdgeCases, AFixedInputCountOtherThanTheInputsPassedMarksAnInputSizeChange) {
-    loggingClass("t.r1.Fixed2", Method("stepImpl")
-                                    .in("obj")
-                                    .varargin()
-                                    .access(qcos::kAccessProtected)
-                                    .body([](Call&) {}))
+    loggingClass(
+        "t.r1.Fixed2",
+        Method("stepImpl").in("obj").varargin().access(qcos::kAccessProtected).body([](Call&) {}))
         .define();
     struct Case {
         int passed;
@@ -141,9 +144,8 @@ TEST_F(SetupEdgeCases, StrictObjectIsAskedTheComplexityOfEachOutputWithOneBasedI
                             const double index = qxGetScalar(c.in(1));
                             callLog().push_back("isOutputComplexityLockedImpl(" +
                                                 std::to_string(static_cast<int>(index)) + ")");
-                            queryFlag.push_back(soqcos::getImplInstance(c.self())
-                                                    ->getSysObj()
-                                                    ->inQueryCall);
+                            queryFlag.push_back(
+                                soqcos::getImplInstance(c.self())->getSysObj()->inQueryCall);
                             c.setOut(0, qxCreateLogicalScalar(index == 2));
                         }));
         if (strict) {
@@ -242,8 +244,7 @@ TEST_F(SetupEdgeCases, ImpulseResponseAnswersAtTheLimitsAndOutsideThem) {
         } else {
             qxArray* u = a.scalar(1);
             const std::int64_t live = qxLiveArrayCount();
-            const resource_core::BaseMsgID msg =
-                raisedMessage([&] { obj.call("setup", 0, {u}); });
+            const resource_core::BaseMsgID msg = raisedMessage([&] { obj.call("setup", 0, {u}); });
             EXPECT_EQ(msg.id(), "QUARN:system:invalidImpulseResponseLength");
             EXPECT_EQ(msg.arguments, (std::vector<resource_core::MessageArgument>{
                                          str("getImpulseResponseLengthImpl"), str("2^31")}));
@@ -258,11 +259,9 @@ TEST_F(SetupEdgeCases, ImpulseResponseAnswersAtTheLimitsAndOutsideThem) {
 // More parameter inputs than inputs: the impulse-response question still gets the object.
 TEST_F(SetupEdgeCases, ImpulseResponseQuestionAlwaysGetsTheObject) {
     static std::vector<int> nargins;
-    loggingClass("t.r1.IrlFewArgs", Method("stepImpl")
-                                        .in("obj")
-                                        .varargin()
-                                        .access(qcos::kAccessProtected)
-                                        .body([](Call&) {}))
+    loggingClass(
+        "t.r1.IrlFewArgs",
+        Method("stepImpl").in("obj").varargin().access(qcos::kAccessProtected).body([](Call&) {}))
         .method(Method("getImpulseResponseLengthImpl")
                     .in("obj")
                     .varargin()

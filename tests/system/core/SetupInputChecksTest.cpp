@@ -32,7 +32,7 @@ TEST_F(SetupInputChecks, SetupRefusesAnEmptyInputUnlessEmptyInputsAreAllowed) {
         std::uint8_t allowed;
         bool refused;
     };
-    for (const Case &c : {Case{0, true}, Case{1, false}}) {
+    for (const Case& c : {Case{0, true}, Case{1, false}}) {
         SCOPED_TRACE(static_cast<int>(c.allowed));
         callLog().clear();
         Object obj("t.setupinputs.Empty");
@@ -63,19 +63,19 @@ TEST_F(SetupInputChecks, PropertySetInsideTheDataTypeQuestionIsRefused) {
                     .in("index")
                     .out("flag")
                     .access(qcos::kAccessProtected)
-                    .body([](Call &c) {
+                    .body([](Call& c) {
                         const matrix::unique_array two(qxCreateDoubleScalar(2));
                         c.self()->setPropertyArray("Gain", two.get(), c.definitionContext());
                         c.setOut(0, qxCreateLogicalScalar(true));
                     }))
         .define();
-    for (const char *method : {"setup", "step"}) {
+    for (const char* method : {"setup", "step"}) {
         SCOPED_TRACE(method);
         Object obj("t.setupinputs.SetsInQuery");
         Arrays a;
         const FlagSnapshot before(obj.sysObj());
         const resource_core::BaseMsgID msg = raisedMessage([&] {
-            std::vector<qxArray *> out = obj.call(method, 0, {a.scalar(1)});
+            std::vector<qxArray*> out = obj.call(method, 0, {a.scalar(1)});
             qxDestroyArray(out[0]);
         });
         EXPECT_EQ(msg.id(), "QUARN:system:invalidSetConstMethod");
@@ -99,8 +99,8 @@ TEST_F(SetupInputChecks, SetupCachesTheParameterInputFormatBesideTheFixedInput) 
     Object obj("t.setupinputs.OneParam");
     obj.sysObj().cacheNumParamInputs(1);
     Arrays a;
-    qxArray *u = a.scalar(1);
-    qxArray *p = a.matrix(1, 3);
+    qxArray* u = a.scalar(1);
+    qxArray* p = a.matrix(1, 3);
     obj.call("setup", 0, {u, p});
     ASSERT_TRUE(obj.sysObj().isLocked());
     EXPECT_EQ(obj.sysObj().numFixedInputs, 1);
@@ -108,7 +108,7 @@ TEST_F(SetupInputChecks, SetupCachesTheParameterInputFormatBesideTheFixedInput) 
     callLog().clear();
     EXPECT_EQ(obj.step({u, p}), 1);
     EXPECT_EQ(callLog(), (Log{"stepImpl"})) << "no new set-up";
-    const sysobj::SysObj::PortSpec *parameter = obj.sysObj().getCachedInputSpec(1);
+    const sysobj::SysObj::PortSpec* parameter = obj.sysObj().getCachedInputSpec(1);
     ASSERT_NE(parameter, nullptr);
     EXPECT_EQ(parameter->dims, (std::vector<std::size_t>{1, 3}));
 }

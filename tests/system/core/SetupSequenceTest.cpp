@@ -56,8 +56,8 @@ TEST_F(SetupSequence, SetupOnALockedObjectWarnsReleasesAndSetsUpAgain) {
     const resource_core::BaseMsgID& warning = host::warnings().recorded()[0];
     EXPECT_EQ(warning.id(), "QUARN:system:setupCalledWhenLocked");
     EXPECT_EQ(warning.arguments, (std::vector<resource_core::MessageArgument>{str("t.w5.Again")}));
-    EXPECT_EQ(callLog(), (Log{"releaseImpl", "validatePropertiesImpl", "validateInputsImpl",
-                              "setupImpl"}));
+    EXPECT_EQ(callLog(),
+              (Log{"releaseImpl", "validatePropertiesImpl", "validateInputsImpl", "setupImpl"}));
     EXPECT_TRUE(obj.sysObj().isLocked());
 }
 
@@ -109,8 +109,8 @@ TEST_F(SetupSequence, CellInputIsRefused) {
     const resource_core::BaseMsgID msg = testing_support::raisedMessage(
         [&] { obj.call("setup", 0, {a.keep(qxCreateCellMatrix(1, 1))}); });
     EXPECT_EQ(msg.id(), "quarnhost:sysobj:invalidInputType");
-    EXPECT_EQ(msg.arguments, (std::vector<resource_core::MessageArgument>{
-                                 testing_support::num(1), str("cell")}));
+    EXPECT_EQ(msg.arguments,
+              (std::vector<resource_core::MessageArgument>{testing_support::num(1), str("cell")}));
     EXPECT_FALSE(obj.sysObj().isLocked());
 }
 

@@ -87,8 +87,8 @@ protected:
         return qxIsEmpty(v.get()) ? -2.0 : scalarOf(v.get());
     }
     // The value in the property storage, without the custom get.
-    double storedValue(const char *name) const {
-        qcos::COSInterface *member = self()->findProperty(name);
+    double storedValue(const char* name) const {
+        qcos::COSInterface* member = self()->findProperty(name);
         matrix::unique_array v(qcos::COSCustomMetaClass::getPropertyValue(self(), member).array());
         return qxIsEmpty(v.get()) ? -2.0 : scalarOf(v.get());
     }
@@ -185,9 +185,8 @@ TEST(StatePropertiesClear, FailingSetPropagatesAndRestoresTheFlags) {
     w2test::configureRecords("t.w2.FailingState", {"Ds"});
     matrix::unique_array object = w2test::construct("t.w2.FailingState");
     soqcos::impl::Instance& impl = w2test::implOf(object.get());
-    const resource_core::BaseMsgID raised = testing_support::raisedMessage([&] {
-        soqcos::clearPropertyBackedDiscreteStates(&impl, qcos::COSGetPublicClient());
-    });
+    const resource_core::BaseMsgID raised = testing_support::raisedMessage(
+        [&] { soqcos::clearPropertyBackedDiscreteStates(&impl, qcos::COSGetPublicClient()); });
     EXPECT_EQ(raised.id(), "quarnhost:cos:invalidValueForType");
     EXPECT_EQ(impl.getSysObj()->stateWrite, 0);
     EXPECT_EQ(impl.getSysObj()->internalUpdate, 0);
@@ -250,7 +249,8 @@ TEST_F(StateProperties, InsideTheBlockSavingAndClearingUseOnlyTheManager) {
         soqcos::saveDiscreteStateField(impl_, qcos::COSGetPublicClient(), save.get());
         sysObj_->inSystemBlock = 0;
         const qxArray* field = qxGetField(save.get(), 0, "DiscreteState");
-        EXPECT_EQ(scalarOf(qxGetField(field, 0, "DsPub")), c.saved) << "in block " << int(c.inBlock);
+        EXPECT_EQ(scalarOf(qxGetField(field, 0, "DsPub")), c.saved)
+            << "in block " << int(c.inBlock);
     }
 
     sysObj_->inSystemBlock = 1;
@@ -276,8 +276,7 @@ matrix::unique_array savedStates(const std::vector<std::pair<std::string, qxArra
 
 TEST_F(StateProperties, LoadRestoresStatesAndReturnsFieldsOfOtherNames) {
     setProperty("DsHeld", 9);
-    const int heldKind =
-        sysObj_->discreteStates().getStateSpecification(stateIndex("DsHeld")).kind;
+    const int heldKind = sysObj_->discreteStates().getStateSpecification(stateIndex("DsHeld")).kind;
     matrix::unique_array saved = savedStates({{"Gone", qxCreateDoubleScalar(13)},
                                               {"DsPub", qxCreateDoubleScalar(11)},
                                               {"DsProt", qxCreateDoubleScalar(14)},
@@ -292,8 +291,7 @@ TEST_F(StateProperties, LoadRestoresStatesAndReturnsFieldsOfOtherNames) {
               sysobj::StateSpecification::kPropertyBacked);
     EXPECT_EQ(managerValue("DsProt"), 14.0) << "not public to set: through the manager";
     EXPECT_EQ(propertyValue("DsHeld"), 9.0) << "an empty saved value leaves the state alone";
-    EXPECT_EQ(sysObj_->discreteStates().getStateSpecification(stateIndex("DsHeld")).kind,
-              heldKind);
+    EXPECT_EQ(sysObj_->discreteStates().getStateSpecification(stateIndex("DsHeld")).kind, heldKind);
     EXPECT_EQ(sysObj_->stateWrite, 0);
     ASSERT_TRUE(qxIsStruct(rest.get()));
     ASSERT_EQ(qxGetNumberOfFields(rest.get()), 2);
@@ -307,19 +305,19 @@ TEST_F(StateProperties, LoadRestoresStatesAndReturnsFieldsOfOtherNames) {
 // before any state changes.
 TEST_F(StateProperties, LoadRefusesWhatASetRefusesAndChangesNothing) {
     struct Row {
-        const char *label;
-        qxArray *(*make)();
+        const char* label;
+        qxArray* (*make)();
     };
     const Row rows[] = {
         {"a cell", [] { return qxCreateCellMatrix(1, 1); }},
         {"a sparse double",
          [] {
-             qxArray *a = qxCreateDoubleScalar(3);
+             qxArray* a = qxCreateDoubleScalar(3);
              qxSetSparse(a, true);
              return a;
          }},
     };
-    for (const Row &row : rows) {
+    for (const Row& row : rows) {
         setProperty("DsPub", 1);
         matrix::unique_array held(qxCreateDoubleScalar(2));
         sysObj_->discreteStates().setState(stateIndex("DsProt"), held.get());

@@ -35,8 +35,8 @@ protected:
 
 // An author method (obj, varargin) that logs "name:nargin:v1,v2,..." (the scalar values of its
 // inputs after the object).
-Method inputLogging(const std::string &name) {
-    return Method(name).in("obj").varargin().access(qcos::kAccessProtected).body([name](Call &c) {
+Method inputLogging(const std::string& name) {
+    return Method(name).in("obj").varargin().access(qcos::kAccessProtected).body([name](Call& c) {
         std::string entry = name + ":" + std::to_string(c.nargin()) + ":";
         for (int i = 1; i < c.nargin(); ++i) {
             entry += (i > 1 ? "," : "") + std::to_string(static_cast<int>(qxGetScalar(c.in(i))));
@@ -58,12 +58,12 @@ TEST_F(StepCallArguments, ParameterInputsAreLeftOutOnceOnTheSetupAndOnAnInputCha
                     .in("u2")
                     .out("y")
                     .access(qcos::kAccessProtected)
-                    .body([](Call &c) { c.setOut(0, qxCreateDoubleScalar(qxGetScalar(c.in(2)))); }))
+                    .body([](Call& c) { c.setOut(0, qxCreateDoubleScalar(qxGetScalar(c.in(2)))); }))
         .define();
     Object obj("t.stepcall.ParamInputs");
     obj.sysObj().cacheNumParamInputs(1);
     Arrays a;
-    qxArray *wide = a.matrix(1, 2);
+    qxArray* wide = a.matrix(1, 2);
     qxGetPr(wide)[0] = qxGetPr(wide)[1] = 1;
     EXPECT_EQ(obj.step({a.scalar(1), a.scalar(2), a.scalar(9)}), 1);
     EXPECT_EQ(obj.step({wide, a.scalar(2), a.scalar(9)}), 1);
@@ -84,13 +84,13 @@ TEST_F(StepCallArguments, ForgottenNumberOfOutputsAsksStepImplForTheCallersCount
                     .in("obj")
                     .out("n")
                     .access(qcos::kAccessProtected)
-                    .body([](Call &c) { c.setOut(0, qxCreateDoubleScalar(2)); }))
+                    .body([](Call& c) { c.setOut(0, qxCreateDoubleScalar(2)); }))
         .method(Method("stepImpl")
                     .in("obj")
                     .in("u")
                     .varargout()
                     .access(qcos::kAccessProtected)
-                    .body([](Call &c) {
+                    .body([](Call& c) {
                         asked.push_back(c.nargout());
                         for (int i = 0; i < std::max(c.nargout(), 1); ++i) {
                             c.setOut(i, qxCreateDoubleScalar(i));
@@ -118,7 +118,7 @@ TEST_F(StepCallArguments, OutputTheAuthorNeverSetIsRefusedNotHandedOnAsNull) {
                     .out("y")
                     .out("z")
                     .access(qcos::kAccessProtected)
-                    .body([](Call &c) {
+                    .body([](Call& c) {
                         if (!setNothing) {
                             c.setOut(0, qxCreateDoubleScalar(1));
                             c.setOut(1, qxCreateDoubleScalar(2));
@@ -129,7 +129,7 @@ TEST_F(StepCallArguments, OutputTheAuthorNeverSetIsRefusedNotHandedOnAsNull) {
         .define();
     Object obj("t.stepcall.ForgetsOutput");
     Arrays a;
-    qxArray *u = a.scalar(1);
+    qxArray* u = a.scalar(1);
     for (int asked : {1, 2}) {
         SCOPED_TRACE(asked);
         setNothing = true;
@@ -139,7 +139,7 @@ TEST_F(StepCallArguments, OutputTheAuthorNeverSetIsRefusedNotHandedOnAsNull) {
             std::vector<qcos::COSValue> in{obj.array(), u};
             std::vector<qcos::COSValue> out(2);
             int nOut = 2;
-            const qcos::COSMethodInfo *step =
+            const qcos::COSMethodInfo* step =
                 qcos::cosiToMethod(qcos::COSClass::getClassInterface("quarn.system.SystemInterface")
                                        ->findMethodMember("step"));
             ASSERT_NE(step, nullptr);
@@ -164,7 +164,7 @@ class [[nodiscard]] AddressSpaceLimit {
 public:
     explicit AddressSpaceLimit(std::uint64_t headroom) {
         long pages = 0;
-        if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
             if (std::fscanf(statm, "%ld", &pages) != 1) {
                 pages = 0;
             }
@@ -183,8 +183,8 @@ public:
             setrlimit(RLIMIT_AS, &saved_);
         }
     }
-    AddressSpaceLimit(const AddressSpaceLimit &) = delete;
-    AddressSpaceLimit &operator=(const AddressSpaceLimit &) = delete;
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
     bool active() const { return active_; }
 
 private:
@@ -206,19 +206,19 @@ TEST_F(StepCallArguments, OutputRoomThatCannotBeAllocatedIsTheFoundationsBadAllo
                     .in("obj")
                     .out("n")
                     .access(qcos::kAccessProtected)
-                    .body([](Call &c) { c.setOut(0, qxCreateDoubleScalar(2147483647.0)); }))
+                    .body([](Call& c) { c.setOut(0, qxCreateDoubleScalar(2147483647.0)); }))
         .method(Method("stepImpl")
                     .in("obj")
                     .in("u")
                     .varargout()
                     .access(qcos::kAccessProtected)
-                    .body([](Call &c) {
+                    .body([](Call& c) {
                         callLog().push_back("stepImpl " + std::to_string(c.nargout()));
                     }))
         .define();
     Object obj("t.stepcall.ManyOutputs");
     Arrays a;
-    qxArray *u = a.scalar(1);
+    qxArray* u = a.scalar(1);
     for (int call = 0; call < 2; ++call) {
         SCOPED_TRACE(call);
         const std::int64_t live = qxLiveArrayCount();

@@ -29,12 +29,10 @@ TEST_F(StepEdgeCases, AcceleratedObjectIsSteppedThroughStepQexOnly) {
     loggingClass("t.r1.AccelStep").define();
     static std::vector<std::vector<const qxArray*>> stepCalls;
     static std::vector<int> stepOuts;
-    host::registerFunction("setupQex", [](int, qxArray**, int, qxArray* const*) {
-        callLog().push_back("setupQex");
-    });
-    host::registerFunction("resetQex", [](int, qxArray**, int, qxArray* const*) {
-        callLog().push_back("resetQex");
-    });
+    host::registerFunction(
+        "setupQex", [](int, qxArray**, int, qxArray* const*) { callLog().push_back("setupQex"); });
+    host::registerFunction(
+        "resetQex", [](int, qxArray**, int, qxArray* const*) { callLog().push_back("resetQex"); });
     host::registerFunction("stepQex", [](int nOut, qxArray** out, int nIn, qxArray* const* in) {
         callLog().push_back("stepQex");
         stepCalls.emplace_back(in, in + nIn);
@@ -67,7 +65,8 @@ TEST_F(StepEdgeCases, AcceleratedObjectIsSteppedThroughStepQexOnly) {
     host::unregisterFunction("stepQex");
 
     ASSERT_EQ(stepCalls.size(), 2u);
-    EXPECT_EQ(stepCalls[0], (std::vector<const qxArray*>{handle, u})) << "the handle, not the object";
+    EXPECT_EQ(stepCalls[0], (std::vector<const qxArray*>{handle, u}))
+        << "the handle, not the object";
     ASSERT_EQ(stepCalls[1].size(), 3u);
     EXPECT_EQ(stepCalls[1][0], handle);
     EXPECT_EQ(stepOuts, (std::vector<int>{1, 1}));
@@ -140,9 +139,8 @@ TEST_F(StepEdgeCases, SampleHitsDecideWhichInputsAreCompared) {
         callLog().clear();
         obj.step({a.matrix(2, 2), a.keep(c.hits())}, 0);
         if (c.resetup) {
-            EXPECT_EQ(callLog(), (Log{"releaseImpl", "validatePropertiesImpl",
-                                      "validateInputsImpl", "setupImpl", "resetImpl",
-                                      "stepImpl"}));
+            EXPECT_EQ(callLog(), (Log{"releaseImpl", "validatePropertiesImpl", "validateInputsImpl",
+                                      "setupImpl", "resetImpl", "stepImpl"}));
         } else {
             EXPECT_EQ(callLog(), (Log{"stepImpl"}));
             EXPECT_EQ(obj.sysObj().getInputHitCount(0), 0u);

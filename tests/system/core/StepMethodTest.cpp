@@ -62,10 +62,10 @@ TEST_F(StepMethod, TunableChangeIsValidatedAndProcessedBeforeTheNextStep) {
 // How a locked object meets an input whose size, data type or complexity changed.
 struct SpecChangeCase {
     const char* name;
-    const char* query;         // the author's mutability method
-    bool answer;               // its answer
-    const char* changeMethod;  // the author's change method
-    int change;                // 0 size, 1 data type, 2 complexity
+    const char* query;        // the author's mutability method
+    bool answer;              // its answer
+    const char* changeMethod; // the author's change method
+    int change;               // 0 size, 1 data type, 2 complexity
     bool resetup;
 };
 
@@ -82,12 +82,11 @@ qxArray* changedInput(int change) {
 
 TEST_F(StepMethod, InputChangesOnALockedObject) {
     const SpecChangeCase cases[] = {
-        {"t.w5.SizeFixed", "isInputSizeMutableImpl", false,
-         "processInputSpecificationChangeImpl", 0, true},
-        {"t.w5.SizeMutable", "isInputSizeMutableImpl", true,
-         "processInputSpecificationChangeImpl", 0, false},
-        {"t.w5.SizeLegacy", "isInputSizeLockedImpl", false, "processInputSizeChangeImpl", 0,
-         false},
+        {"t.w5.SizeFixed", "isInputSizeMutableImpl", false, "processInputSpecificationChangeImpl",
+         0, true},
+        {"t.w5.SizeMutable", "isInputSizeMutableImpl", true, "processInputSpecificationChangeImpl",
+         0, false},
+        {"t.w5.SizeLegacy", "isInputSizeLockedImpl", false, "processInputSizeChangeImpl", 0, false},
         {"t.w5.SizeLegacyLocked", "isInputSizeLockedImpl", true, "processInputSizeChangeImpl", 0,
          true},
         {"t.w5.TypeFixed", "isInputDataTypeMutableImpl", false,
@@ -112,9 +111,8 @@ TEST_F(StepMethod, InputChangesOnALockedObject) {
         callLog().clear();
         obj.step({a.keep(changedInput(c.change))});
         if (c.resetup) {
-            EXPECT_EQ(callLog(), (Log{"releaseImpl", "validatePropertiesImpl",
-                                      "validateInputsImpl", "setupImpl", "resetImpl",
-                                      "stepImpl"}));
+            EXPECT_EQ(callLog(), (Log{"releaseImpl", "validatePropertiesImpl", "validateInputsImpl",
+                                      "setupImpl", "resetImpl", "stepImpl"}));
         } else {
             EXPECT_EQ(callLog(), (Log{"validateInputsImpl", c.changeMethod, "stepImpl"}));
             EXPECT_EQ(obj.sysObj().inputSizeChanged, 0);
@@ -137,9 +135,9 @@ TEST_F(StepMethod, TunableChangeIsProcessedBeforeAnInputChange) {
     callLog().clear();
     obj.sysObj().setTunableParamHasChanged("Gain");
     obj.step({a.matrix(1, 2)});
-    EXPECT_EQ(callLog(), (Log{"validatePropertiesImpl", "processTunedPropertiesImpl",
-                              "validateInputsImpl", "processInputSpecificationChangeImpl",
-                              "stepImpl"}));
+    EXPECT_EQ(callLog(),
+              (Log{"validatePropertiesImpl", "processTunedPropertiesImpl", "validateInputsImpl",
+                   "processInputSpecificationChangeImpl", "stepImpl"}));
 }
 
 TEST_F(StepMethod, CountChecksOfAFixedStepMethodOnALockedObject) {
@@ -149,11 +147,12 @@ TEST_F(StepMethod, CountChecksOfAFixedStepMethodOnALockedObject) {
     obj.step({a.scalar(1)});
     const FlagSnapshot before(obj.sysObj());
 
-    const resource_core::BaseMsgID inputs =
-        raisedMessage([&] { obj.step({a.scalar(1), a.scalar(2)}); });
+    const resource_core::BaseMsgID inputs = raisedMessage([&] {
+        obj.step({a.scalar(1), a.scalar(2)});
+    });
     EXPECT_EQ(inputs.id(), "quarnhost:sysobj:wrongNumInputs");
     EXPECT_EQ(inputs.arguments, (std::vector<resource_core::MessageArgument>{
-                                      str("t.w5.Counts"), str("stepImpl"), num(1), num(2)}));
+                                    str("t.w5.Counts"), str("stepImpl"), num(1), num(2)}));
 
     const resource_core::BaseMsgID none = raisedMessage([&] { obj.step({}); });
     EXPECT_EQ(none.id(), "quarnhost:sysobj:wrongNumInputs");
@@ -162,7 +161,7 @@ TEST_F(StepMethod, CountChecksOfAFixedStepMethodOnALockedObject) {
     const resource_core::BaseMsgID outputs = raisedMessage([&] { obj.step({a.scalar(1)}, 2); });
     EXPECT_EQ(outputs.id(), "quarnhost:sysobj:tooManyOutputs");
     EXPECT_EQ(outputs.arguments, (std::vector<resource_core::MessageArgument>{
-                                       str("t.w5.Counts"), str("stepImpl"), num(1), num(2)}));
+                                     str("t.w5.Counts"), str("stepImpl"), num(1), num(2)}));
     EXPECT_TRUE(before == FlagSnapshot(obj.sysObj()));
     EXPECT_TRUE(obj.sysObj().isLocked());
 }
@@ -172,8 +171,9 @@ TEST_F(StepMethod, FirstStepWithTooManyInputsFailsInSetupAndStaysUnlocked) {
     Object obj("t.w5.FirstCounts");
     Arrays a;
     const FlagSnapshot before(obj.sysObj());
-    const resource_core::BaseMsgID msg =
-        raisedMessage([&] { obj.step({a.scalar(1), a.scalar(2)}); });
+    const resource_core::BaseMsgID msg = raisedMessage([&] {
+        obj.step({a.scalar(1), a.scalar(2)});
+    });
     EXPECT_EQ(msg.id(), "quarnhost:sysobj:wrongNumInputs");
     EXPECT_FALSE(obj.sysObj().isLocked());
     EXPECT_TRUE(before == FlagSnapshot(obj.sysObj()));
@@ -239,8 +239,8 @@ TEST_F(StepMethod, FailingSetupLeavesTheFlagsAsTheyWereAndTheNextStepSetsUp) {
         .inherits("quarn.System")
         .method(logged("validatePropertiesImpl"))
         .method(loggedVar("validateInputsImpl"))
-        .method(Method("setupImpl").in("obj").in("u").access(qcos::kAccessProtected).body(
-            [](Call&) {
+        .method(
+            Method("setupImpl").in("obj").in("u").access(qcos::kAccessProtected).body([](Call&) {
                 callLog().push_back("setupImpl");
                 if (fail) {
                     throw foundation::core::except::bad_alloc();
@@ -275,8 +275,11 @@ TEST_F(StepMethod, SurplusOutputsAreDroppedAndNoOutputRequestedStillGivesOne) {
                                            c.setOut(i, qxCreateDoubleScalar(i + 1));
                                        }
                                    }))
-        .method(Method("getNumOutputsImpl").in("obj").out("n").access(qcos::kAccessProtected).body(
-            [](Call& c) { c.setOut(0, qxCreateDoubleScalar(3)); }))
+        .method(Method("getNumOutputsImpl")
+                    .in("obj")
+                    .out("n")
+                    .access(qcos::kAccessProtected)
+                    .body([](Call& c) { c.setOut(0, qxCreateDoubleScalar(3)); }))
         .define();
     Object obj("t.w5.Three");
     Arrays a;
@@ -302,14 +305,17 @@ TEST_F(StepMethod, StrictDefaultsCheckCountsStrictly) {
     loggingClass("t.w5.Strict").attr("StrictDefaults").define();
     Object obj("t.w5.Strict");
     Arrays a;
-    const resource_core::BaseMsgID first =
-        raisedMessage([&] { obj.step({a.scalar(1), a.scalar(2)}); });
+    const resource_core::BaseMsgID first = raisedMessage([&] {
+        obj.step({a.scalar(1), a.scalar(2)});
+    });
     EXPECT_EQ(first.id(), "quarnhost:sysobj:tooManyInputs");
     EXPECT_EQ(first.arguments, (std::vector<resource_core::MessageArgument>{
-                                     str("t.w5.Strict"), str("stepImpl"), num(1), num(2)}));
+                                   str("t.w5.Strict"), str("stepImpl"), num(1), num(2)}));
     EXPECT_EQ(obj.step({a.scalar(1)}), 1);
     EXPECT_EQ(obj.sysObj().strictDefaults, 1);
-    EXPECT_EQ(raisedMessage([&] { obj.step({a.scalar(1), a.scalar(2)}); }).id(),
+    EXPECT_EQ(raisedMessage([&] {
+                  obj.step({a.scalar(1), a.scalar(2)});
+              }).id(),
               "quarnhost:sysobj:tooManyInputs");
     EXPECT_EQ(raisedMessage([&] { obj.step({a.scalar(1)}, 2); }).id(),
               "quarnhost:sysobj:tooManyOutputs");
@@ -327,21 +333,21 @@ TEST_F(StepMethod, StrictDefaultsCheckCountsStrictly) {
     const resource_core::BaseMsgID few = raisedMessage([&] { var.step({}); });
     EXPECT_EQ(few.id(), "quarnhost:sysobj:notEnoughInputs");
     EXPECT_EQ(few.arguments, (std::vector<resource_core::MessageArgument>{
-                                   str("t.w5.StrictVar"), str("stepImpl"), num(1), num(0)}));
+                                 str("t.w5.StrictVar"), str("stepImpl"), num(1), num(0)}));
     EXPECT_EQ(var.step({a.scalar(1), a.scalar(2), a.scalar(3)}), 1);
 }
 
 TEST_F(StepMethod, StrictObjectRefusesAnOutputWhoseComplexityChanges) {
     static bool complexOut = false;
-    loggingClass("t.w5.StrictOut", Method("stepImpl")
-                                       .in("obj")
-                                       .in("u")
-                                       .out("y")
-                                       .access(qcos::kAccessProtected)
-                                       .body([](Call& c) {
-                                           c.setOut(0, qxCreateDoubleMatrix(
-                                                           1, 1, complexOut ? qxCOMPLEX : qxREAL));
-                                       }))
+    loggingClass("t.w5.StrictOut",
+                 Method("stepImpl")
+                     .in("obj")
+                     .in("u")
+                     .out("y")
+                     .access(qcos::kAccessProtected)
+                     .body([](Call& c) {
+                         c.setOut(0, qxCreateDoubleMatrix(1, 1, complexOut ? qxCOMPLEX : qxREAL));
+                     }))
         .attr("StrictDefaults")
         .define();
     Object obj("t.w5.StrictOut");
@@ -365,22 +371,20 @@ namespace w5 {
 namespace {
 
 TEST_F(StepMethod, ExportedStepImplCallLeavesOutTheParameterInputs) {
-    loggingClass("t.w5.Direct", Method("stepImpl")
-                                    .in("obj")
-                                    .varargin()
-                                    .out("n")
-                                    .access(qcos::kAccessProtected)
-                                    .body([](Call& c) {
-                                        c.setOut(0, qxCreateDoubleScalar(c.nargin() - 1));
-                                    }))
+    loggingClass("t.w5.Direct",
+                 Method("stepImpl")
+                     .in("obj")
+                     .varargin()
+                     .out("n")
+                     .access(qcos::kAccessProtected)
+                     .body([](Call& c) { c.setOut(0, qxCreateDoubleScalar(c.nargin() - 1)); }))
         .define();
     Object obj("t.w5.Direct");
     Arrays a;
     obj.sysObj().cacheNumParamInputs(2);
     const FlagSnapshot before(obj.sysObj());
     obj.sysObj().setTunableParamHasChanged("Gain");
-    std::vector<qcos::COSValue> in{obj.array(), a.scalar(1), a.scalar(2), a.scalar(3),
-                                   a.scalar(4)};
+    std::vector<qcos::COSValue> in{obj.array(), a.scalar(1), a.scalar(2), a.scalar(3), a.scalar(4)};
     qcos::COSValue out[1];
     int nOut = 1;
     soqcos::callStepImpl(nOut, out, static_cast<int>(in.size()), in.data());

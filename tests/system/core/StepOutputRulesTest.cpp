@@ -27,13 +27,13 @@ protected:
 
 // stepImpl(obj, u) -> varargout: gives one output (u + 1) for every output asked for, and one
 // when none is asked for; records how many were asked for.
-Method variableOutputStep(std::vector<int> &asked) {
+Method variableOutputStep(std::vector<int>& asked) {
     return Method("stepImpl")
         .in("obj")
         .in("u")
         .varargout()
         .access(qcos::kAccessProtected)
-        .body([&asked](Call &c) {
+        .body([&asked](Call& c) {
             asked.push_back(c.nargout());
             const int given = c.nargout() > 1 ? c.nargout() : 1;
             for (int i = 0; i < given; ++i) {
@@ -52,7 +52,7 @@ TEST_F(StepOutputRules, VariableOutputStepWithNoOutputAskedStillGivesOne) {
     Arrays a;
     for (int call = 0; call < 2; ++call) {
         SCOPED_TRACE(call);
-        std::vector<qxArray *> out = obj.call("step", 0, {a.scalar(4)});
+        std::vector<qxArray*> out = obj.call("step", 0, {a.scalar(4)});
         a.keep(out[0]);
         ASSERT_NE(out[0], nullptr) << "the first output is handed back";
         EXPECT_EQ(qxGetScalar(out[0]), 5.0);
@@ -60,7 +60,7 @@ TEST_F(StepOutputRules, VariableOutputStepWithNoOutputAskedStillGivesOne) {
     EXPECT_TRUE(obj.sysObj().isLocked());
     EXPECT_EQ(asked, (std::vector<int>{0, 0})) << "the step method is asked for none";
     const std::int64_t live = qxLiveArrayCount();
-    std::vector<qxArray *> two = obj.call("step", 2, {a.scalar(1)});
+    std::vector<qxArray*> two = obj.call("step", 2, {a.scalar(1)});
     a.keep(two[0]);
     a.keep(two[1]);
     ASSERT_NE(two[1], nullptr);
@@ -75,10 +75,10 @@ TEST_F(StepOutputRules, VariableOutputStepWithNoOutputAskedStillGivesOne) {
 TEST_F(StepOutputRules, StrictObjectWithoutAFixedNumberOfOutputsDefaultsToOne) {
     static std::vector<int> asked;
     struct Case {
-        const char *name;
+        const char* name;
         bool variableOutputs;
     };
-    for (const Case &c :
+    for (const Case& c :
          {Case{"t.stepoutputs.StrictFixedOut", false}, Case{"t.stepoutputs.StrictVarOut", true}}) {
         SCOPED_TRACE(c.name);
         asked.clear();
@@ -90,7 +90,7 @@ TEST_F(StepOutputRules, StrictObjectWithoutAFixedNumberOfOutputsDefaultsToOne) {
                       .in("u")
                       .out("y")
                       .access(qcos::kAccessProtected)
-                      .body([](Call &call) {
+                      .body([](Call& call) {
                           asked.push_back(call.nargout());
                           call.setOut(0, qxCreateDoubleScalar(qxGetScalar(call.in(1)) + 1));
                       });
@@ -101,7 +101,7 @@ TEST_F(StepOutputRules, StrictObjectWithoutAFixedNumberOfOutputsDefaultsToOne) {
         obj.call("setNontunablesChanged", 0);
         ASSERT_EQ(obj.sysObj().numOutputs, sysobj::SysObj::kNotFixed);
         asked.clear();
-        std::vector<qxArray *> out = obj.call("step", 0, {a.scalar(2)});
+        std::vector<qxArray*> out = obj.call("step", 0, {a.scalar(2)});
         a.keep(out[0]);
         ASSERT_NE(out[0], nullptr) << "one output although none was asked for";
         EXPECT_EQ(qxGetScalar(out[0]), 3.0);
@@ -126,12 +126,12 @@ TEST_F(StepOutputRules, OutputCheckModeIgnoresBitThreeOnStrictObjects) {
                      .in("u")
                      .out("y")
                      .access(qcos::kAccessProtected)
-                     .body([](Call &c) {
+                     .body([](Call& c) {
                          c.setOut(0, qxCreateDoubleMatrix(1, 1, complexOut ? qxCOMPLEX : qxREAL));
                      }))
         .attr("StrictDefaults")
         .define();
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode));
         Object obj("t.stepoutputs.CheckMode");
         Arrays a;
@@ -145,7 +145,7 @@ TEST_F(StepOutputRules, OutputCheckModeIgnoresBitThreeOnStrictObjects) {
             EXPECT_EQ(msg.id(), "quarnhost:sysobj:outputComplexityChanged");
             EXPECT_EQ(msg.arguments, (Args{str("t.stepoutputs.CheckMode"), num(1)}));
         } else {
-            std::vector<qxArray *> out;
+            std::vector<qxArray*> out;
             EXPECT_NO_THROW(out = obj.call("step", 1, {a.scalar(1)}));
             ASSERT_EQ(out.size(), 1u);
             a.keep(out[0]);
@@ -164,10 +164,10 @@ TEST_F(StepOutputRules, OutputCheckModeIgnoresBitThreeOnStrictObjects) {
 // class states its one output by its step method, or by getNumOutputsImpl as well).
 TEST_F(StepOutputRules, TwoOutputsOfAOneOutputClassAfterTheNontunablesChangedAreRefused) {
     struct Case {
-        const char *name;
+        const char* name;
         bool answersItsOutputs;
     };
-    for (const Case &c :
+    for (const Case& c :
          {Case{"t.stepoutputs.Forgot", false}, Case{"t.stepoutputs.ForgotCounted", true}}) {
         SCOPED_TRACE(c.name);
         ClassDef def = loggingClass(c.name);
@@ -176,7 +176,7 @@ TEST_F(StepOutputRules, TwoOutputsOfAOneOutputClassAfterTheNontunablesChangedAre
                            .in("obj")
                            .out("n")
                            .access(qcos::kAccessProtected)
-                           .body([](Call &call) { call.setOut(0, qxCreateDoubleScalar(1)); }));
+                           .body([](Call& call) { call.setOut(0, qxCreateDoubleScalar(1)); }));
         }
         def.define();
         Object obj(c.name);
@@ -185,14 +185,14 @@ TEST_F(StepOutputRules, TwoOutputsOfAOneOutputClassAfterTheNontunablesChangedAre
         obj.call("setNontunablesChanged", 0);
         ASSERT_EQ(obj.sysObj().numOutputs, sysobj::SysObj::kNotFixed);
         const std::int64_t live = qxLiveArrayCount();
-        std::vector<qxArray *> out(2, nullptr);
+        std::vector<qxArray*> out(2, nullptr);
         const resource_core::BaseMsgID msg = raisedMessage([&] {
-            std::vector<qxArray *> in{obj.array(), a.scalar(1)};
+            std::vector<qxArray*> in{obj.array(), a.scalar(1)};
             host::callMethod("step", 2, out.data(), static_cast<int>(in.size()), in.data());
         });
         EXPECT_EQ(msg.id(), "quarnhost:cos:tooManyOutputs");
         EXPECT_EQ(msg.arguments, (Args{str("stepImpl"), num(1)}));
-        EXPECT_EQ(out, (std::vector<qxArray *>{nullptr, nullptr})) << "no output is handed back";
+        EXPECT_EQ(out, (std::vector<qxArray*>{nullptr, nullptr})) << "no output is handed back";
         EXPECT_EQ(qxLiveArrayCount(), live + 1) << "only the new input is alive";
         EXPECT_TRUE(obj.sysObj().isLocked());
         EXPECT_EQ(obj.sysObj().inImplCall, 0);

@@ -14,10 +14,10 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-constexpr const char *kClass = "t.stepresetup.States";
+constexpr const char* kClass = "t.stepresetup.States";
 
 // The value of the object's state property "Ds" as its class sees it: "[]" when empty.
-std::string stateText(qcos::COSInterface *object) {
+std::string stateText(qcos::COSInterface* object) {
     const matrix::unique_array value(object->getPropertyArray(
         "Ds", qcos::COSClass::getClassInterface(kClass)->getDefinitionContext()));
     if (value == nullptr || qxIsEmpty(value.get())) {
@@ -27,13 +27,13 @@ std::string stateText(qcos::COSInterface *object) {
 }
 
 // Logs "name Ds=<value>" for the life-cycle methods of kClass.
-Method statesLogged(const std::string &name, bool varargin) {
+Method statesLogged(const std::string& name, bool varargin) {
     Method m(name);
     m.in("obj");
     if (varargin) {
         m.varargin();
     }
-    return m.access(qcos::kAccessProtected).body([name](Call &c) {
+    return m.access(qcos::kAccessProtected).body([name](Call& c) {
         callLog().push_back(name + " Ds=" + stateText(c.self()));
     });
 }
@@ -51,7 +51,7 @@ protected:
                         .in("obj")
                         .varargin()
                         .access(qcos::kAccessProtected)
-                        .body([](Call &c) {
+                        .body([](Call& c) {
                             callLog().push_back("stepImpl Ds=" + stateText(c.self()));
                             const matrix::unique_array seven(qxCreateDoubleScalar(7));
                             c.self()->setPropertyArray("Ds", seven.get(), c.definitionContext());

@@ -41,20 +41,29 @@ inline Method logged(const std::string& name, std::function<void(Call&)> extra =
 
 // A protected author method (obj, varargin -> nothing) that logs its name.
 inline Method loggedVar(const std::string& name) {
-    return Method(name).in("obj").varargin().access(qcos::kAccessProtected).body(
-        [name](Call&) { callLog().push_back(name); });
+    return Method(name).in("obj").varargin().access(qcos::kAccessProtected).body([name](Call&) {
+        callLog().push_back(name);
+    });
 }
 
 // A protected index query (obj, index -> flag) answering `answer`.
 inline Method answering(const std::string& name, bool answer) {
-    return Method(name).in("obj").in("index").out("flag").access(qcos::kAccessProtected).body(
-        [answer](Call& c) { c.setOut(0, qxCreateLogicalScalar(answer)); });
+    return Method(name)
+        .in("obj")
+        .in("index")
+        .out("flag")
+        .access(qcos::kAccessProtected)
+        .body([answer](Call& c) { c.setOut(0, qxCreateLogicalScalar(answer)); });
 }
 
 // stepImpl(obj, u) -> y with y a copy of u; logs "stepImpl".
 inline Method copyingStep() {
-    return Method("stepImpl").in("obj").in("u").out("y").access(qcos::kAccessProtected).body(
-        [](Call& c) {
+    return Method("stepImpl")
+        .in("obj")
+        .in("u")
+        .out("y")
+        .access(qcos::kAccessProtected)
+        .body([](Call& c) {
             callLog().push_back("stepImpl");
             c.setOut(0, qxDuplicateArray(c.in(1)));
         });
@@ -118,7 +127,7 @@ private:
 struct FlagSnapshot {
     std::vector<std::uint8_t> bytes;
     explicit FlagSnapshot(const sysobj::SysObj& s)
-        : bytes{s.inImplCall,     s.inQueryCall,       s.inPortCountCall, s.tunableWriteGuard,
+        : bytes{s.inImplCall,       s.inQueryCall,    s.inPortCountCall, s.tunableWriteGuard,
                 s.tunableReadGuard, s.internalUpdate, s.stateWrite} {}
     bool operator==(const FlagSnapshot& o) const { return bytes == o.bytes; }
 };

@@ -157,7 +157,8 @@ TEST(SystemImplClass, OnlyIsAcceleratedOverridesAccessToPublic) {
 TEST(SystemImplClass, DefaultsAreInheritedByAuthorClasses) {
     const qcos::COSClass* system = qcos::COSClass::getClassInterface("quarn.System");
     ASSERT_NE(system, nullptr);
-    const std::vector<qcos::COSInterface*> release = system->getMethodDefinitionsNamed("releaseImpl");
+    const std::vector<qcos::COSInterface*> release =
+        system->getMethodDefinitionsNamed("releaseImpl");
     ASSERT_FALSE(release.empty());
     EXPECT_EQ(qcos::cosiClassOfMember(release.front())->getNameID(), getSystemImplClassID());
 }

@@ -145,12 +145,16 @@ TEST_F(SystemImplDefaults, EmptyBodiesProduceNothingAndKeepTheOutputCount) {
         bool withStruct;
     };
     const Case cases[] = {
-        {"setupImpl", false},          {"resetImpl", false},
-        {"releaseImpl", false},        {"validatePropertiesImpl", false},
-        {"validateInputsImpl", false}, {"processTunedPropertiesImpl", false},
+        {"setupImpl", false},
+        {"resetImpl", false},
+        {"releaseImpl", false},
+        {"validatePropertiesImpl", false},
+        {"validateInputsImpl", false},
+        {"processTunedPropertiesImpl", false},
         {"processInputSizeChangeImpl", false},
         {"processInputSpecificationChangeImpl", false},
-        {"setDiscreteStateImpl", true}, {"setContinuousStateImpl", true},
+        {"setDiscreteStateImpl", true},
+        {"setContinuousStateImpl", true},
     };
     for (const Case& c : cases) {
         std::vector<qcos::COSValue> in{o.value()};
@@ -271,7 +275,8 @@ TEST_F(SystemImplDefaults, GetCachedInputSizeOnAnUnlockedObjectRaises) {
         invokeDefault("getCachedInputSize", 0, {o.value(), qcos::COSValue(index.get())});
     });
     EXPECT_EQ(msg.id(), "QUARN:system:unlockedMethodCall");
-    EXPECT_EQ(msg.arguments, std::vector<resource_core::MessageArgument>{str("getCashedInputSize")});
+    EXPECT_EQ(msg.arguments,
+              std::vector<resource_core::MessageArgument>{str("getCashedInputSize")});
 }
 
 TEST_F(SystemImplDefaults, GetCachedInputSizeAnswersTheCachedDimensions) {
@@ -298,8 +303,9 @@ TEST_F(SystemImplDefaults, GetCachedInputSizeAnswersTheCachedDimensions) {
         EXPECT_TRUE(r.out[1].isNull());
     }
     const matrix::unique_array third(qxCreateDoubleScalar(3));
-    const resource_core::BaseMsgID msg = raisedMessage(
-        [&] { invokeDefault("getCachedInputSize", 0, {o.value(), third.get()}); });
+    const resource_core::BaseMsgID msg = raisedMessage([&] {
+        invokeDefault("getCachedInputSize", 0, {o.value(), third.get()});
+    });
     EXPECT_EQ(msg.id(), "quarnhost:sysobj:invalidInputIndex");
     EXPECT_EQ(msg.arguments, (std::vector<resource_core::MessageArgument>{num(3), num(2)}));
 }
@@ -310,8 +316,12 @@ TEST_F(SystemImplDefaults, GetCachedInputSizeAfterAStepAnswersTheInputSize) {
     using namespace host::authoring;
     ClassDef("t.w1.OneInput")
         .inherits("quarn.System")
-        .method(Method("stepImpl").in("obj").in("u").out("y").access(qcos::kAccessProtected).body(
-            [](Call& c) { c.setOut(0, qxCreateDoubleScalar(0)); }))
+        .method(Method("stepImpl")
+                    .in("obj")
+                    .in("u")
+                    .out("y")
+                    .access(qcos::kAccessProtected)
+                    .body([](Call& c) { c.setOut(0, qxCreateDoubleScalar(0)); }))
         .define();
     const TestObject o = construct("t.w1.OneInput");
     matrix::unique_array u(qxCreateDoubleMatrix(2, 3));
@@ -376,8 +386,8 @@ TEST_F(SystemImplDefaults, SetTunablesChangedWithoutAFlagIsRefusedAndKeepsThePen
     const resource_core::BaseMsgID msg =
         raisedMessage([&] { host::callMethod("setTunablesChanged", 0, nullptr, 1, in); });
     EXPECT_EQ(msg.id(), "quarnhost:cos:notEnoughInputs");
-    EXPECT_EQ(msg.arguments, (std::vector<resource_core::MessageArgument>{
-                                 str("setTunablesChanged"), num(2)}));
+    EXPECT_EQ(msg.arguments,
+              (std::vector<resource_core::MessageArgument>{str("setTunablesChanged"), num(2)}));
     EXPECT_EQ(o.sysObj().tunablesChanged, 1) << "the pending tuned change is kept";
 }
 
@@ -502,8 +512,12 @@ TEST(SysObjInputIndex, CheckInputIndexTable) {
         int count;
     };
     const Case cases[] = {
-        {2, 0, 0, 0, true, 2},   {2, 0, 0, 1, true, 2},   {2, 0, 0, 2, false, 2},
-        {2, 1, 0, 2, true, 3},   {2, 0, 0, -1, false, 2}, {0, 0, 0, 0, false, 0},
+        {2, 0, 0, 0, true, 2},
+        {2, 0, 0, 1, true, 2},
+        {2, 0, 0, 2, false, 2},
+        {2, 1, 0, 2, true, 3},
+        {2, 0, 0, -1, false, 2},
+        {0, 0, 0, 0, false, 0},
         {sysobj::SysObj::kNotFixed, 0, 3, 2, true, 3},
         {sysobj::SysObj::kNotFixed, 0, 0, 0, false, 0},
         {-2, 5, 1, 0, true, 1},

@@ -40,9 +40,11 @@ void defineClasses() {
         .property(Prop("NoValue"))
         .property(Prop("R").type("double scalar").defaultValue(qxCreateDoubleScalar(4)))
         .property(Prop("L").type("logical scalar").defaultValue(qxCreateLogicalScalar(true)))
-        .property(Prop("ProtectedGet").getAccess(qcos::kAccessProtected)
+        .property(Prop("ProtectedGet")
+                      .getAccess(qcos::kAccessProtected)
                       .defaultValue(qxCreateDoubleScalar(5)))
-        .property(Prop("ProtectedSet").setAccess(qcos::kAccessProtected)
+        .property(Prop("ProtectedSet")
+                      .setAccess(qcos::kAccessProtected)
                       .defaultValue(qxCreateDoubleScalar(6)))
         .property(Prop("T").transient().defaultValue(qxCreateDoubleScalar(7)))
         .property(Prop("D").dependent().getMethod(

@@ -22,8 +22,7 @@ namespace soqcos::w1test {
 
 // Runs `define` on the first call only: the classes a test file defines stay defined for the
 // whole test program.
-template <void (*define)()>
-void defineOnce() {
+template <void (*define)()> void defineOnce() {
     static bool defined = false;
     if (defined) {
         return;
@@ -34,7 +33,12 @@ void defineOnce() {
 
 // A protected stepImpl (obj, u, v) -> (y, z).
 inline host::authoring::Method twoInTwoOutStepImpl() {
-    return host::authoring::Method("stepImpl").in("obj").in("u").in("v").out("y").out("z")
+    return host::authoring::Method("stepImpl")
+        .in("obj")
+        .in("u")
+        .in("v")
+        .out("y")
+        .out("z")
         .access(qcos::kAccessProtected);
 }
 

@@ -178,8 +178,8 @@ TEST(SystemInterfaceClass, ResetReleaseAndIsLockedDescribeThemselvesFromTheCatal
 }
 
 TEST(SystemInterfaceClass, LifeCycleSignaturesTakeTheObjectFirst) {
-    for (const char* name : {"reset", "release", "delete", "isLocked", "restoreLockStatus",
-                             "validateProperties"}) {
+    for (const char* name :
+         {"reset", "release", "delete", "isLocked", "restoreLockStatus", "validateProperties"}) {
         const qcos::COSMethodSignature* signature = ownMethod(name)->getSignature();
         ASSERT_NE(signature, nullptr) << name;
         ASSERT_GE(signature->getNumInputs(), 1) << name;
@@ -236,8 +236,8 @@ TEST(SystemInterfaceClass, SystemBlockPropertyReadsAndWritesTheSysObjFlag) {
     sysObj.inSystemBlock = 1;
     EXPECT_TRUE(info->getValue(self).scalarBool());
     // The property is protected: the class's own context may read it.
-    matrix::unique_array read(self->getPropertyArray(
-        "isInQUARNSystemBlock", systemInterface()->getDefinitionContext()));
+    matrix::unique_array read(
+        self->getPropertyArray("isInQUARNSystemBlock", systemInterface()->getDefinitionContext()));
     EXPECT_TRUE(qxIsLogicalScalarTrue(read.get()));
 
     info->setValueWithConversion(self, qcos::COSValue::fromBool(false));
@@ -259,8 +259,8 @@ TEST(SystemInterfaceClass, SystemBlockPropertyIsNotPublic) {
     ClassDef("t.w2.BlockFlagPublic").inherits("quarn.System").define();
     matrix::unique_array object = w2test::construct("t.w2.BlockFlagPublic");
     matrix::unique_array yes(qxCreateLogicalScalar(true));
-    EXPECT_ANY_THROW(w2test::objectOf(object.get())->setPropertyArray("isInQUARNSystemBlock",
-                                                                      yes.get()));
+    EXPECT_ANY_THROW(
+        w2test::objectOf(object.get())->setPropertyArray("isInQUARNSystemBlock", yes.get()));
     EXPECT_EQ(w2test::sysObjOf(object.get()).inSystemBlock, 0);
 }
 

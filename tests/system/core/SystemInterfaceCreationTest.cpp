@@ -114,8 +114,10 @@ TEST(SystemInterfaceUpdate, RedefinitionRenewsTheCacheAndKeepsTheLock) {
         .inherits("quarn.System")
         .property(Prop("Old"))
         .property(Prop("Added"))
-        .method(Method("releaseImpl").in("obj").access(qcos::kAccessProtected).body(
-            [](host::authoring::Call&) {}))
+        .method(Method("releaseImpl")
+                    .in("obj")
+                    .access(qcos::kAccessProtected)
+                    .body([](host::authoring::Call&) {}))
         .define();
 
     EXPECT_EQ(impl.getSysObj(), sysObj) << "the SysObj stays";

@@ -20,28 +20,28 @@ using Log = std::vector<std::string>;
 // through the exported handle.
 class SequenceOnly final : public soqcos::SystemInterfaceSetupCore {
 public:
-    explicit SequenceOnly(const soqcos::SystemInterfaceSetupCore &other)
+    explicit SequenceOnly(const soqcos::SystemInterfaceSetupCore& other)
         : SystemInterfaceSetupCore(other) {}
-    SequenceOnly(SequenceOnly &&other) noexcept = default;
+    SequenceOnly(SequenceOnly&& other) noexcept = default;
 
-    void invoke(const qcos::COSClient *, int &, qcos::COSValue *, int nInArgs,
-                const qcos::COSValue *inArgs) const override {
+    void invoke(const qcos::COSClient*, int&, qcos::COSValue*, int nInArgs,
+                const qcos::COSValue* inArgs) const override {
         setupCore(soqcos::getInstance(omGetLiveArrayElement(inArgs[0].array(), 0)), nInArgs,
                   inArgs);
     }
 };
 
-const soqcos::SystemInterfaceSetupCore &libraryOwnSetup() {
-    const qcos::COSMethodInfo *setup =
+const soqcos::SystemInterfaceSetupCore& libraryOwnSetup() {
+    const qcos::COSMethodInfo* setup =
         qcos::cosiToMethod(qcos::COSClass::getClassInterface("quarn.system.SystemInterface")
                                ->findMethodMember("setup"));
-    const auto *core = dynamic_cast<const soqcos::SystemInterfaceSetupCore *>(setup);
+    const auto* core = dynamic_cast<const soqcos::SystemInterfaceSetupCore*>(setup);
     EXPECT_NE(core, nullptr) << "setup is a set-up method info";
     return *core;
 }
 
-bool sameArguments(const std::vector<qcos::COSMethodSignature::Argument> &a,
-                   const std::vector<qcos::COSMethodSignature::Argument> &b) {
+bool sameArguments(const std::vector<qcos::COSMethodSignature::Argument>& a,
+                   const std::vector<qcos::COSMethodSignature::Argument>& b) {
     if (a.size() != b.size()) {
         return false;
     }
@@ -54,7 +54,7 @@ bool sameArguments(const std::vector<qcos::COSMethodSignature::Argument> &a,
 }
 
 TEST(SystemInterfaceSetupCore, CopyHasItsOwnEqualSignatureAndMoveTakesItOver) {
-    const soqcos::SystemInterfaceSetupCore &setup = libraryOwnSetup();
+    const soqcos::SystemInterfaceSetupCore& setup = libraryOwnSetup();
     SequenceOnly copy(setup);
     EXPECT_STREQ(copy.getName(), "setup");
     EXPECT_STREQ(copy.getDescription(), setup.getDescription());
@@ -66,7 +66,7 @@ TEST(SystemInterfaceSetupCore, CopyHasItsOwnEqualSignatureAndMoveTakesItOver) {
     EXPECT_TRUE(sameArguments(copy.getSignature()->outputs(), setup.getSignature()->outputs()));
     EXPECT_EQ(copy.getSignature()->endsInVarargin(), setup.getSignature()->endsInVarargin());
 
-    const qcos::COSMethodSignature *signature = copy.getSignature();
+    const qcos::COSMethodSignature* signature = copy.getSignature();
     SequenceOnly moved(std::move(copy));
     EXPECT_EQ(moved.getSignature(), signature) << "taken over";
     EXPECT_EQ(copy.getSignature(), nullptr); // NOLINT(bugprone-use-after-move)

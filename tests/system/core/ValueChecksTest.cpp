@@ -27,10 +27,18 @@ struct RangeCase {
 
 TEST(ValueChecks, IsIntegerInRangeTable) {
     const RangeCase cases[] = {
-        {2.0, 0, 10, true},         {2.5, 0, 10, false},      {-0.0, 0, 10, true},
-        {0.0, 0, 10, true},         {10.0, 0, 10, true},      {11.0, 0, 10, false},
-        {-1.0, 0, 10, false},       {kNaN, 0, 10, false},     {kInf, 0, 10, false},
-        {-kInf, -10, 10, false},    {-3.0, -5, -1, true},     {2147483647.0, 0, 2147483647, true},
+        {2.0, 0, 10, true},
+        {2.5, 0, 10, false},
+        {-0.0, 0, 10, true},
+        {0.0, 0, 10, true},
+        {10.0, 0, 10, true},
+        {11.0, 0, 10, false},
+        {-1.0, 0, 10, false},
+        {kNaN, 0, 10, false},
+        {kInf, 0, 10, false},
+        {-kInf, -10, 10, false},
+        {-3.0, -5, -1, true},
+        {2147483647.0, 0, 2147483647, true},
         {2147483648.0, 0, 2147483647, false},
     };
     for (const RangeCase& c : cases) {

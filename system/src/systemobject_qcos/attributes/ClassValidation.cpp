@@ -38,7 +38,7 @@ bool wantsCustomSet(const qcos::COSPropInfo* info) {
 }
 
 // "quarn.system.SystemInterface": all of its properties are nontunable.
-void registerSystemInterfaceProperties(qcos::COSClass *builder, impl::MetaClass &record) {
+void registerSystemInterfaceProperties(qcos::COSClass* builder, impl::MetaClass& record) {
     for (qcos::COSInterface* member : builder->getOwnProperties()) {
         impl::MetaProperty* property = getCustomMetaPropertyState(member);
         if (property == nullptr) {

@@ -29,8 +29,8 @@ const char* resolvedTypeName(const qcos::COSClass* builder, const char* typeName
 bool getStrictDefaults(const MetaClassState& s) { return s.metaClass->strictDefaults; }
 void setStrictDefaults(MetaClassState& s, bool v) { s.metaClass->strictDefaults = v; }
 
-#define SOQCOS_PROPERTY_ATTRIBUTE_ACCESSORS(field)                                              \
-    bool get##field(const MetaPropertyState& s) { return s.metaProperty->field; }                \
+#define SOQCOS_PROPERTY_ATTRIBUTE_ACCESSORS(field)                                                 \
+    bool get##field(const MetaPropertyState& s) { return s.metaProperty->field; }                  \
     void set##field(MetaPropertyState& s, bool v) { s.metaProperty->field = v; }
 SOQCOS_PROPERTY_ATTRIBUTE_ACCESSORS(Nontunable)
 SOQCOS_PROPERTY_ATTRIBUTE_ACCESSORS(Logical)
@@ -65,8 +65,8 @@ const PropertyAttribute kPropertyAttributes[] = {
 
 template <class State>
 void addBoolStateProperty(qcos::COSClass* builder, const char* name, const char* typeName,
-                          bool (*getter)(const State&), void (*setter)(State&, bool),
-                          int getAccess, int setAccess, unsigned flags, const char* description) {
+                          bool (*getter)(const State&), void (*setter)(State&, bool), int getAccess,
+                          int setAccess, unsigned flags, const char* description) {
     // Allocated with the property-info allocator (foundation bad_alloc on failure); the builder
     // owns it from addPropInfo on.
     auto info = std::make_unique<qcos::COSPropCPPT<State, bool>>(
@@ -81,8 +81,8 @@ template void addBoolStateProperty<MetaClassState>(qcos::COSClass*, const char*,
                                                    unsigned, const char*);
 template void addBoolStateProperty<MetaPropertyState>(qcos::COSClass*, const char*, const char*,
                                                       bool (*)(const MetaPropertyState&),
-                                                      void (*)(MetaPropertyState&, bool), int,
-                                                      int, unsigned, const char*);
+                                                      void (*)(MetaPropertyState&, bool), int, int,
+                                                      unsigned, const char*);
 
 void addMetaPropertyAttribute(qcos::COSClass* builder, const char* name,
                               bool (*getter)(const MetaPropertyState&),

@@ -30,8 +30,8 @@ void destroyMetaPropertyState(qcos::COSInterface* propertyObject, MetaPropertySt
 // (through `getter` and `setter`). The property info is handed to the builder, which owns it.
 template <class State>
 void addBoolStateProperty(qcos::COSClass* builder, const char* name, const char* typeName,
-                          bool (*getter)(const State&), void (*setter)(State&, bool),
-                          int getAccess, int setAccess, unsigned flags, const char* description);
+                          bool (*getter)(const State&), void (*setter)(State&, bool), int getAccess,
+                          int setAccess, unsigned flags, const char* description);
 
 // A property attribute: description "Meta property state information for the <name>attribute",
 // type "logical scalar", get access 0, set access 2, the attribute word plus the never-ambiguous

@@ -26,7 +26,7 @@ namespace soqcos {
 
 namespace {
 
-constexpr const char *kGeneratedCodeClass = "quarn.system.SysQex";
+constexpr const char* kGeneratedCodeClass = "quarn.system.SysQex";
 
 // Property-set origins (SysObj::propertySetOrigin).
 constexpr std::int32_t kOriginOrdinary = 0;
@@ -35,23 +35,23 @@ constexpr std::int32_t kOriginThroughSet = 2;
 // Bit 0 of a property record's source-set bits: the property belongs to a source set.
 constexpr std::uint32_t kSourceSetMember = 1u;
 
-bool isStateProperty(const impl::MetaProperty &record) {
+bool isStateProperty(const impl::MetaProperty& record) {
     return record.DiscreteState || record.ContinuousState;
 }
 
 // The raw scalar type of the property ("double scalar", "logical scalar"); null for a property
 // whose values are arrays.
-const qcos::COSDataType *rawScalarTypeOf(const qcos::COSPropInfo &info) {
-    const qcos::COSDataType *type = info.getDataType();
+const qcos::COSDataType* rawScalarTypeOf(const qcos::COSPropInfo& info) {
+    const qcos::COSDataType* type = info.getDataType();
     return type != nullptr && qcos::isRawScalarType(type->getName()) ? type : nullptr;
 }
 
 // `array` (owned) in the representation the property's readers expect: the array itself, or
 // for a raw-scalar-typed property its scalar, the array destroyed. An array that is no such
 // scalar raises the data type's error (the array is destroyed all the same).
-qcos::COSValue handOut(const qcos::COSPropInfo &info, qxArray *array) {
+qcos::COSValue handOut(const qcos::COSPropInfo& info, qxArray* array) {
     matrix::unique_array owned(array);
-    const qcos::COSDataType *rawType = rawScalarTypeOf(info);
+    const qcos::COSDataType* rawType = rawScalarTypeOf(info);
     if (rawType == nullptr) {
         return qcos::COSValue(owned.release());
     }
@@ -62,13 +62,13 @@ qcos::COSValue handOut(const qcos::COSPropInfo &info, qxArray *array) {
 // manager for a property that is not a state, for a property-backed discrete state and for a
 // state that the manager never set. The get and the release both ask this.
 struct HeldState {
-    sysobj::StateManager *manager = nullptr;
+    sysobj::StateManager* manager = nullptr;
     int index = -1;
 };
 
-HeldState heldStateOf(sysobj::SysObj &sysObj, const impl::MetaProperty &record,
-                      const qcos::COSPropInfo &info) {
-    sysobj::StateManager *manager = nullptr;
+HeldState heldStateOf(sysobj::SysObj& sysObj, const impl::MetaProperty& record,
+                      const qcos::COSPropInfo& info) {
+    sysobj::StateManager* manager = nullptr;
     if (record.DiscreteState) {
         if (!isPropertyBackedState(&sysObj, &info)) {
             manager = &sysObj.discreteStates();
@@ -88,19 +88,19 @@ HeldState heldStateOf(sysobj::SysObj &sysObj, const impl::MetaProperty &record,
 }
 
 // A read from outside: origin 0 from an external client, or any read through `get`.
-bool isReadFromOutside(const sysobj::SysObj &sysObj, const qcos::COSClient *client) {
+bool isReadFromOutside(const sysobj::SysObj& sysObj, const qcos::COSClient* client) {
     const std::int32_t origin = sysObj.propertySetOrigin;
     return (origin == kOriginOrdinary && isExternalClient(client)) || origin == kOriginThroughSet;
 }
 
 // Inactive state and source-set properties are read without a warning.
-bool warnsWhenInactive(const impl::MetaProperty *record) {
+bool warnsWhenInactive(const impl::MetaProperty* record) {
     return record == nullptr ||
            (!isStateProperty(*record) && (record->sourceSetBits & kSourceSetMember) == 0);
 }
 
 // The value that the object's generated code holds for the property.
-qcos::COSValue readFromGeneratedCode(const sysobj::SysObj &sysObj, const qcos::COSPropInfo &info) {
+qcos::COSValue readFromGeneratedCode(const sysobj::SysObj& sysObj, const qcos::COSPropInfo& info) {
     const matrix::unique_array name(qxCreateString(info.getName()));
     qxSetArrayScope(name.get(), qxSCOPE_NORMAL);
     const qcos::COSValue in[] = {qcos::COSValue(sysObj.generatedCodeHandle),
@@ -117,16 +117,16 @@ qcos::COSValue readFromGeneratedCode(const sysobj::SysObj &sysObj, const qcos::C
 
 } // namespace
 
-qcos::COSValue customGetProperty(const qcos::COSClient *client, qcos::COSInterfacePtr &object,
-                                 qcos::COSInterfacePtr &property) {
-    impl::Instance *instance = getImplInstance(object);
+qcos::COSValue customGetProperty(const qcos::COSClient* client, qcos::COSInterfacePtr& object,
+                                 qcos::COSInterfacePtr& property) {
+    impl::Instance* instance = getImplInstance(object);
     if (instance == nullptr || instance->getSysObj() == nullptr) {
         // No run-time state to answer from: the stored value.
         return qcos::COSCustomMetaClass::getPropertyValue(object.get(), property.get());
     }
-    sysobj::SysObj &sysObj = *instance->getSysObj();
-    const qcos::COSPropInfo &info = *qcos::cosiToProp(property.get());
-    const impl::MetaProperty *record = getCustomMetaPropertyState(property);
+    sysobj::SysObj& sysObj = *instance->getSysObj();
+    const qcos::COSPropInfo& info = *qcos::cosiToProp(property.get());
+    const impl::MetaProperty* record = getCustomMetaPropertyState(property);
 
     if (isReadFromOutside(sysObj, client) && warnsWhenInactive(record)) {
         warnIfInactiveProperty(*instance, info);
@@ -148,12 +148,12 @@ qcos::COSValue customGetProperty(const qcos::COSClient *client, qcos::COSInterfa
     return qcos::COSCustomMetaClass::getPropertyValue(object.get(), property.get());
 }
 
-void releaseCustomPropertyValue(const qcos::COSClient *client, qcos::COSInterfacePtr &object,
-                                qcos::COSInterfacePtr &property, qcos::COSValue value) {
+void releaseCustomPropertyValue(const qcos::COSClient* client, qcos::COSInterfacePtr& object,
+                                qcos::COSInterfacePtr& property, qcos::COSValue value) {
     (void)client;
-    const qcos::COSPropInfo &info = *qcos::cosiToProp(property.get());
-    impl::Instance *instance = getImplInstance(object);
-    const impl::MetaProperty *record = getCustomMetaPropertyState(property);
+    const qcos::COSPropInfo& info = *qcos::cosiToProp(property.get());
+    impl::Instance* instance = getImplInstance(object);
+    const impl::MetaProperty* record = getCustomMetaPropertyState(property);
     // A raw scalar owns nothing; a value of the storage goes back through the storage.
     if (rawScalarTypeOf(info) != nullptr || instance == nullptr ||
         instance->getSysObj() == nullptr || record == nullptr ||

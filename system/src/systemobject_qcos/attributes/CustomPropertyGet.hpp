@@ -13,11 +13,11 @@ namespace soqcos {
 // outside; raises "QUARN:system:invalidTunableReadAccess" (the property name) for a tunable
 // property read while such reads are refused. The value is owned by the caller and handed back
 // to releaseCustomPropertyValue.
-qcos::COSValue customGetProperty(const qcos::COSClient *client, qcos::COSInterfacePtr &object,
-                                 qcos::COSInterfacePtr &property);
+qcos::COSValue customGetProperty(const qcos::COSClient* client, qcos::COSInterfacePtr& object,
+                                 qcos::COSInterfacePtr& property);
 
 // Frees a value that customGetProperty handed out, deciding where it came from as the get did.
-void releaseCustomPropertyValue(const qcos::COSClient *client, qcos::COSInterfacePtr &object,
-                                qcos::COSInterfacePtr &property, qcos::COSValue value);
+void releaseCustomPropertyValue(const qcos::COSClient* client, qcos::COSInterfacePtr& object,
+                                qcos::COSInterfacePtr& property, qcos::COSValue value);
 
 } // namespace soqcos

@@ -116,8 +116,8 @@ bool isDynamicEnumerationProperty(const impl::MetaProperty& record) {
 
 class PropertySet {
 public:
-    PropertySet(const qcos::COSClient *client, qcos::COSInterfacePtr &object,
-                qcos::COSInterfacePtr &property, qcos::COSValue value, impl::Instance &instance)
+    PropertySet(const qcos::COSClient* client, qcos::COSInterfacePtr& object,
+                qcos::COSInterfacePtr& property, qcos::COSValue value, impl::Instance& instance)
         : client_(client), object_(object), property_(property), given_(value), instance_(instance),
           sysObj_(*instance.getSysObj()), info_(*qcos::cosiToProp(property.get())),
           name_(info_.getName()), record_(getCustomMetaPropertyState(property)),
@@ -142,7 +142,9 @@ public:
     }
 
 private:
-    const qcos::COSClass* declaringClass() const { return qcos::cosiClassOfMember(property_.get()); }
+    const qcos::COSClass* declaringClass() const {
+        return qcos::cosiClassOfMember(property_.get());
+    }
 
     // Steps between the constant-method check and the store; false when the set ends early.
     bool applyAttributeRules(const impl::MetaProperty& record) {
@@ -171,7 +173,8 @@ private:
             // Validating a member against the active members belongs to the dynamic
             // enumerations, which this library does not build.
             throw foundation::core::except::InternalError(
-                "a dynamic-enumeration property was set, but dynamic enumerations are not available");
+                "a dynamic-enumeration property was set, but dynamic enumerations are not "
+                "available");
         }
         if (value_.get() != nullptr && record.DiscreteState) {
             setDiscreteState();
@@ -260,8 +263,7 @@ private:
         const bool singleOverDouble = oldClass == "double" && newClass == "single" &&
                                       qxIsComplex(old) == qxIsComplex(value_.get());
         if (!singleOverDouble) {
-            sysObjHandleError(QUARN::system::propTunableSpecsChangedSystemBlock(), className,
-                              true);
+            sysObjHandleError(QUARN::system::propTunableSpecsChangedSystemBlock(), className, true);
         }
     }
 
@@ -289,8 +291,8 @@ private:
             return;
         }
         const StoredPropertyValue set(instance_, *record.constrainingSet);
-        matrix::unique_array match = callFindMatch(set.value().array(), value_.get(), name_,
-                                                   record.constrainedSetType);
+        matrix::unique_array match =
+            callFindMatch(set.value().array(), value_.get(), name_, record.constrainedSetType);
         if (match) {
             converted_ = std::move(match);
             store_ = qcos::COSValue(converted_.get());
@@ -309,9 +311,9 @@ private:
                                      qcos::COSValue(const_cast<qxArray*>(value_.get()))};
         qcos::COSValue out[1];
         int nOut = 1;
-        const bool called = omCallMethod(qcos::COSNameID(kDynamicStringSetClass),
-                                         "isValidPerInstanceReplacement",
-                                         qcos::COSGetPublicClient(), nOut, out, 2, in, false);
+        const bool called =
+            omCallMethod(qcos::COSNameID(kDynamicStringSetClass), "isValidPerInstanceReplacement",
+                         qcos::COSGetPublicClient(), nOut, out, 2, in, false);
         const matrix::unique_array answer(called ? out[0].array() : nullptr);
         if (!called || !qxIsLogicalScalarTrue(answer.get())) {
             sysObjHandleError(QUARN::system::InvalidStringSetChange(name_), true);
@@ -377,8 +379,8 @@ private:
             return;
         }
         const bool complex = qxIsComplex(old);
-        matrix::unique_array widened(qxCreateNumericArray(
-            qxGetDimensions(old), qxDOUBLE_CLASS, complex ? qxCOMPLEX : qxREAL));
+        matrix::unique_array widened(qxCreateNumericArray(qxGetDimensions(old), qxDOUBLE_CLASS,
+                                                          complex ? qxCOMPLEX : qxREAL));
         const std::size_t n = qxGetNumberOfElements(given);
         const auto* re = static_cast<const float*>(qxGetData(given));
         double* outRe = qxGetPr(widened.get());
@@ -436,7 +438,7 @@ void warnIfInactiveProperty(impl::Instance& instance, const qcos::COSPropInfo& p
     const qcos::COSValue in[] = {qcos::COSValue(self.get()), qcos::COSValue(name.get())};
     // The answer is read by the method's declared output type: an output declared
     // "logical scalar" or "double scalar" is the scalar itself, not an array.
-    const qcos::COSMethodInfo *method =
+    const qcos::COSMethodInfo* method =
         impl::detail::resolveImplMethod(instance, MethodSlot::isInactiveProperty);
     impl::detail::CallOutputs outputs(method, 1);
     int nOut = 1;

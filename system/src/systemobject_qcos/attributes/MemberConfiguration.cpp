@@ -88,15 +88,15 @@ void inheritStrictDefaults(impl::MetaClass& record, const qcos::COSClass& cls) {
 // ---- attribute defaults ----
 
 // The raw scalar type of the property ("double scalar", "logical scalar"); null otherwise.
-const char *rawScalarTypeName(const impl::MetaProperty &property) {
-    const qcos::COSPropInfo *info = propInfoOf(property);
-    const qcos::COSDataType *type = info != nullptr ? info->getDataType() : nullptr;
+const char* rawScalarTypeName(const impl::MetaProperty& property) {
+    const qcos::COSPropInfo* info = propInfoOf(property);
+    const qcos::COSDataType* type = info != nullptr ? info->getDataType() : nullptr;
     return type != nullptr && qcos::isRawScalarType(type->getName()) ? type->getName() : nullptr;
 }
 
 // A property of a raw scalar type always holds a scalar, its default included: the default is
 // checked as a set of that scalar would be.
-void checkRawScalarDefault(const impl::MetaProperty &property, const char *typeName) {
+void checkRawScalarDefault(const impl::MetaProperty& property, const char* typeName) {
     const matrix::unique_array value(
         qcos::rawScalarToArray(typeName, propInfoOf(property)->getFactoryDefault()));
     const std::string name = propertyNameOf(property);
@@ -111,7 +111,7 @@ void checkRawScalarDefault(const impl::MetaProperty &property, const char *typeN
 void checkAttributeDefaults(const impl::MetaClass& record) {
     for (const auto& entry : record.ownPropertyStates) {
         const impl::MetaProperty& property = *entry.second;
-        if (const char *rawType = rawScalarTypeName(property)) {
+        if (const char* rawType = rawScalarTypeName(property)) {
             checkRawScalarDefault(property, rawType);
             continue;
         }
@@ -160,8 +160,7 @@ int getConstrainedSetType(const impl::MetaProperty& property) {
 
 // A default written differently from the set member it matches is refused; defaults that are
 // not text (or match nothing textual) are taken as they are.
-void checkConstrainedDefault(const impl::MetaProperty& constrained,
-                             const impl::MetaProperty& set) {
+void checkConstrainedDefault(const impl::MetaProperty& constrained, const impl::MetaProperty& set) {
     const qxArray* value = factoryDefaultArray(constrained);
     if (value == nullptr || !isScalarText(value)) {
         return;
@@ -258,13 +257,13 @@ void forbidOverride(const qcos::COSClass& cls, const char* method, const char* s
     }
     const std::string className = cls.getFullName();
     if (suggestion != nullptr) {
-        sysObjHandleError(QUARN::system::invalidOverrideOfUserMethodSuggest(
-                              className, std::string(method), std::string(method),
-                              std::string(suggestion)),
-                          true);
+        sysObjHandleError(
+            QUARN::system::invalidOverrideOfUserMethodSuggest(
+                className, std::string(method), std::string(method), std::string(suggestion)),
+            true);
     }
     sysObjHandleError(QUARN::system::invalidOverrideOfUserMethod(className, std::string(method),
-                                                                  std::string(method)),
+                                                                 std::string(method)),
                       true);
 }
 
@@ -332,8 +331,8 @@ bool hasSavedNonPublicProperty(const qcos::COSClass& cls) {
 }
 
 void checkSaveLoadMethods(impl::MetaClass& record, const qcos::COSClass& cls) {
-    if (hasSavedNonPublicProperty(cls) && !(isMethodAuthored(&cls, "saveObjectImpl") &&
-                                            isMethodAuthored(&cls, "loadObjectImpl"))) {
+    if (hasSavedNonPublicProperty(cls) &&
+        !(isMethodAuthored(&cls, "saveObjectImpl") && isMethodAuthored(&cls, "loadObjectImpl"))) {
         record.saveLoadNotImplementedWarn = true;
     }
 }

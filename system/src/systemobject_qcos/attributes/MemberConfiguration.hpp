@@ -12,9 +12,9 @@ namespace soqcos {
 
 // Kinds of constrained set, as the host function "getConstrainedSetType" names them.
 enum ConstrainedSetType : int {
-    kConstrainedSetUnspecified = 0, // any other answer, or the call failed: values as found
+    kConstrainedSetUnspecified = 0,     // any other answer, or the call failed: values as found
     kConstrainedSetCharacterVector = 1, // "CharacterVector": matches become char row vectors
-    kConstrainedSetString = 2, // "String": matches become string scalars
+    kConstrainedSetString = 2,          // "String": matches become string scalars
 };
 
 // Configures the class being defined by `builder`; runs after validateClassDefinition. Errors

@@ -26,7 +26,7 @@ using detail::raise;
 
 // The flags of a port-count call, raised in this order and restored in reverse.
 struct PortCountFlags {
-    explicit PortCountFlags(sysobj::SysObj &sysObj)
+    explicit PortCountFlags(sysobj::SysObj& sysObj)
         : portCountCall(sysObj), queryCall(sysObj.inQueryCall, std::uint8_t{1}),
           tunableRead(sysObj.tunableReadGuard, std::uint8_t{1}),
           implCall(sysObj.inImplCall, std::uint8_t{1}) {}
@@ -39,9 +39,9 @@ struct PortCountFlags {
 // Calls the count method of `slot` with the object only and reads its answer. An authored
 // answer must be an integer scalar in [0, 2^31-1]; the default's is truncated as it is. Whether
 // the answer is an array or the double itself follows the method's declared output type.
-int callCountMethod(Instance &instance, MethodSlot slot, bool authored, qcos::COSValue obj) {
-    const char *name = methodSlotName(slot);
-    const qcos::COSMethodInfo *method = detail::resolveImplMethod(instance, slot);
+int callCountMethod(Instance& instance, MethodSlot slot, bool authored, qcos::COSValue obj) {
+    const char* name = methodSlotName(slot);
+    const qcos::COSMethodInfo* method = detail::resolveImplMethod(instance, slot);
     detail::CallOutputs outputs(method, 1);
     int nOut = 1;
     const qcos::COSValue in[1] = {obj};
@@ -60,27 +60,27 @@ int callCountMethod(Instance &instance, MethodSlot slot, bool authored, qcos::CO
     return truncateToInt(qxGetScalar(answer.get()));
 }
 
-bool derivesFromSystem(const Instance &instance) {
-    const qcos::COSClass *cls = detail::recordClass(instance);
+bool derivesFromSystem(const Instance& instance) {
+    const qcos::COSClass* cls = detail::recordClass(instance);
     return cls != nullptr && cls->derivesFrom(getSystemClassID());
 }
 
 // The shared call form: the inputs without the parameter inputs, fitted to the method's
 // signature when authored; the outputs are destroyed whatever happens.
-void callFitted(Instance &instance, MethodSlot slot, bool authored, int nInArgs,
-                const qcos::COSValue *inArgs) {
+void callFitted(Instance& instance, MethodSlot slot, bool authored, int nInArgs,
+                const qcos::COSValue* inArgs) {
     // Parameter inputs are not passed on; the object always is.
     int nIn = detail::withoutParameterInputs(*instance.getSysObj(), nInArgs);
     int nOut = 0;
     fitImplCallToSignature(instance, slot, methodSlotName(slot), authored, &nIn, &nOut);
-    const qcos::COSMethodInfo *method = detail::resolveImplMethod(instance, slot);
+    const qcos::COSMethodInfo* method = detail::resolveImplMethod(instance, slot);
     detail::CallOutputs outputs(method, nOut);
     detail::callImplMethod(instance, slot, nOut, outputs.data(), nIn, inArgs);
 }
 
-void callDataRate(Instance &instance, MethodSlot slot, int &nOutArgs, qcos::COSValue *outArgs,
-                  int nInArgs, const qcos::COSValue *inArgs) {
-    sysobj::SysObj &sysObj = *instance.getSysObj();
+void callDataRate(Instance& instance, MethodSlot slot, int& nOutArgs, qcos::COSValue* outArgs,
+                  int nInArgs, const qcos::COSValue* inArgs) {
+    sysobj::SysObj& sysObj = *instance.getSysObj();
     SaveAndRestore queryCall(sysObj.inQueryCall, std::uint8_t{1});
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
     checkImplMethodSignature(instance, methodSlotName(slot), slot, 1, 1);
@@ -89,8 +89,8 @@ void callDataRate(Instance &instance, MethodSlot slot, int &nOutArgs, qcos::COSV
 
 } // namespace
 
-int callGetNumInputsImpl(Instance &instance, qcos::COSValue obj) {
-    sysobj::SysObj &sysObj = *instance.getSysObj();
+int callGetNumInputsImpl(Instance& instance, qcos::COSValue obj) {
+    sysobj::SysObj& sysObj = *instance.getSysObj();
     if (sysObj.inPortCountCall != 0) {
         raise(instance,
               QUARN::system::cannotCallNargInOutFromGNIIorGNOI("nargin(obj)", "getNumInputImpl"));
@@ -104,14 +104,14 @@ int callGetNumInputsImpl(Instance &instance, qcos::COSValue obj) {
                            detail::recordOf(instance).hasGetNumInputsImpl, obj);
 }
 
-int callGetNumOutputsImpl(Instance &instance, qcos::COSValue obj) {
-    sysobj::SysObj &sysObj = *instance.getSysObj();
+int callGetNumOutputsImpl(Instance& instance, qcos::COSValue obj) {
+    sysobj::SysObj& sysObj = *instance.getSysObj();
     if (sysObj.inPortCountCall != 0) {
         raise(instance,
               QUARN::system::cannotCallNargInOutFromGNIIorGNOI("nargout(obj)", "getNumOutputImpl"));
     }
     const PortCountFlags flags(sysObj);
-    const MetaClass &record = detail::recordOf(instance);
+    const MetaClass& record = detail::recordOf(instance);
     if (sysObj.isAuthoredSystemObject() && !record.hasGetNumOutputsImpl) {
         if (!sysObj.isLocked()) {
             checkLockModeConflicts(instance);
@@ -127,34 +127,34 @@ int callGetNumOutputsImpl(Instance &instance, qcos::COSValue obj) {
     return answer;
 }
 
-void callGetInputDataRateImpl(Instance &instance, int &nOutArgs, qcos::COSValue *outArgs,
-                              int nInArgs, const qcos::COSValue *inArgs) {
+void callGetInputDataRateImpl(Instance& instance, int& nOutArgs, qcos::COSValue* outArgs,
+                              int nInArgs, const qcos::COSValue* inArgs) {
     callDataRate(instance, MethodSlot::getInputDataRateImpl, nOutArgs, outArgs, nInArgs, inArgs);
 }
 
-void callGetOutputDataRateImpl(Instance &instance, int &nOutArgs, qcos::COSValue *outArgs,
-                               int nInArgs, const qcos::COSValue *inArgs) {
+void callGetOutputDataRateImpl(Instance& instance, int& nOutArgs, qcos::COSValue* outArgs,
+                               int nInArgs, const qcos::COSValue* inArgs) {
     callDataRate(instance, MethodSlot::getOutputDataRateImpl, nOutArgs, outArgs, nInArgs, inArgs);
 }
 
-void callIsInputSizeMutableImpl(Instance &instance, int &nOutArgs, qcos::COSValue *outArgs,
-                                int nInArgs, const qcos::COSValue *inArgs) {
-    sysobj::SysObj &sysObj = *instance.getSysObj();
+void callIsInputSizeMutableImpl(Instance& instance, int& nOutArgs, qcos::COSValue* outArgs,
+                                int nInArgs, const qcos::COSValue* inArgs) {
+    sysobj::SysObj& sysObj = *instance.getSysObj();
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
     const MethodSlot slot = sysObj.legacyLockMode != 0 ? MethodSlot::isInputSizeLockedImpl
                                                        : MethodSlot::isInputSizeMutableImpl;
-    const char *name = methodSlotName(slot);
+    const char* name = methodSlotName(slot);
     checkImplMethodSignature(instance, name, slot, 1, 1);
-    const qcos::COSMethodInfo *method = detail::resolveImplMethod(instance, slot);
+    const qcos::COSMethodInfo* method = detail::resolveImplMethod(instance, slot);
     detail::callImplMethod(instance, slot, nOutArgs, outArgs, nInArgs, inArgs);
     detail::convertLogicalAnswer(instance, method, name, nOutArgs, outArgs);
 }
 
-void callProcessInputChangeImpl(Instance &instance, int nInArgs, const qcos::COSValue *inArgs) {
-    sysobj::SysObj &sysObj = *instance.getSysObj();
+void callProcessInputChangeImpl(Instance& instance, int nInArgs, const qcos::COSValue* inArgs) {
+    sysobj::SysObj& sysObj = *instance.getSysObj();
     TunableWriteGuard tunableWrite(sysObj);
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
-    const MetaClass &record = detail::recordOf(instance);
+    const MetaClass& record = detail::recordOf(instance);
     if (sysObj.legacyLockMode != 0) {
         callFitted(instance, MethodSlot::processInputSizeChangeImpl,
                    record.hasProcessInputSizeChangeImpl, nInArgs, inArgs);
@@ -164,8 +164,8 @@ void callProcessInputChangeImpl(Instance &instance, int nInArgs, const qcos::COS
     }
 }
 
-void callSetupImpl(Instance &instance, int nInArgs, const qcos::COSValue *inArgs) {
-    sysobj::SysObj &sysObj = *instance.getSysObj();
+void callSetupImpl(Instance& instance, int nInArgs, const qcos::COSValue* inArgs) {
+    sysobj::SysObj& sysObj = *instance.getSysObj();
     TunableWriteGuard tunableWrite(sysObj);
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
     checkStepImplArguments(instance, detail::withoutParameterInputs(sysObj, nInArgs),
@@ -173,31 +173,31 @@ void callSetupImpl(Instance &instance, int nInArgs, const qcos::COSValue *inArgs
     try {
         callFitted(instance, MethodSlot::setupImpl, detail::recordOf(instance).hasSetupImpl,
                    nInArgs, inArgs);
-    } catch (const foundation::core::except::IException &) {
+    } catch (const foundation::core::except::IException&) {
         sysObj.setPropagationPhase(0);
         throw;
     }
 }
 
-void callValidateInputsImpl(Instance &instance, int nInArgs, const qcos::COSValue *inArgs) {
-    sysobj::SysObj &sysObj = *instance.getSysObj();
+void callValidateInputsImpl(Instance& instance, int nInArgs, const qcos::COSValue* inArgs) {
+    sysobj::SysObj& sysObj = *instance.getSysObj();
     SaveAndRestore queryCall(sysObj.inQueryCall, std::uint8_t{1});
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
     callFitted(instance, MethodSlot::validateInputsImpl,
                detail::recordOf(instance).hasValidateInputsImpl, nInArgs, inArgs);
 }
 
-void callResetImpl(Instance &instance, qcos::COSValue obj) {
-    sysobj::SysObj &sysObj = *instance.getSysObj();
+void callResetImpl(Instance& instance, qcos::COSValue obj) {
+    sysobj::SysObj& sysObj = *instance.getSysObj();
     TunableWriteGuard tunableWrite(sysObj);
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
     checkImplMethodSignature(instance, "resetImpl", MethodSlot::resetImpl, 0, 0);
     detail::callWithObjectOnly(instance, MethodSlot::resetImpl, obj);
 }
 
-void callReleaseImpl(Instance &instance, qcos::COSValue obj) {
+void callReleaseImpl(Instance& instance, qcos::COSValue obj) {
     checkImplMethodSignature(instance, "releaseImpl", MethodSlot::releaseImpl, 0, 0);
-    sysobj::SysObj &sysObj = *instance.getSysObj();
+    sysobj::SysObj& sysObj = *instance.getSysObj();
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
     detail::callWithObjectOnly(instance, MethodSlot::releaseImpl, obj);
 }

@@ -18,11 +18,10 @@ namespace soqcos::catalog {
 
 // Integer types that count as numbers: not bool and not the character types.
 template <class T>
-constexpr bool kIsNumberType =
-    (std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
-     !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t> &&
-     !std::is_same_v<T, wchar_t>) ||
-    std::is_enum_v<T>;
+constexpr bool kIsNumberType = (std::is_integral_v<T> && !std::is_same_v<T, bool> &&
+                                !std::is_same_v<T, char> && !std::is_same_v<T, char16_t> &&
+                                !std::is_same_v<T, char32_t> && !std::is_same_v<T, wchar_t>) ||
+                               std::is_enum_v<T>;
 
 // An integer (alternative 0): any integer or enumeration type; not floating point.
 struct Number {

@@ -71,7 +71,7 @@ public:
     void destroyInstanceData(qcos::COSInterface* object, void* data) override;
     // The class was redefined: the Instance gets an empty method cache, the new class and its
     // record; its SysObj and plug-in data stay.
-    void updateInstance(void *data) override;
+    void updateInstance(void* data) override;
 };
 
 // "quarn.system.SysObjCustomMetaClass": the meta-class of every System class. Its per-object
@@ -94,8 +94,7 @@ public:
     qcos::COSValue customGetProperty(const qcos::COSClient* client, qcos::COSInterfacePtr& object,
                                      qcos::COSInterfacePtr& property) override;
     void releaseCustomPropertyValue(const qcos::COSClient* client, qcos::COSInterfacePtr& object,
-                                    qcos::COSInterfacePtr& property,
-                                    qcos::COSValue value) override;
+                                    qcos::COSInterfacePtr& property, qcos::COSValue value) override;
 };
 
 // "quarn.system.CustomMetaProp": the meta-property of System class properties. Its per-object
@@ -142,9 +141,7 @@ public:
 class NondirectCI final : public MixinCI {
 public:
     const char* getName() const override { return "NondirectCore"; }
-    const char* getDescription() const override {
-        return "Output Update mixin for System objects";
-    }
+    const char* getDescription() const override { return "Output Update mixin for System objects"; }
 };
 
 class PropagatesCI final : public MixinCI {

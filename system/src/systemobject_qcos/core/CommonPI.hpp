@@ -20,7 +20,8 @@ public:
 
     bool hasInternalDefault() const override { return true; }
     qcos::COSValue getValue(qcos::COSInterface* object) const override = 0;
-    void setValueWithConversion(qcos::COSInterface* object, qcos::COSValue value) const override = 0;
+    void setValueWithConversion(qcos::COSInterface* object,
+                                qcos::COSValue value) const override = 0;
     void setValue(qcos::COSInterface* object, qcos::COSValue value) const override = 0;
 
     std::uint8_t ownFlag() const { return ownFlag_; }
@@ -29,20 +30,18 @@ private:
     std::uint8_t ownFlag_;
 };
 
-template <class T>
-class CommonPI;
+template <class T> class CommonPI;
 
 // A logical property read and written through functions of the object's SysObj.
-template <>
-class CommonPI<bool> final : public CommonPIBase {
+template <> class CommonPI<bool> final : public CommonPIBase {
 public:
     using Getter = bool (*)(sysobj::SysObj*);
     using Setter = void (*)(sysobj::SysObj*, bool);
 
     CommonPI(const qcos::COSNameID& definingClass, const char* name, const char* dataTypeName,
              qcos::COSValue defaultValue, int getAccess, int setAccess, unsigned flags,
-             const char* description, std::uint8_t ownFlag, Getter getter,
-             Setter convertingSetter, Setter plainSetter);
+             const char* description, std::uint8_t ownFlag, Getter getter, Setter convertingSetter,
+             Setter plainSetter);
 
     // The getter's answer for the object's SysObj (false for an object without one).
     qcos::COSValue getValue(qcos::COSInterface* object) const override;

@@ -82,8 +82,9 @@ std::size_t SysObjDataType::getSizeInBytes(qcos::COSValue value) const {
 }
 
 qcos::COSValue SysObjDataType::copyForSharing(qcos::COSValue value) const {
-    return value.array() != nullptr ? qcos::COSValue(qxCreateSharedCopyNotOnArrayList(value.array()))
-                                    : qcos::COSValue();
+    return value.array() != nullptr
+               ? qcos::COSValue(qxCreateSharedCopyNotOnArrayList(value.array()))
+               : qcos::COSValue();
 }
 
 qcos::COSValue SysObjDataType::prepareForContainment(qcos::COSValue value) const {
@@ -149,8 +150,9 @@ qcos::COSValue SysObjAnyMC::convert(qcos::COSValue value) {
 }
 
 qcos::COSValue SysObjAnyMC::copy(qcos::COSValue value) {
-    return value.array() != nullptr ? qcos::COSValue(qxCreateSharedCopyNotOnArrayList(value.array()))
-                                    : qcos::COSValue();
+    return value.array() != nullptr
+               ? qcos::COSValue(qxCreateSharedCopyNotOnArrayList(value.array()))
+               : qcos::COSValue();
 }
 
 qxArray* SysObjAnyMC::emptyDefault() {

@@ -75,7 +75,7 @@ private:
     qxArray* emptyDefault();
 
     qcos::COSNameID targetName_;
-    std::int32_t classID_ = -1;     // built-in class ID of the target, once resolved
+    std::int32_t classID_ = -1; // built-in class ID of the target, once resolved
     bool targetIsObjectClass_ = false;
 };
 

@@ -10,8 +10,7 @@ namespace soqcos::detail {
 
 // Saves `flag`, writes `value`, and writes the saved value back when the guard ends, so nested
 // calls keep the outer value.
-template <class T>
-class [[nodiscard]] SaveAndRestore {
+template <class T> class [[nodiscard]] SaveAndRestore {
 public:
     SaveAndRestore(T& flag, T value) : flag_(flag), saved_(flag) { flag_ = std::move(value); }
     ~SaveAndRestore() { flag_ = std::move(saved_); }
@@ -25,8 +24,7 @@ private:
     T saved_;
 };
 
-template <class T, class V>
-SaveAndRestore(T&, V) -> SaveAndRestore<T>;
+template <class T, class V> SaveAndRestore(T&, V) -> SaveAndRestore<T>;
 
 // The tunable-write guard: 1 on entry and 0 on exit, each written only while the object runs
 // inside the System block at that moment.

@@ -53,8 +53,7 @@ bool isRawScalarOutput(const qcos::COSMethodInfo* method, int i) {
 // Calls the count method of `slot` for one output and reads it as a double. The public count
 // methods answer a "double scalar"; an author override may answer an array, which is read and
 // destroyed.
-template <MethodSlot slot>
-int callCountMethod(impl::Instance* instance, qcos::COSValue obj) {
+template <MethodSlot slot> int callCountMethod(impl::Instance* instance, qcos::COSValue obj) {
     constexpr const char* name = methodSlotName(slot);
     const qcos::COSMethodInfo*& cached = methodCacheSlot(*instance, slot);
     resolveMethodByName(instance->getObjectInterface(), name, cached);

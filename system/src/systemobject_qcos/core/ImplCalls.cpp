@@ -25,7 +25,7 @@ namespace soqcos {
 using soqcos::detail::SaveAndRestore;
 using soqcos::detail::TunableWriteGuard;
 
-bool isExternalClient(const qcos::COSClient *client) {
+bool isExternalClient(const qcos::COSClient* client) {
     static const qcos::COSNameID displayPropertyClassID("quarn.system.display.internal.Property");
     static const qcos::COSNameID coderSystemCoreClassID("quarn.system.coder.SystemCore");
     const bool protectedClient = qcos::COSIsProtectedClient(client, getSystemImplClassID()) ||
@@ -39,31 +39,31 @@ namespace impl {
 
 namespace detail {
 
-const qcos::COSMethodInfo *resolveImplMethod(Instance &instance, MethodSlot slot) {
-    const qcos::COSMethodInfo *&cached = methodCacheSlot(instance, slot);
+const qcos::COSMethodInfo* resolveImplMethod(Instance& instance, MethodSlot slot) {
+    const qcos::COSMethodInfo*& cached = methodCacheSlot(instance, slot);
     resolveMethodByName(instance.getObjectInterface(), methodSlotName(slot), cached);
     return cached;
 }
 
-void callImplMethod(Instance &instance, MethodSlot slot, int &nOutArgs, qcos::COSValue *outArgs,
-                    int nInArgs, const qcos::COSValue *inArgs) {
-    soqcos::Instance *handle = soqcos::getInstance(instance.getObjectInterface());
+void callImplMethod(Instance& instance, MethodSlot slot, int& nOutArgs, qcos::COSValue* outArgs,
+                    int nInArgs, const qcos::COSValue* inArgs) {
+    soqcos::Instance* handle = soqcos::getInstance(instance.getObjectInterface());
     if (handle == nullptr || handle->getImpl() == nullptr) {
         throw foundation::core::except::InternalError(
             std::string("the method ") + methodSlotName(slot) +
             " was called through an object without System object data");
     }
-    impl::Instance &self = *handle->getImpl();
+    impl::Instance& self = *handle->getImpl();
     callMethodDirect(&self, nOutArgs, outArgs, nInArgs, inArgs, methodSlotName(slot),
                      methodCacheSlot(self, slot));
 }
 
-bool isRawScalarOutput(const qcos::COSMethodInfo *method, int i) {
-    const qcos::COSMethodSignature *sig = method != nullptr ? method->getSignature() : nullptr;
+bool isRawScalarOutput(const qcos::COSMethodInfo* method, int i) {
+    const qcos::COSMethodSignature* sig = method != nullptr ? method->getSignature() : nullptr;
     if (sig == nullptr || i < 0) {
         return false;
     }
-    const auto &outputs = sig->outputs();
+    const auto& outputs = sig->outputs();
     if (i < static_cast<int>(outputs.size())) {
         return qcos::isRawScalarType(outputs[static_cast<std::size_t>(i)].type.c_str());
     }
@@ -71,7 +71,7 @@ bool isRawScalarOutput(const qcos::COSMethodInfo *method, int i) {
            qcos::isRawScalarType(outputs.back().type.c_str());
 }
 
-CallOutputs::CallOutputs(const qcos::COSMethodInfo *method, int count)
+CallOutputs::CallOutputs(const qcos::COSMethodInfo* method, int count)
     : method_(method), count_(static_cast<std::size_t>(count > 1 ? count : 1)) {
     if (count_ > kInline) {
         // A count the author may answer (up to 2^31-1) can be more than the memory there is:
@@ -91,8 +91,8 @@ CallOutputs::~CallOutputs() {
     }
 }
 
-qxArray *CallOutputs::takeArray(int i) {
-    qcos::COSValue &value = values_[static_cast<std::size_t>(i)];
+qxArray* CallOutputs::takeArray(int i) {
+    qcos::COSValue& value = values_[static_cast<std::size_t>(i)];
     const qcos::COSValue taken = value;
     value = qcos::COSValue();
     if (isRawScalarOutput(method_, i)) {
@@ -101,31 +101,31 @@ qxArray *CallOutputs::takeArray(int i) {
     return taken.array();
 }
 
-qxArray *rawScalarAsArray(const qcos::COSMethodInfo *method, int i, qcos::COSValue value) {
-    const qcos::COSMethodSignature *sig = method->getSignature();
-    const auto &outputs = sig->outputs();
-    const std::string &type = i < static_cast<int>(outputs.size())
+qxArray* rawScalarAsArray(const qcos::COSMethodInfo* method, int i, qcos::COSValue value) {
+    const qcos::COSMethodSignature* sig = method->getSignature();
+    const auto& outputs = sig->outputs();
+    const std::string& type = i < static_cast<int>(outputs.size())
                                   ? outputs[static_cast<std::size_t>(i)].type
                                   : outputs.back().type;
     return type == "logical scalar" ? qxCreateLogicalScalar(value.scalarBool())
                                     : qxCreateDoubleScalar(value.scalarDouble());
 }
 
-const MetaClass &recordOf(const Instance &instance) {
+const MetaClass& recordOf(const Instance& instance) {
     // A System object always has a record; an empty one answers "nothing authored" otherwise.
     static const MetaClass noRecord;
-    const MetaClass *record = instance.getMetaClass();
+    const MetaClass* record = instance.getMetaClass();
     return record != nullptr ? *record : noRecord;
 }
 
-const qcos::COSClass *recordClass(const Instance &instance) {
-    const MetaClass *record = instance.getMetaClass();
-    const qcos::COSInterfacePtr &classInterface =
+const qcos::COSClass* recordClass(const Instance& instance) {
+    const MetaClass* record = instance.getMetaClass();
+    const qcos::COSInterfacePtr& classInterface =
         record != nullptr ? record->classInterface : instance.getClassInterface();
     return qcos::COSClassPtrHelper::getObject(classInterface);
 }
 
-int withoutParameterInputs(const sysobj::SysObj &sysObj, int nInArgs) {
+int withoutParameterInputs(const sysobj::SysObj& sysObj, int nInArgs) {
     const int params = sysObj.numParamInputs > 0 ? sysObj.numParamInputs : 0;
     return std::max(nInArgs - params, 1);
 }
@@ -134,21 +134,21 @@ std::int64_t withParameterInputs(std::int32_t fixed, std::int32_t params) {
     return fixed >= 0 ? std::int64_t{fixed} + params : std::int64_t{fixed} - params;
 }
 
-void callWithObjectOnly(Instance &instance, MethodSlot slot, qcos::COSValue obj) {
-    const qcos::COSMethodInfo *method = resolveImplMethod(instance, slot);
+void callWithObjectOnly(Instance& instance, MethodSlot slot, qcos::COSValue obj) {
+    const qcos::COSMethodInfo* method = resolveImplMethod(instance, slot);
     CallOutputs outputs(method, 0);
     int nOut = 0;
     const qcos::COSValue in[1] = {obj};
     callImplMethod(instance, slot, nOut, outputs.data(), 1, in);
 }
 
-[[noreturn]] void raise(const Instance &instance, const resource_core::BaseMsgID &msg) {
+[[noreturn]] void raise(const Instance& instance, const resource_core::BaseMsgID& msg) {
     sysObjHandleError(msg, getImplClassName(&instance), true);
 }
 
-void convertLogicalAnswer(Instance &instance, const qcos::COSMethodInfo *method, const char *name,
-                          int &nOutArgs, qcos::COSValue *outArgs) {
-    qxArray *answer = nullptr;
+void convertLogicalAnswer(Instance& instance, const qcos::COSMethodInfo* method, const char* name,
+                          int& nOutArgs, qcos::COSValue* outArgs) {
+    qxArray* answer = nullptr;
     if (nOutArgs >= 1) {
         answer = isRawScalarOutput(method, 0) ? rawScalarAsArray(method, 0, outArgs[0])
                                               : outArgs[0].array();
@@ -169,26 +169,26 @@ using detail::raise;
 std::int64_t count64(int n) { return static_cast<std::int64_t>(n); }
 
 // A query that answers a logical scalar for one index: signature (1, 1), the caller's arguments.
-void callLogicalIndexQuery(Instance &instance, MethodSlot slot, int &nOutArgs,
-                           qcos::COSValue *outArgs, int nInArgs, const qcos::COSValue *inArgs) {
-    const char *name = methodSlotName(slot);
+void callLogicalIndexQuery(Instance& instance, MethodSlot slot, int& nOutArgs,
+                           qcos::COSValue* outArgs, int nInArgs, const qcos::COSValue* inArgs) {
+    const char* name = methodSlotName(slot);
     checkImplMethodSignature(instance, name, slot, 1, 1);
-    const qcos::COSMethodInfo *method = detail::resolveImplMethod(instance, slot);
+    const qcos::COSMethodInfo* method = detail::resolveImplMethod(instance, slot);
     detail::callImplMethod(instance, slot, nOutArgs, outArgs, nInArgs, inArgs);
     detail::convertLogicalAnswer(instance, method, name, nOutArgs, outArgs);
 }
 
 // The setup-time form: the object only, one output, no signature check, only the in-query-call
 // flag raised. Returns whether the answer is not 0.
-bool askSetupQuery(Instance &instance, MethodSlot slot, qcos::COSValue obj) {
-    sysobj::SysObj &sysObj = *instance.getSysObj();
+bool askSetupQuery(Instance& instance, MethodSlot slot, qcos::COSValue obj) {
+    sysobj::SysObj& sysObj = *instance.getSysObj();
     SaveAndRestore queryCall(sysObj.inQueryCall, std::uint8_t{1});
-    const qcos::COSMethodInfo *method = detail::resolveImplMethod(instance, slot);
+    const qcos::COSMethodInfo* method = detail::resolveImplMethod(instance, slot);
     detail::CallOutputs outputs(method, 1);
     int nOut = 1;
     const qcos::COSValue in[1] = {obj};
     detail::callImplMethod(instance, slot, nOut, outputs.data(), 1, in);
-    qxArray *answer = nOut >= 1 ? outputs.takeArray(0) : nullptr;
+    qxArray* answer = nOut >= 1 ? outputs.takeArray(0) : nullptr;
     const matrix::unique_array flag(
         toLogicalScalarOrError(answer, QUARN::system::invalidLogicalReturn(methodSlotName(slot)),
                                getImplClassName(&instance)));
@@ -199,11 +199,11 @@ bool askSetupQuery(Instance &instance, MethodSlot slot, qcos::COSValue obj) {
 
 // ---- signature checks ----
 
-void checkImplMethodSignature(Instance &instance, const char *name, MethodSlot slot,
+void checkImplMethodSignature(Instance& instance, const char* name, MethodSlot slot,
                               int expectedInputs, int expectedOutputs) {
-    const qcos::COSMethodInfo *&cached = methodCacheSlot(instance, slot);
+    const qcos::COSMethodInfo*& cached = methodCacheSlot(instance, slot);
     resolveMethodByName(instance.getObjectInterface(), name, cached);
-    const qcos::COSMethodSignature *sig = cached->getSignature();
+    const qcos::COSMethodSignature* sig = cached->getSignature();
     const int inputs = (sig != nullptr ? sig->getNumInputs() : 0) - 1;
     const int outputs = sig != nullptr ? sig->getNumOutputs() : 0;
     const std::string className = getImplClassName(&instance);
@@ -222,11 +222,11 @@ void checkImplMethodSignature(Instance &instance, const char *name, MethodSlot s
                         name, className, name, count64(expectedInputs), count64(expectedOutputs)));
 }
 
-void checkImplMethodNumOutputs(Instance &instance, const char *name, MethodSlot slot,
+void checkImplMethodNumOutputs(Instance& instance, const char* name, MethodSlot slot,
                                int expectedOutputs) {
-    const qcos::COSMethodInfo *&cached = methodCacheSlot(instance, slot);
+    const qcos::COSMethodInfo*& cached = methodCacheSlot(instance, slot);
     resolveMethodByName(instance.getObjectInterface(), name, cached);
-    const qcos::COSMethodSignature *sig = cached->getSignature();
+    const qcos::COSMethodSignature* sig = cached->getSignature();
     const int outputs = sig != nullptr ? sig->getNumOutputs() : 0;
     if (outputs != expectedOutputs) {
         const std::string className = getImplClassName(&instance);
@@ -235,14 +235,14 @@ void checkImplMethodNumOutputs(Instance &instance, const char *name, MethodSlot 
     }
 }
 
-void fitImplCallToSignature(Instance &instance, MethodSlot slot, const char *name, bool authored,
-                            int *nInputs, int *nOutputs) {
+void fitImplCallToSignature(Instance& instance, MethodSlot slot, const char* name, bool authored,
+                            int* nInputs, int* nOutputs) {
     if (!authored) {
         return;
     }
-    const qcos::COSMethodInfo *&cached = methodCacheSlot(instance, slot);
+    const qcos::COSMethodInfo*& cached = methodCacheSlot(instance, slot);
     resolveMethodByName(instance.getObjectInterface(), name, cached);
-    const qcos::COSMethodSignature *sig = cached->getSignature();
+    const qcos::COSMethodSignature* sig = cached->getSignature();
     if (sig == nullptr) {
         return;
     }
@@ -259,16 +259,16 @@ void fitImplCallToSignature(Instance &instance, MethodSlot slot, const char *nam
     }
 }
 
-void checkStepImplArguments(Instance &instance, int nInArgs, int nOutArgs) {
+void checkStepImplArguments(Instance& instance, int nInArgs, int nOutArgs) {
     if (!detail::recordOf(instance).hasStepImpl) {
         return;
     }
-    const qcos::COSMethodInfo *step = detail::resolveImplMethod(instance, MethodSlot::stepImpl);
-    const qcos::COSMethodSignature *sig = step->getSignature();
+    const qcos::COSMethodInfo* step = detail::resolveImplMethod(instance, MethodSlot::stepImpl);
+    const qcos::COSMethodSignature* sig = step->getSignature();
     if (sig == nullptr) {
         return;
     }
-    const char *name = methodSlotName(MethodSlot::stepImpl);
+    const char* name = methodSlotName(MethodSlot::stepImpl);
     const std::string className = getImplClassName(&instance);
     if (!sig->endsInVarargin() && nInArgs > sig->getNumInputs()) {
         raise(instance, QUARN::system::invalidImplMethodNumInArgs(name, className, name,
@@ -282,9 +282,9 @@ void checkStepImplArguments(Instance &instance, int nInArgs, int nOutArgs) {
 
 // ---- the Impl callers ----
 
-void callIsInputComplexityMutableImpl(Instance &instance, int &nOutArgs, qcos::COSValue *outArgs,
-                                      int nInArgs, const qcos::COSValue *inArgs) {
-    sysobj::SysObj &sysObj = *instance.getSysObj();
+void callIsInputComplexityMutableImpl(Instance& instance, int& nOutArgs, qcos::COSValue* outArgs,
+                                      int nInArgs, const qcos::COSValue* inArgs) {
+    sysobj::SysObj& sysObj = *instance.getSysObj();
     SaveAndRestore queryCall(sysObj.inQueryCall, std::uint8_t{1});
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
     const MethodSlot slot = sysObj.legacyLockMode != 0 ? MethodSlot::isInputComplexityLockedImpl
@@ -292,37 +292,37 @@ void callIsInputComplexityMutableImpl(Instance &instance, int &nOutArgs, qcos::C
     callLogicalIndexQuery(instance, slot, nOutArgs, outArgs, nInArgs, inArgs);
 }
 
-void callIsInputDataTypeMutableImpl(Instance &instance, int &nOutArgs, qcos::COSValue *outArgs,
-                                    int nInArgs, const qcos::COSValue *inArgs) {
-    sysobj::SysObj &sysObj = *instance.getSysObj();
+void callIsInputDataTypeMutableImpl(Instance& instance, int& nOutArgs, qcos::COSValue* outArgs,
+                                    int nInArgs, const qcos::COSValue* inArgs) {
+    sysobj::SysObj& sysObj = *instance.getSysObj();
     SaveAndRestore queryCall(sysObj.inQueryCall, std::uint8_t{1});
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
     callLogicalIndexQuery(instance, MethodSlot::isInputDataTypeMutableImpl, nOutArgs, outArgs,
                           nInArgs, inArgs);
 }
 
-void callIsOutputComplexityLockedImpl(Instance &instance, int &nOutArgs, qcos::COSValue *outArgs,
-                                      int nInArgs, const qcos::COSValue *inArgs) {
-    sysobj::SysObj &sysObj = *instance.getSysObj();
+void callIsOutputComplexityLockedImpl(Instance& instance, int& nOutArgs, qcos::COSValue* outArgs,
+                                      int nInArgs, const qcos::COSValue* inArgs) {
+    sysobj::SysObj& sysObj = *instance.getSysObj();
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
     callLogicalIndexQuery(instance, MethodSlot::isOutputComplexityLockedImpl, nOutArgs, outArgs,
                           nInArgs, inArgs);
 }
 
-void callIsDiscreteStateSpecificationMutableImpl(Instance &instance, qcos::COSValue obj) {
+void callIsDiscreteStateSpecificationMutableImpl(Instance& instance, qcos::COSValue obj) {
     const bool answer =
         askSetupQuery(instance, MethodSlot::isDiscreteStateSpecificationMutableImpl, obj);
     instance.getSysObj()->setIsDiscreteStateSpecificationMutable(answer);
 }
 
-void callIsTunablePropertyDataTypeMutableImpl(Instance &instance, qcos::COSValue obj) {
+void callIsTunablePropertyDataTypeMutableImpl(Instance& instance, qcos::COSValue obj) {
     const bool answer =
         askSetupQuery(instance, MethodSlot::isTunablePropertyDataTypeMutableImpl, obj);
     instance.getSysObj()->setIsTunablePropertyDataTypeMutable(answer);
 }
 
-void callValidatePropertiesImpl(Instance &instance, qcos::COSValue obj) {
-    sysobj::SysObj &sysObj = *instance.getSysObj();
+void callValidatePropertiesImpl(Instance& instance, qcos::COSValue obj) {
+    sysobj::SysObj& sysObj = *instance.getSysObj();
     SaveAndRestore queryCall(sysObj.inQueryCall, std::uint8_t{1});
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
     checkLockModeConflicts(instance);
@@ -331,8 +331,8 @@ void callValidatePropertiesImpl(Instance &instance, qcos::COSValue obj) {
     detail::callWithObjectOnly(instance, MethodSlot::validatePropertiesImpl, obj);
 }
 
-void callProcessTunedPropertiesImpl(Instance &instance, qcos::COSValue obj) {
-    sysobj::SysObj &sysObj = *instance.getSysObj();
+void callProcessTunedPropertiesImpl(Instance& instance, qcos::COSValue obj) {
+    sysobj::SysObj& sysObj = *instance.getSysObj();
     TunableWriteGuard tunableWrite(sysObj);
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
     checkImplMethodSignature(instance, "processTunedPropertiesImpl",
@@ -342,8 +342,8 @@ void callProcessTunedPropertiesImpl(Instance &instance, qcos::COSValue obj) {
     sysObj.setTunableParamsHaveChanged(false);
 }
 
-void processTunedPropertiesIfChanged(Instance &instance, qcos::COSValue obj) {
-    sysobj::SysObj &sysObj = *instance.getSysObj();
+void processTunedPropertiesIfChanged(Instance& instance, qcos::COSValue obj) {
+    sysobj::SysObj& sysObj = *instance.getSysObj();
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
     if (sysObj.tunablesChanged == 0) {
         return;
@@ -352,13 +352,13 @@ void processTunedPropertiesIfChanged(Instance &instance, qcos::COSValue obj) {
     callProcessTunedPropertiesImpl(instance, obj);
 }
 
-void callRelease(Instance &instance, qcos::COSValue obj) {
+void callRelease(Instance& instance, qcos::COSValue obj) {
     detail::callWithObjectOnly(instance, MethodSlot::release, obj);
 }
 
-void callSetupAndReset(Instance &instance, int nInArgs, const qcos::COSValue *inArgs) {
+void callSetupAndReset(Instance& instance, int nInArgs, const qcos::COSValue* inArgs) {
     {
-        const qcos::COSMethodInfo *setup = detail::resolveImplMethod(instance, MethodSlot::setup);
+        const qcos::COSMethodInfo* setup = detail::resolveImplMethod(instance, MethodSlot::setup);
         detail::CallOutputs outputs(setup, 0);
         int nOut = 0;
         detail::callImplMethod(instance, MethodSlot::setup, nOut, outputs.data(), nInArgs, inArgs);
@@ -374,11 +374,11 @@ void callSetupAndReset(Instance &instance, int nInArgs, const qcos::COSValue *in
 
 // ---- exported ----
 
-int callGetNumInputsImpl(Instance *instance, qcos::COSValue obj) {
+int callGetNumInputsImpl(Instance* instance, qcos::COSValue obj) {
     return impl::callGetNumInputsImpl(*instance->getImpl(), obj);
 }
 
-void callProcessTunedPropertiesImpl(Instance *instance, qcos::COSValue obj) {
+void callProcessTunedPropertiesImpl(Instance* instance, qcos::COSValue obj) {
     impl::callProcessTunedPropertiesImpl(*instance->getImpl(), obj);
 }
 

@@ -13,7 +13,7 @@ namespace soqcos {
 // False when `client` has protected access for SystemImpl, SystemAttributes,
 // "quarn.system.display.internal.Property" or "quarn.system.coder.SystemCore" (asked in that
 // order); true otherwise.
-bool isExternalClient(const qcos::COSClient *client);
+bool isExternalClient(const qcos::COSClient* client);
 
 namespace impl {
 
@@ -23,23 +23,23 @@ namespace impl {
 // inputs (less the object) and outputs with the expected counts. Raises
 // "QUARN:system:invalidImplMethodNumInArgs", "...NumOutArgs" or "...NumArgs" with (name, class
 // name, name, expected counts...); "QUARN:system:methodNotFound" when there is no such method.
-void checkImplMethodSignature(Instance &instance, const char *name, MethodSlot slot,
+void checkImplMethodSignature(Instance& instance, const char* name, MethodSlot slot,
                               int expectedInputs, int expectedOutputs);
 // Only the output half of checkImplMethodSignature.
-void checkImplMethodNumOutputs(Instance &instance, const char *name, MethodSlot slot,
+void checkImplMethodNumOutputs(Instance& instance, const char* name, MethodSlot slot,
                                int expectedOutputs);
 // For an authored method only: fits the counts of a call to what its signature accepts.
 // *nOutputs becomes the declared number of outputs (raises
 // "QUARN:system:invalidImplMethodNumOutArgs" with *nOutputs when fewer are declared); *nInputs is
 // cut to the declared inputs (object included). Variable lists leave their count alone. A default
 // method leaves both alone.
-void fitImplCallToSignature(Instance &instance, MethodSlot slot, const char *name, bool authored,
-                            int *nInputs, int *nOutputs);
+void fitImplCallToSignature(Instance& instance, MethodSlot slot, const char* name, bool authored,
+                            int* nInputs, int* nOutputs);
 // When the class authors stepImpl: raises "QUARN:system:invalidImplMethodNumInArgs" (expected
 // nInArgs - 1) when it declares fewer than nInArgs inputs, then
 // "QUARN:system:invalidImplMethodNumOutArgs" (expected nOutArgs) when it declares fewer than
 // nOutArgs outputs. Variable lists pass.
-void checkStepImplArguments(Instance &instance, int nInArgs, int nOutArgs);
+void checkStepImplArguments(Instance& instance, int nInArgs, int nOutArgs);
 
 // ---- the Impl callers ----
 // Each raises its flags for the call and restores them on every way out. `obj` is the object's
@@ -48,39 +48,39 @@ void checkStepImplArguments(Instance &instance, int nInArgs, int nOutArgs);
 // isInputComplexityMutableImpl (isInputComplexityLockedImpl in legacy lock mode) with the
 // caller's arguments (the object and a 1-based index). outArgs[0] becomes a logical scalar owned
 // by the caller; "QUARN:system:invalidLogicalReturn" (method name) when it cannot.
-void callIsInputComplexityMutableImpl(Instance &instance, int &nOutArgs, qcos::COSValue *outArgs,
-                                      int nInArgs, const qcos::COSValue *inArgs);
+void callIsInputComplexityMutableImpl(Instance& instance, int& nOutArgs, qcos::COSValue* outArgs,
+                                      int nInArgs, const qcos::COSValue* inArgs);
 // isInputDataTypeMutableImpl, in both lock styles; as above.
-void callIsInputDataTypeMutableImpl(Instance &instance, int &nOutArgs, qcos::COSValue *outArgs,
-                                    int nInArgs, const qcos::COSValue *inArgs);
+void callIsInputDataTypeMutableImpl(Instance& instance, int& nOutArgs, qcos::COSValue* outArgs,
+                                    int nInArgs, const qcos::COSValue* inArgs);
 // isOutputComplexityLockedImpl (the object and a 1-based output index); as above.
-void callIsOutputComplexityLockedImpl(Instance &instance, int &nOutArgs, qcos::COSValue *outArgs,
-                                      int nInArgs, const qcos::COSValue *inArgs);
+void callIsOutputComplexityLockedImpl(Instance& instance, int& nOutArgs, qcos::COSValue* outArgs,
+                                      int nInArgs, const qcos::COSValue* inArgs);
 // The two setup-time questions: the answer is stored in the SysObj
 // (setIsDiscreteStateSpecificationMutable / setIsTunablePropertyDataTypeMutable).
-void callIsDiscreteStateSpecificationMutableImpl(Instance &instance, qcos::COSValue obj);
-void callIsTunablePropertyDataTypeMutableImpl(Instance &instance, qcos::COSValue obj);
+void callIsDiscreteStateSpecificationMutableImpl(Instance& instance, qcos::COSValue obj);
+void callIsTunablePropertyDataTypeMutableImpl(Instance& instance, qcos::COSValue obj);
 // validatePropertiesImpl, after the lock-mode conflict check.
-void callValidatePropertiesImpl(Instance &instance, qcos::COSValue obj);
+void callValidatePropertiesImpl(Instance& instance, qcos::COSValue obj);
 // processTunedPropertiesImpl; clears the tunables-changed mark only when it returns.
-void callProcessTunedPropertiesImpl(Instance &instance, qcos::COSValue obj);
+void callProcessTunedPropertiesImpl(Instance& instance, qcos::COSValue obj);
 // When a tunable property changed: validatePropertiesImpl, then processTunedPropertiesImpl.
-void processTunedPropertiesIfChanged(Instance &instance, qcos::COSValue obj);
+void processTunedPropertiesIfChanged(Instance& instance, qcos::COSValue obj);
 // The object's public release (no outputs, the object only).
-void callRelease(Instance &instance, qcos::COSValue obj);
+void callRelease(Instance& instance, qcos::COSValue obj);
 // The object's public setup with all arguments, then reset with the object, then the SysObj
 // restores the states it holds for restoring.
-void callSetupAndReset(Instance &instance, int nInArgs, const qcos::COSValue *inArgs);
+void callSetupAndReset(Instance& instance, int nInArgs, const qcos::COSValue* inArgs);
 
 namespace detail {
 // Calls the method of `slot` through the object's own Instance and that cache slot.
-void callImplMethod(Instance &instance, MethodSlot slot, int &nOutArgs, qcos::COSValue *outArgs,
-                    int nInArgs, const qcos::COSValue *inArgs);
+void callImplMethod(Instance& instance, MethodSlot slot, int& nOutArgs, qcos::COSValue* outArgs,
+                    int nInArgs, const qcos::COSValue* inArgs);
 // The method resolved into `slot` (resolving it first).
-const qcos::COSMethodInfo *resolveImplMethod(Instance &instance, MethodSlot slot);
+const qcos::COSMethodInfo* resolveImplMethod(Instance& instance, MethodSlot slot);
 // The method of `slot` with the object only and no outputs; anything it gives anyway is
 // destroyed.
-void callWithObjectOnly(Instance &instance, MethodSlot slot, qcos::COSValue obj);
+void callWithObjectOnly(Instance& instance, MethodSlot slot, qcos::COSValue obj);
 } // namespace detail
 
 } // namespace impl

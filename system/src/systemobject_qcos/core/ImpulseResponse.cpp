@@ -49,13 +49,12 @@ double queryImpulseResponseLengthForSetup(Instance& instance, int nInArgs,
     int nIn = detail::withoutParameterInputs(sysObj, nInArgs);
     int nOut = 1;
     fitImplCallToSignature(instance, MethodSlot::getImpulseResponseLengthImpl, kMethodName,
-                           detail::recordOf(instance).hasGetImpulseResponseLengthImpl, &nIn,
-                           &nOut);
+                           detail::recordOf(instance).hasGetImpulseResponseLengthImpl, &nIn, &nOut);
     const qcos::COSMethodInfo* method =
         detail::resolveImplMethod(instance, MethodSlot::getImpulseResponseLengthImpl);
     detail::CallOutputs outputs(method, nOut);
-    detail::callImplMethod(instance, MethodSlot::getImpulseResponseLengthImpl, nOut,
-                           outputs.data(), nIn, inArgs);
+    detail::callImplMethod(instance, MethodSlot::getImpulseResponseLengthImpl, nOut, outputs.data(),
+                           nIn, inArgs);
     const matrix::unique_array answer(nOut >= 1 ? outputs.takeArray(0) : nullptr);
     if (!isValidLength(answer.get())) {
         sysObjHandleError(QUARN::system::invalidImpulseResponseLength(kMethodName, "2^31"), true);

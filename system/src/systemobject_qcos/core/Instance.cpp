@@ -23,7 +23,7 @@ void BadPluginDataCast::rethrow() const { throw *this; }
 
 namespace {
 
-std::unique_ptr<const qcos::COSMethodInfo*[]> newMethodCache() {
+std::unique_ptr<const qcos::COSMethodInfo* []> newMethodCache() {
     // Value-initialised: every slot starts null.
     return std::make_unique<const qcos::COSMethodInfo*[]>(kMethodCacheSlots);
 }

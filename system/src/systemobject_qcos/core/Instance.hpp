@@ -35,8 +35,7 @@ public:
 };
 
 // Holds one T by value.
-template <class T>
-class PluginDataHolder final : public PluginDataInterface {
+template <class T> class PluginDataHolder final : public PluginDataInterface {
 public:
     template <class... Args>
     explicit PluginDataHolder(Args&&... args) : data_(std::forward<Args>(args)...) {}
@@ -71,8 +70,7 @@ public:
     PluginDataStore& operator=(PluginDataStore&&) = default;
 
     // The data held by `entry`; throws BadPluginDataCast when it holds another type.
-    template <class T>
-    static T* cast(detail::PluginDataInterface* entry) {
+    template <class T> static T* cast(detail::PluginDataInterface* entry) {
         assert(entry != nullptr && "cast of a missing entry");
         if (entry->type() != typeid(T)) {
             throw detail::BadPluginDataCast();
@@ -81,15 +79,13 @@ public:
     }
 
     // Null when the key is absent; BadPluginDataCast when its entry holds another type.
-    template <class T>
-    T* find(std::int32_t key) const {
+    template <class T> T* find(std::int32_t key) const {
         auto it = entries_.find(key);
         return it == entries_.end() ? nullptr : cast<T>(it->second.get());
     }
 
     // The data under `key`, made from `args` when the key is absent.
-    template <class T, class... Args>
-    T* getOrCreate(std::int32_t key, Args&&... args) {
+    template <class T, class... Args> T* getOrCreate(std::int32_t key, Args&&... args) {
         if (T* found = find<T>(key)) {
             return found;
         }
@@ -97,8 +93,7 @@ public:
     }
 
     // Inserts new data under a key the caller has just found absent.
-    template <class T, class... Args>
-    T* emplace(std::int32_t key, Args&&... args) {
+    template <class T, class... Args> T* emplace(std::int32_t key, Args&&... args) {
         auto holder = std::make_unique<detail::PluginDataHolder<T>>(std::forward<Args>(args)...);
         auto [it, inserted] = entries_.emplace(key, std::move(holder));
         assert(inserted && "emplace on a key that is present");
@@ -115,12 +110,10 @@ private:
 
 // Typed access to one key of a store that keeps the pointer it found: the first get() creates
 // the data when absent (from `args`), later calls return the kept pointer.
-template <class T>
-class PluginDataAccessor {
+template <class T> class PluginDataAccessor {
 public:
     PluginDataAccessor(PluginDataStore& store, std::int32_t key) : store_(store), key_(key) {}
-    template <class... Args>
-    T* get(Args&&... args) {
+    template <class... Args> T* get(Args&&... args) {
         if (cached_ == nullptr) {
             cached_ = store_.getOrCreate<T>(key_, std::forward<Args>(args)...);
         }

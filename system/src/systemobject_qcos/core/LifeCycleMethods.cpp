@@ -98,8 +98,8 @@ public:
 
     // Records the class name and the class's StrictDefaults attribute in the SysObj. Writes no
     // output: the class-object system returns the constructed object.
-    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
-                int nInArgs, const qcos::COSValue* inArgs) const override {
+    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                const qcos::COSValue* inArgs) const override {
         (void)client;
         (void)nOutArgs;
         (void)outArgs;
@@ -119,8 +119,8 @@ public:
 
     // Generated code resets through "resetQex"; a locked object runs the author's resetImpl;
     // an unlocked one is not reset.
-    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
-                int nInArgs, const qcos::COSValue* inArgs) const override {
+    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                const qcos::COSValue* inArgs) const override {
         (void)client;
         impl::Instance& instance = systemObjectOf(inArgs);
         sysobj::SysObj* sysObj = instance.getSysObj();
@@ -139,8 +139,8 @@ public:
     // Refused while an author Impl method runs. Otherwise unlocks the object: generated code
     // through "releaseQex", else the author's releaseImpl and the clean-up. The object stays
     // unlocked when a step after the unlock fails.
-    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
-                int nInArgs, const qcos::COSValue* inArgs) const override {
+    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                const qcos::COSValue* inArgs) const override {
         (void)client;
         impl::Instance& instance = systemObjectOf(inArgs);
         sysobj::SysObj* sysObj = instance.getSysObj();
@@ -166,8 +166,7 @@ private:
         // Restored in reverse order: the mutability first, then the force-reset setting.
         SettingGuard forceReset(*sysObj, &sysobj::SysObj::getForceRequireStateResetOnDimChange,
                                 &sysobj::SysObj::setForceRequireStateResetOnDimChange, true);
-        SettingGuard stateSpecMutable(*sysObj,
-                                      &sysobj::SysObj::isDiscreteStateSpecificationMutable,
+        SettingGuard stateSpecMutable(*sysObj, &sysobj::SysObj::isDiscreteStateSpecificationMutable,
                                       &sysobj::SysObj::setIsDiscreteStateSpecificationMutable,
                                       true);
         impl::callReleaseImpl(instance, obj);
@@ -183,8 +182,8 @@ public:
 
     // Requests the deletion (unless it is under way) and releases the object through its own
     // release (unless it is deleted already).
-    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
-                int nInArgs, const qcos::COSValue* inArgs) const override {
+    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                const qcos::COSValue* inArgs) const override {
         (void)client;
         (void)nInArgs;
         qcos::COSInterface* object = omGetArrayElement(inArgs[0].array(), 0);
@@ -213,8 +212,8 @@ public:
     const char* getDescription() const override { return isLockedHelpText(); }
 
     // Always gives the lock status, also when no output is asked for.
-    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
-                int nInArgs, const qcos::COSValue* inArgs) const override {
+    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                const qcos::COSValue* inArgs) const override {
         (void)client;
         (void)nInArgs;
         const bool locked = systemObjectOf(inArgs).getSysObj()->isLocked();
@@ -230,8 +229,8 @@ public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
     // Ends the restoring of the lock status; the lock changes only inside a library update.
-    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
-                int nInArgs, const qcos::COSValue* inArgs) const override {
+    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                const qcos::COSValue* inArgs) const override {
         (void)client;
         (void)nOutArgs;
         (void)outArgs;
@@ -256,8 +255,8 @@ public:
 
     // The author's validatePropertiesImpl (generated code: "validatePropertiesQex"), on locked
     // and unlocked objects alike.
-    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
-                int nInArgs, const qcos::COSValue* inArgs) const override {
+    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                const qcos::COSValue* inArgs) const override {
         (void)client;
         markInputsNotReusable(nInArgs, inArgs);
         impl::Instance& instance = systemObjectOf(inArgs);
@@ -269,8 +268,7 @@ public:
     }
 };
 
-template <class MI>
-CommonMI* create(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
+template <class MI> CommonMI* create(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
     return new MI(owner, row);
 }
 

@@ -12,8 +12,7 @@ CommonMI* createUserResetMI(const CommonCI& owner, const SystemInterfaceMethodRo
 CommonMI* createUserReleaseMI(const CommonCI& owner, const SystemInterfaceMethodRow& row);
 CommonMI* createUserDeleteMI(const CommonCI& owner, const SystemInterfaceMethodRow& row);
 CommonMI* createUserIsLockedMI(const CommonCI& owner, const SystemInterfaceMethodRow& row);
-CommonMI* createUserRestoreLockStatusMI(const CommonCI& owner,
-                                        const SystemInterfaceMethodRow& row);
+CommonMI* createUserRestoreLockStatusMI(const CommonCI& owner, const SystemInterfaceMethodRow& row);
 CommonMI* createUserValidatePropertiesMI(const CommonCI& owner,
                                          const SystemInterfaceMethodRow& row);
 

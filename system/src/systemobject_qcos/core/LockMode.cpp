@@ -29,17 +29,17 @@ namespace {
 
 using detail::raise;
 
-constexpr const char *kAdaptorClassName = "quarn.system.SystemAdaptorSFun";
-constexpr const char *kOutputComplexityLocked = "isOutputComplexityLockedImpl";
+constexpr const char* kAdaptorClassName = "quarn.system.SystemAdaptorSFun";
+constexpr const char* kOutputComplexityLocked = "isOutputComplexityLockedImpl";
 
 struct MutableEntry {
-    const char *name;
+    const char* name;
     bool authored;
 };
 
 struct LockedEntry {
-    const char *name;
-    const char *counterpart;
+    const char* name;
+    const char* counterpart;
     bool authored;
 };
 
@@ -51,7 +51,7 @@ enum class InputSpec { Size, Complexity, DataType };
 
 // Asks the author about input `index` (0-based) with the shared index array and returns the
 // scalar value of the logical answer.
-double askAboutInput(Instance &instance, InputSpec spec, qcos::COSValue obj, qxArray *indexArray,
+double askAboutInput(Instance& instance, InputSpec spec, qcos::COSValue obj, qxArray* indexArray,
                      int index) {
     qxGetPr(indexArray)[0] = static_cast<double>(index) + 1.0;
     const qcos::COSValue in[2] = {obj, qcos::COSValue(indexArray)};
@@ -72,7 +72,7 @@ double askAboutInput(Instance &instance, InputSpec spec, qcos::COSValue obj, qxA
     return qxGetScalar(answer.get());
 }
 
-void record(sysobj::SysObj &sysObj, InputSpec spec, int index, bool isMutable) {
+void record(sysobj::SysObj& sysObj, InputSpec spec, int index, bool isMutable) {
     switch (spec) {
     case InputSpec::Size:
         sysObj.setInputSizeMutable(index, isMutable);
@@ -89,8 +89,8 @@ void record(sysobj::SysObj &sysObj, InputSpec spec, int index, bool isMutable) {
 // The counting shared by the three lockInput... operations. Counts are 64-bit so that an
 // unfixed number of inputs (the most negative int32) combined with parameter inputs cannot
 // overflow.
-void lockInputs(Instance &instance, InputSpec spec, qcos::COSValue obj, int count) {
-    sysobj::SysObj &sysObj = *instance.getSysObj();
+void lockInputs(Instance& instance, InputSpec spec, qcos::COSValue obj, int count) {
+    sysobj::SysObj& sysObj = *instance.getSysObj();
     SaveAndRestore queryCall(sysObj.inQueryCall, std::uint8_t{1});
     const matrix::unique_array indexArray(qxCreateDoubleScalar(0.0));
 
@@ -100,8 +100,8 @@ void lockInputs(Instance &instance, InputSpec spec, qcos::COSValue obj, int coun
     const bool varargin = sysObj.inputsAreVarargin != 0;
     const bool strict = sysObj.strictDefaults != 0;
 
-    const std::int64_t total = detail::withParameterInputs(sysObj.numFixedInputs,
-                                                           sysObj.numParamInputs);
+    const std::int64_t total =
+        detail::withParameterInputs(sysObj.numFixedInputs, sysObj.numParamInputs);
     // An unfixed number of inputs bounds nothing: every input passed counts.
     const std::int64_t counted = varargin || notFixed ? passed : std::min(passed, total);
     const std::int64_t absCounted = std::llabs(counted);
@@ -135,20 +135,20 @@ void lockInputs(Instance &instance, InputSpec spec, qcos::COSValue obj, int coun
     }
 }
 
-bool derivesFrom(const qcos::COSClass *cls, const qcos::COSNameID &id) {
+bool derivesFrom(const qcos::COSClass* cls, const qcos::COSNameID& id) {
     return cls != nullptr && cls->derivesFrom(id);
 }
 
-const qcos::COSNameID &nondirectClassID() {
+const qcos::COSNameID& nondirectClassID() {
     static const qcos::COSNameID id("quarn.system.mixin.NondirectCore");
     return id;
 }
 
 } // namespace
 
-void checkLockModeConflicts(Instance &instance) {
-    sysobj::SysObj &sysObj = *instance.getSysObj();
-    const MetaClass &r = detail::recordOf(instance);
+void checkLockModeConflicts(Instance& instance) {
+    sysobj::SysObj& sysObj = *instance.getSysObj();
+    const MetaClass& r = detail::recordOf(instance);
     const bool isAuthored = sysObj.isAuthoredSystemObject();
 
     const MutableEntry mutableList[] = {
@@ -167,15 +167,15 @@ void checkLockModeConflicts(Instance &instance) {
          r.hasProcessInputSizeChangeImpl},
     };
 
-    const MutableEntry *firstMutable = nullptr;
-    for (const MutableEntry &e : mutableList) {
+    const MutableEntry* firstMutable = nullptr;
+    for (const MutableEntry& e : mutableList) {
         if (e.authored) {
             firstMutable = &e;
             break;
         }
     }
-    const LockedEntry *firstLocked = nullptr;
-    for (const LockedEntry &e : lockedList) {
+    const LockedEntry* firstLocked = nullptr;
+    for (const LockedEntry& e : lockedList) {
         if (e.authored) {
             firstLocked = &e;
             break;
@@ -184,7 +184,7 @@ void checkLockModeConflicts(Instance &instance) {
     const bool locked = firstLocked != nullptr || r.hasIsOutputComplexityLockedImpl;
 
     if (firstMutable != nullptr && locked) {
-        const char *mu = firstMutable->name;
+        const char* mu = firstMutable->name;
         if (!isAuthored) {
             raise(instance, QUARN::system::lockModeConflictInheritance(mu, kAdaptorClassName,
                                                                        kAdaptorClassName, mu));
@@ -213,7 +213,7 @@ void checkLockModeConflicts(Instance &instance) {
                                     !strict);
 }
 
-std::int32_t recordedInputCount(const sysobj::SysObj &sysObj, bool strict, int nin) {
+std::int32_t recordedInputCount(const sysobj::SysObj& sysObj, bool strict, int nin) {
     const std::int32_t n = sysObj.numFixedInputs;
     if (strict) {
         return n < 0 ? 1 : n;
@@ -224,19 +224,19 @@ std::int32_t recordedInputCount(const sysobj::SysObj &sysObj, bool strict, int n
     return n;
 }
 
-void lockInputSize(Instance &instance, qcos::COSValue obj, int count) {
+void lockInputSize(Instance& instance, qcos::COSValue obj, int count) {
     lockInputs(instance, InputSpec::Size, obj, count);
 }
 
-void lockInputComplexity(Instance &instance, qcos::COSValue obj, int count) {
+void lockInputComplexity(Instance& instance, qcos::COSValue obj, int count) {
     lockInputs(instance, InputSpec::Complexity, obj, count);
 }
 
-void lockInputDataType(Instance &instance, qcos::COSValue obj, int count) {
+void lockInputDataType(Instance& instance, qcos::COSValue obj, int count) {
     lockInputs(instance, InputSpec::DataType, obj, count);
 }
 
-void initDirectFeedthrough(Instance &instance, const qcos::COSValue *inArgs, int *count,
+void initDirectFeedthrough(Instance& instance, const qcos::COSValue* inArgs, int* count,
                            int nInArgs) {
     const int k = *count;
     if (k <= 0) {
@@ -248,17 +248,17 @@ void initDirectFeedthrough(Instance &instance, const qcos::COSValue *inArgs, int
     // The answers are host arrays owned here from now on.
     std::vector<matrix::unique_array> owned;
     owned.reserve(answers.size());
-    for (const qcos::COSValue &a : answers) {
+    for (const qcos::COSValue& a : answers) {
         owned.emplace_back(a.array());
     }
 
-    sysobj::SysObj &sysObj = *instance.getSysObj();
+    sysobj::SysObj& sysObj = *instance.getSysObj();
     for (int i = 0; i < k; ++i) {
         if (sysObj.inputsAreVarargin != 0) {
             sysObj.setInputDirectFeedthrough(i, false);
             continue;
         }
-        qxArray *answer = owned[static_cast<std::size_t>(i)].get();
+        qxArray* answer = owned[static_cast<std::size_t>(i)].get();
         if (qxIsEmpty(answer)) {
             raise(instance, QUARN::system::DirectFeedthroughUnknown());
         }
@@ -267,11 +267,11 @@ void initDirectFeedthrough(Instance &instance, const qcos::COSValue *inArgs, int
     }
 }
 
-void initInputSpecs(Instance &instance, int &nOutArgs, qcos::COSValue *outArgs, int nInArgs,
-                    const qcos::COSValue *inArgs) {
+void initInputSpecs(Instance& instance, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                    const qcos::COSValue* inArgs) {
     (void)outArgs; // the outputs are not produced here; only their number counts
-    sysobj::SysObj &sysObj = *instance.getSysObj();
-    const MetaClass &r = detail::recordOf(instance);
+    sysobj::SysObj& sysObj = *instance.getSysObj();
+    const MetaClass& r = detail::recordOf(instance);
     const qcos::COSValue obj = inArgs[0];
     const int nin = nInArgs - 1;
 
@@ -312,7 +312,7 @@ void initInputSpecs(Instance &instance, int &nOutArgs, qcos::COSValue *outArgs, 
     sysObj.initFeedthroughFlags(feedthrough, false);
     sysObj.initMultirateFlags(nin, nout);
 
-    const qcos::COSClass *cls = detail::recordClass(instance);
+    const qcos::COSClass* cls = detail::recordClass(instance);
     if (inputsFollowStep && derivesFrom(cls, nondirectClassID()) &&
         derivesFrom(cls, getSystemClassID())) {
         initDirectFeedthrough(instance, inArgs, &feedthrough, nInArgs);

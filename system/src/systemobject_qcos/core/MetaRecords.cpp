@@ -74,8 +74,8 @@ MetaProperty MetaClass::getProperty(const std::string& name) const {
     return impl::HandleAccess::makeMetaProperty(found);
 }
 
-StoredPropertyValue::StoredPropertyValue(const impl::Instance &instance,
-                                         const impl::MetaProperty &property)
+StoredPropertyValue::StoredPropertyValue(const impl::Instance& instance,
+                                         const impl::MetaProperty& property)
     : object_(instance.getObjectInterface()), property_(property.propertyInterface) {
     if (object_ && property_) {
         value_ = qcos::COSCustomMetaClass::getPropertyValue(object_.get(), property_.get());
@@ -182,7 +182,7 @@ impl::MetaProperty* addPropertyState(impl::MetaClass& record, const qcos::COSNam
 }
 
 void mergeSuperclassPropertyTables(impl::MetaClass& record) {
-    const std::vector<impl::MetaClass *> supers = superclassRecords(record);
+    const std::vector<impl::MetaClass*> supers = superclassRecords(record);
     record.propertyStates = record.ownPropertyStates;
     for (const impl::MetaClass* super : supers) {
         // insert keeps an entry already present: own records and earlier superclasses win.

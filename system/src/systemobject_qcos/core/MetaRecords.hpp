@@ -31,19 +31,19 @@ using PropertyStateMap = std::unordered_map<qcos::COSNameID, MetaProperty*>;
 // Record of one property declared with the custom meta-property. Owned by the property object's
 // MetaPropertyState, or by a class record's propertyStateCopies.
 struct SOQCOS_EXPORT MetaProperty {
-    PluginDataStore pluginData;             // key 0 enumeration data, keys 1 and 2 source sets
-    std::uint32_t sourceSetBits = 0;        // bit 0: the property belongs to a source set
+    PluginDataStore pluginData;              // key 0 enumeration data, keys 1 and 2 source sets
+    std::uint32_t sourceSetBits = 0;         // bit 0: the property belongs to a source set
     qcos::COSInterfacePtr propertyInterface; // the property member, not owning (type 2)
-    qcos::COSNameID propertyName;           // from the property info, when registered
-    MetaClass* owner = nullptr;             // the class record that registered it (not owned)
-    bool Nontunable = false;                // NOLINT: attribute names as the class files write them
-    bool ConstrainedSet = false;            // paired with a "<name>Set" property
+    qcos::COSNameID propertyName;            // from the property info, when registered
+    MetaClass* owner = nullptr;              // the class record that registered it (not owned)
+    bool Nontunable = false;     // NOLINT: attribute names as the class files write them
+    bool ConstrainedSet = false; // paired with a "<name>Set" property
     bool Logical = false;
     bool PositiveInteger = false;
     bool DiscreteState = false;
     bool ContinuousState = false;
     std::int32_t constrainedSetType = 0;
-    bool isConstrainingSet = false;         // this is the "...Set" companion of another property
+    bool isConstrainingSet = false;          // this is the "...Set" companion of another property
     MetaProperty* constrainingSet = nullptr; // for a constrained property: its companion
 
     MetaProperty() = default;
@@ -54,21 +54,21 @@ struct SOQCOS_EXPORT MetaProperty {
 // Record of one class that uses the custom meta-class. Built while the class is defined, read on
 // every hot path afterwards. Owned by the class object's MetaClassState.
 struct SOQCOS_EXPORT MetaClass {
-    std::uint32_t sourceSetBits = 0;        // bit 0: the class or a superclass has source sets
-    qcos::COSInterfacePtr classInterface;   // the class object, not owning (reference type 2)
-    qcos::COSNameID className;              // the class's name ID
-    PropertyStateMap ownPropertyStates;     // records the class itself declares
-    PropertyStateMap propertyStates;        // own and inherited; the table searched by name
+    std::uint32_t sourceSetBits = 0;      // bit 0: the class or a superclass has source sets
+    qcos::COSInterfacePtr classInterface; // the class object, not owning (reference type 2)
+    qcos::COSNameID className;            // the class's name ID
+    PropertyStateMap ownPropertyStates;   // records the class itself declares
+    PropertyStateMap propertyStates;      // own and inherited; the table searched by name
     std::vector<std::unique_ptr<MetaProperty>> propertyStateCopies; // made by addPropertyState
-    bool strictDefaults = false;            // class attribute StrictDefaults (own or inherited)
+    bool strictDefaults = false; // class attribute StrictDefaults (own or inherited)
     bool saveLoadNotImplementedWarn = false;
     bool hasGetNumInputsImpl = false;
     bool hasGetNumOutputsImpl = false;
     bool hasGetSampleTimeImpl = false;
-    bool hasStepImpl = false;               // only for classes not deriving from Nondirect
+    bool hasStepImpl = false; // only for classes not deriving from Nondirect
     bool hasResetImpl = false;
     bool hasReleaseImpl = false;
-    bool hasUpdateImpl = false;             // only for classes deriving from Nondirect
+    bool hasUpdateImpl = false; // only for classes deriving from Nondirect
     bool hasSetupImpl = false;
     bool hasProcessInputSizeChangeImpl = false;
     bool hasIsInputComplexityLockedImpl = false;
@@ -78,7 +78,7 @@ struct SOQCOS_EXPORT MetaClass {
     bool hasValidateInputsImpl = false;
     bool hasIsInputDirectFeedthroughImpl = false;
     bool hasIsInputSizeMutableImpl = false;
-    bool hasOutputImpl = false;             // only for classes deriving from Nondirect
+    bool hasOutputImpl = false; // only for classes deriving from Nondirect
     // Declared inputs (object included) / outputs of the step method, negated when it ends in
     // varargin / varargout; kNotFixedCount when not fixed.
     std::int32_t stepNumInputs = kNotFixedCount;
@@ -89,7 +89,7 @@ struct SOQCOS_EXPORT MetaClass {
     bool hasIsTunablePropertyDataTypeMutableImpl = false;
     bool hasIsDiscreteStateSpecificationMutableImpl = false;
     bool hasGetImpulseResponseLengthImpl = false;
-    std::string stepMethodName;             // "stepImpl", or "outputImpl" for Nondirect classes
+    std::string stepMethodName; // "stepImpl", or "outputImpl" for Nondirect classes
     bool hasGetPropertyGroups = false;
     bool hasGetPropertyGroupsLongImpl = false;
     bool hasGetHeader = false;

@@ -26,8 +26,8 @@ void resolveMethodByName(const qcos::COSInterfacePtr& object, const char* name,
     cacheSlot = qcos::cosiToMethod(methods.front());
 }
 
-void callMethodDirect(impl::Instance* instance, int& nOutArgs, qcos::COSValue* outArgs,
-                      int nInArgs, const qcos::COSValue* inArgs, const char* name,
+void callMethodDirect(impl::Instance* instance, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                      const qcos::COSValue* inArgs, const char* name,
                       const qcos::COSMethodInfo*& cacheSlot) {
     const qcos::COSInterfacePtr object = instance->getObjectInterface();
     resolveMethodByName(object, name, cacheSlot);

@@ -78,15 +78,15 @@ void resolveMethodByName(const qcos::COSInterfacePtr& object, const char* name,
 
 // Resolves `name` into `cacheSlot` and invokes it with the public client; `inArgs[0]` is the
 // object. Errors of the method propagate unchanged.
-void callMethodDirect(impl::Instance* instance, int& nOutArgs, qcos::COSValue* outArgs,
-                      int nInArgs, const qcos::COSValue* inArgs, const char* name,
+void callMethodDirect(impl::Instance* instance, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                      const qcos::COSValue* inArgs, const char* name,
                       const qcos::COSMethodInfo*& cacheSlot);
 
 // The call of the method of `slot` through the object's own Instance and that slot. `name`
 // must be the slot's method name.
 template <MethodSlot slot>
-void callCachedMethod(impl::Instance* instance, int& nOutArgs, qcos::COSValue* outArgs,
-                      int nInArgs, const qcos::COSValue* inArgs, const char* name) {
+void callCachedMethod(impl::Instance* instance, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                      const qcos::COSValue* inArgs, const char* name) {
     static_assert(methodSlotName(slot) != nullptr, "a reserved slot is never used");
     assert(std::strcmp(name, methodSlotName(slot)) == 0 && "each method has its own slot");
     Instance* handle = instance != nullptr ? getInstance(instance->getObjectInterface()) : nullptr;

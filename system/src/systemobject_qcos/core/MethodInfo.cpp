@@ -67,8 +67,7 @@ qcos::COSMethodSignature* createVarArgOutSignature() {
 
 namespace {
 
-template <class T>
-T readScalar(const qxArray* a) {
+template <class T> T readScalar(const qxArray* a) {
     T v;
     std::memcpy(&v, qxGetData(a), sizeof v);
     return v;

@@ -36,8 +36,7 @@ constexpr FeatureFlag kFeatureFlags[] = {
 };
 
 // Hands a class info to the package, which owns it from then on.
-template <class ClassInfo>
-void addClassInfo(qcos::COSPackage* package) {
+template <class ClassInfo> void addClassInfo(qcos::COSPackage* package) {
     package->addClassInfo(std::make_unique<ClassInfo>().release());
 }
 

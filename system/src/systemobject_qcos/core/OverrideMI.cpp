@@ -11,8 +11,8 @@
 
 #include "core/CatalogMessages.hpp"
 #include "core/Instance.hpp"
-#include "core/MethodInfo.hpp"
 #include "core/MetaRecords.hpp"
+#include "core/MethodInfo.hpp"
 
 namespace soqcos {
 
@@ -23,8 +23,7 @@ std::string catalogText(const resource_core::BaseMsgID& message) {
         fl::i18n::MessageCatalog::get_message(message, fl::i18n::VqLocale::global()));
 }
 
-template <class MI>
-qcos::COSMethodInfo* createOrNull(qcos::COSClass* definingClass) {
+template <class MI> qcos::COSMethodInfo* createOrNull(qcos::COSClass* definingClass) {
     try {
         return new MI(definingClass);
     } catch (const std::bad_alloc&) {

@@ -27,8 +27,8 @@ public:
 
     // Calls the SystemInterface method of this name with the caller's client and arguments.
     // Errors of that method propagate unchanged.
-    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
-                int nInArgs, const qcos::COSValue* inArgs) const override;
+    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                const qcos::COSValue* inArgs) const override;
     bool isSealed() const override { return false; }
 
 protected:
@@ -54,8 +54,7 @@ struct IsLockedTraits {
     static bool isVisible(const impl::MetaClass& record);
 };
 
-template <class Traits>
-class UserOverrideMI : public OverrideMI {
+template <class Traits> class UserOverrideMI : public OverrideMI {
 public:
     explicit UserOverrideMI(qcos::COSClass* definingClass)
         : OverrideMI(Traits::kName, definingClass) {}
@@ -72,8 +71,8 @@ public:
 class UserIsLockedOverrideMI final : public UserOverrideMI<IsLockedTraits> {
 public:
     explicit UserIsLockedOverrideMI(qcos::COSClass* definingClass);
-    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
-                int nInArgs, const qcos::COSValue* inArgs) const override;
+    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                const qcos::COSValue* inArgs) const override;
 };
 
 // New forwarders for the author's class being defined; null when allocation fails. The caller

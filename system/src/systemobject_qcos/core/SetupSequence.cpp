@@ -90,8 +90,8 @@ public:
     // The sequence, then the author's setupImpl as a framework update, then the lock. Any
     // failure leaves the object unlocked. Refused while the object's own set-up or release
     // runs.
-    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
-                int nInArgs, const qcos::COSValue* inArgs) const override {
+    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                const qcos::COSValue* inArgs) const override {
         (void)client;
         (void)nOutArgs;
         (void)outArgs;
@@ -131,11 +131,11 @@ SystemInterfaceSetupCore::SystemInterfaceSetupCore(const SystemInterfaceSetupCor
 SystemInterfaceSetupCore::SystemInterfaceSetupCore(SystemInterfaceSetupCore&& other) noexcept =
     default;
 
-SystemInterfaceSetupCore& SystemInterfaceSetupCore::operator=(
-    const SystemInterfaceSetupCore& other) = default;
+SystemInterfaceSetupCore&
+SystemInterfaceSetupCore::operator=(const SystemInterfaceSetupCore& other) = default;
 
-SystemInterfaceSetupCore& SystemInterfaceSetupCore::operator=(
-    SystemInterfaceSetupCore&& other) noexcept = default;
+SystemInterfaceSetupCore&
+SystemInterfaceSetupCore::operator=(SystemInterfaceSetupCore&& other) noexcept = default;
 
 void SystemInterfaceSetupCore::setupCore(Instance* instance, int nInArgs,
                                          const qcos::COSValue* inArgs) const {

@@ -54,7 +54,8 @@ const impl::MetaProperty* discreteStateRecord(const impl::Instance& instance,
 // The property info of the object's property `name`; null when the object has none.
 const qcos::COSPropInfo* objectProperty(const impl::Instance& instance, const std::string& name) {
     const qcos::COSInterface* object = objectOf(instance);
-    const qcos::COSInterface* member = object != nullptr ? object->findProperty(name.c_str()) : nullptr;
+    const qcos::COSInterface* member =
+        object != nullptr ? object->findProperty(name.c_str()) : nullptr;
     return member != nullptr ? qcos::cosiToProp(member) : nullptr;
 }
 
@@ -114,7 +115,7 @@ bool isPropertyBackedStateValue(sysobj::SysObj* sysObj, const qxArray* value,
     return property->getMemberSetAccess() == qcos::kAccessPublic;
 }
 
-void checkDiscreteStateValue(const sysobj::SysObj &sysObj, const qxArray *value) {
+void checkDiscreteStateValue(const sysobj::SysObj& sysObj, const qxArray* value) {
     const bool supported = qxIsNumeric(value) || qxIsLogical(value) || sysobj::isFi(value) ||
                            sysobj::DataTypeManager::isDTypeIdFromQxArrayEnum(value) ||
                            sysObj.isDiscreteStateSpecificationMutable();
@@ -232,7 +233,7 @@ qxArray* loadDiscreteStateField(impl::Instance* instance, const qcos::COSClient*
     detail::SaveAndRestore stateWrite(sysObj->stateWrite, std::uint8_t{1});
     std::vector<bool> consumed(static_cast<std::size_t>(qxGetNumberOfFields(saved)), false);
     // The saved values to restore, by state name; every one is checked before any is restored.
-    std::vector<std::pair<const std::string *, const qxArray *>> restores;
+    std::vector<std::pair<const std::string*, const qxArray*>> restores;
     for (const std::string& name : names) {
         const int field = qxGetFieldNumber(saved, name.c_str());
         if (field < 0 || discreteStateRecord(*instance, name) == nullptr) {
@@ -245,7 +246,7 @@ qxArray* loadDiscreteStateField(impl::Instance* instance, const qcos::COSClient*
             restores.emplace_back(&name, value);
         }
     }
-    for (const auto &[name, value] : restores) {
+    for (const auto& [name, value] : restores) {
         restoreStateValue(*instance, client, *name, value);
     }
     for (bool used : consumed) {

@@ -34,7 +34,7 @@ bool isPropertyBackedStateValue(sysobj::SysObj* sysObj, const qxArray* value,
 // Raises "QUARN:system:unsupportedStateValueDiscrete" unless `value` can be a discrete state's
 // value: numeric, logical, fixed-point or of an enumeration data type (any class when the
 // object's discrete-state format is mutable), and never sparse.
-void checkDiscreteStateValue(const sysobj::SysObj &sysObj, const qxArray *value);
+void checkDiscreteStateValue(const sysobj::SysObj& sysObj, const qxArray* value);
 
 // Sets every property-backed discrete state property to an empty double (with the state-write
 // and internal-update flags raised, restored on every way out). Errors of the property set

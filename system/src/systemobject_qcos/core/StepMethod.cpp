@@ -100,7 +100,8 @@ template <class AfterStep>
 void callAuthorStep(impl::Instance& instance, int nout, int& nOutArgs, qcos::COSValue* outArgs,
                     int nStep, int nInArgs, const qcos::COSValue* inArgs, AfterStep afterStep) {
     sysobj::SysObj& sysObj = *instance.getSysObj();
-    const qcos::COSMethodInfo* step = impl::detail::resolveImplMethod(instance, MethodSlot::stepImpl);
+    const qcos::COSMethodInfo* step =
+        impl::detail::resolveImplMethod(instance, MethodSlot::stepImpl);
     const int room = std::max(nout, 1);
     StepOutputs outputs(step, nout);
     if (sysObj.multirate != 0) {
@@ -115,8 +116,8 @@ void callAuthorStep(impl::Instance& instance, int nout, int& nOutArgs, qcos::COS
     handOutputs(step, outputs, room, nout, nOutArgs, outArgs);
 }
 
-void callStepImplPlain(impl::Instance& instance, int& nOutArgs, qcos::COSValue* outArgs,
-                       int nStep, int nInArgs, const qcos::COSValue* inArgs) {
+void callStepImplPlain(impl::Instance& instance, int& nOutArgs, qcos::COSValue* outArgs, int nStep,
+                       int nInArgs, const qcos::COSValue* inArgs) {
     sysobj::SysObj& sysObj = *instance.getSysObj();
     const impl::MetaClass& record = impl::detail::recordOf(instance);
     int nout = nOutArgs;
@@ -135,27 +136,27 @@ void callStepImplPlain(impl::Instance& instance, int& nOutArgs, qcos::COSValue* 
                    });
 }
 
-void callStepImplStrict(impl::Instance& instance, int& nOutArgs, qcos::COSValue* outArgs,
-                        int nStep, int nInArgs, const qcos::COSValue* inArgs) {
+void callStepImplStrict(impl::Instance& instance, int& nOutArgs, qcos::COSValue* outArgs, int nStep,
+                        int nInArgs, const qcos::COSValue* inArgs) {
     sysobj::SysObj& sysObj = *instance.getSysObj();
     const impl::MetaClass& record = impl::detail::recordOf(instance);
-    sysObj.checkNumOutputs(nOutArgs, !record.hasGetNumOutputsImpl && !isFixed(record.stepNumOutputs),
+    sysObj.checkNumOutputs(nOutArgs,
+                           !record.hasGetNumOutputsImpl && !isFixed(record.stepNumOutputs),
                            record.stepMethodName);
     // A variable number of outputs counts as what the caller asked for.
     const int nout = sysObj.numOutputs >= 0 ? sysObj.numOutputs : nOutArgs;
-    callAuthorStep(
-        instance, nout, nOutArgs, outArgs, nStep, nInArgs, inArgs,
-        [&sysObj](int answered, StepOutputs& outputs, int room) {
-            if (sysObj.checkOutputSpecs(outputs.data(), std::min(answered, room)) &&
-                sysObj.isLocked() &&
-                (sysObj.outputCheckMode & ~std::uint8_t{8}) !=
-                    sysobj::SysObj::kOutputChangesAllowed) {
-                if (sysObj.outputChangeComplexOnly()) {
-                    sysObj.errorAboutRealComplexOutput();
-                }
-                sysObj.errorAboutUnlockOutput();
-            }
-        });
+    callAuthorStep(instance, nout, nOutArgs, outArgs, nStep, nInArgs, inArgs,
+                   [&sysObj](int answered, StepOutputs& outputs, int room) {
+                       if (sysObj.checkOutputSpecs(outputs.data(), std::min(answered, room)) &&
+                           sysObj.isLocked() &&
+                           (sysObj.outputCheckMode & ~std::uint8_t{8}) !=
+                               sysobj::SysObj::kOutputChangesAllowed) {
+                           if (sysObj.outputChangeComplexOnly()) {
+                               sysObj.errorAboutRealComplexOutput();
+                           }
+                           sysObj.errorAboutUnlockOutput();
+                       }
+                   });
 }
 
 // Accelerated objects: set up and reset by name when unlocked, then "stepQex" with the
@@ -179,8 +180,8 @@ public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
     // A lack of memory anywhere on the way reaches the caller as the foundation's bad_alloc.
-    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
-                int nInArgs, const qcos::COSValue* inArgs) const override {
+    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                const qcos::COSValue* inArgs) const override {
         (void)client;
         foundation::core::except::translateAllocFailure(
             [&] { step(nOutArgs, outArgs, nInArgs, inArgs); });
@@ -342,8 +343,7 @@ void callStepImpl(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
     soqcos::detail::TunableWriteGuard tunableWrite(sysObj);
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
     const int nStep = impl::detail::withoutParameterInputs(sysObj, nInArgs);
-    callCachedMethod<MethodSlot::stepImpl>(&instance, nOutArgs, outArgs, nStep, inArgs,
-                                           "stepImpl");
+    callCachedMethod<MethodSlot::stepImpl>(&instance, nOutArgs, outArgs, nStep, inArgs, "stepImpl");
 }
 
 } // namespace soqcos

@@ -16,11 +16,11 @@
 
 #include "core/CatalogMessages.hpp"
 #include "core/HostCalls.hpp"
-#include "core/MethodInfo.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/Instance.hpp"
 #include "core/MetaRecords.hpp"
 #include "core/MethodCache.hpp"
+#include "core/MethodInfo.hpp"
 #include "core/ObjectSaveLoad.hpp"
 #include "core/StateProperties.hpp"
 
@@ -44,8 +44,7 @@ qcos::COSMethodSignature* objectOnly() {
 }
 
 // obj -> outputName : outputType
-template <const char* outputType, const char* outputName>
-qcos::COSMethodSignature* objectToOne() {
+template <const char* outputType, const char* outputName> qcos::COSMethodSignature* objectToOne() {
     SignaturePtr sig = newSignature();
     sig->addInput(kObjectArgumentType, "obj");
     sig->addOutput(outputType, outputName);
@@ -53,8 +52,7 @@ qcos::COSMethodSignature* objectToOne() {
 }
 
 // obj -> <outputType>
-template <const char* outputType>
-qcos::COSMethodSignature* objectToUnnamed() {
+template <const char* outputType> qcos::COSMethodSignature* objectToUnnamed() {
     SignaturePtr sig = newSignature();
     sig->addInput(kObjectArgumentType, "obj");
     sig->addOutput(outputType);
@@ -72,8 +70,7 @@ qcos::COSMethodSignature* objectIndexToOne() {
 }
 
 // obj, inputName : inputType -> (nothing)
-template <const char* inputType, const char* inputName>
-qcos::COSMethodSignature* objectAndOne() {
+template <const char* inputType, const char* inputName> qcos::COSMethodSignature* objectAndOne() {
     SignaturePtr sig = newSignature();
     sig->addInput(kObjectArgumentType, "obj");
     sig->addInput(inputType, inputName);
@@ -89,8 +86,7 @@ qcos::COSMethodSignature* noObjectToOne() {
 }
 
 // VI -> <outputType>
-template <const char* outputType>
-qcos::COSMethodSignature* varArgInToUnnamed() {
+template <const char* outputType> qcos::COSMethodSignature* varArgInToUnnamed() {
     SignaturePtr sig(createVarArgInSignature());
     sig->addOutput(outputType);
     return sig.release();
@@ -175,32 +171,32 @@ void setSingleOutput(int& nOutArgs, qcos::COSValue* outArgs, qxArray* value) {
 }
 
 // Bodies written out below.
-#define SOQCOS_DEFAULT_MI(Class)                                                             \
-    class Class final : public DefaultImplMI {                                               \
-    public:                                                                                  \
-        using DefaultImplMI::DefaultImplMI;                                                  \
-        void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,   \
-                    int nInArgs, const qcos::COSValue* inArgs) const override;               \
+#define SOQCOS_DEFAULT_MI(Class)                                                                   \
+    class Class final : public DefaultImplMI {                                                     \
+    public:                                                                                        \
+        using DefaultImplMI::DefaultImplMI;                                                        \
+        void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,         \
+                    int nInArgs, const qcos::COSValue* inArgs) const override;                     \
     };
 
 // Bodies that return at once.
-#define SOQCOS_EMPTY_MI(Class)                                                               \
-    class Class final : public DefaultImplMI {                                               \
-    public:                                                                                  \
-        using DefaultImplMI::DefaultImplMI;                                                  \
-        void invoke(const qcos::COSClient*, int&, qcos::COSValue*, int,                      \
-                    const qcos::COSValue*) const override {}                                 \
+#define SOQCOS_EMPTY_MI(Class)                                                                     \
+    class Class final : public DefaultImplMI {                                                     \
+    public:                                                                                        \
+        using DefaultImplMI::DefaultImplMI;                                                        \
+        void invoke(const qcos::COSClient*, int&, qcos::COSValue*, int,                            \
+                    const qcos::COSValue*) const override {}                                       \
     };
 
 // Bodies with one constant answer made by `expression`.
-#define SOQCOS_CONSTANT_MI(Class, expression)                                                \
-    class Class final : public DefaultImplMI {                                               \
-    public:                                                                                  \
-        using DefaultImplMI::DefaultImplMI;                                                  \
-        void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,     \
-                    const qcos::COSValue*) const override {                                  \
-            setSingleOutput(nOutArgs, outArgs, (expression));                                \
-        }                                                                                    \
+#define SOQCOS_CONSTANT_MI(Class, expression)                                                      \
+    class Class final : public DefaultImplMI {                                                     \
+    public:                                                                                        \
+        using DefaultImplMI::DefaultImplMI;                                                        \
+        void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,           \
+                    const qcos::COSValue*) const override {                                        \
+            setSingleOutput(nOutArgs, outArgs, (expression));                                      \
+        }                                                                                          \
     };
 
 SOQCOS_DEFAULT_MI(AuthorStepImplMI)
@@ -312,8 +308,7 @@ void AuthorIsTunablePropertyDataTypeMutableImplMI::invoke(const qcos::COSClient*
     setNotStrictDefaults(nOutArgs, outArgs, inArgs);
 }
 
-void AuthorisDiscreteStateSpecificationMutableImplMI::invoke(const qcos::COSClient*,
-                                                             int& nOutArgs,
+void AuthorisDiscreteStateSpecificationMutableImplMI::invoke(const qcos::COSClient*, int& nOutArgs,
                                                              qcos::COSValue* outArgs, int,
                                                              const qcos::COSValue* inArgs) const {
     setNotStrictDefaults(nOutArgs, outArgs, inArgs);
@@ -387,8 +382,8 @@ void AuthorHasDiscreteStateImplMI::invoke(const qcos::COSClient*, int& nOutArgs,
     outArgs[0] = qcos::COSValue(flag.release());
 }
 
-void AuthorSetTunablesChangedMI::invoke(const qcos::COSClient*, int&, qcos::COSValue*,
-                                        int nInArgs, const qcos::COSValue* inArgs) const {
+void AuthorSetTunablesChangedMI::invoke(const qcos::COSClient*, int&, qcos::COSValue*, int nInArgs,
+                                        const qcos::COSValue* inArgs) const {
     requireBodyInputs(nInArgs, 2, "setTunablesChanged");
     // "logical scalar" arrives as the native value.
     sysObjOf(inArgs).setTunableParamsHaveChanged(inArgs[1].scalarBool());
@@ -399,21 +394,20 @@ void AuthorSetNontunablesChangedMI::invoke(const qcos::COSClient*, int&, qcos::C
     sysObjOf(inArgs).clearPortCaches();
 }
 
-void AuthorSetVarSizeStatusMI::invoke(const qcos::COSClient*, int&, qcos::COSValue*,
-                                      int nInArgs, const qcos::COSValue* inArgs) const {
+void AuthorSetVarSizeStatusMI::invoke(const qcos::COSClient*, int&, qcos::COSValue*, int nInArgs,
+                                      const qcos::COSValue* inArgs) const {
     requireBodyInputs(nInArgs, 2, "setVarSizeAllowedStatus");
     sysObjOf(inArgs).setVarSizeAllowedStatus(inArgs[1].scalarBool());
 }
 
 void AuthorGetAlternateBlockMI::invoke(const qcos::COSClient*, int& nOutArgs,
-                                       qcos::COSValue* outArgs, int,
-                                       const qcos::COSValue*) const {
+                                       qcos::COSValue* outArgs, int, const qcos::COSValue*) const {
     raiseOutputCountToOne(nOutArgs);
     outArgs[0] = qcos::COSValue(qxCreateString(""));
 }
 
-void AuthorGetProfileDataMI::invoke(const qcos::COSClient*, int& nOutArgs,
-                                    qcos::COSValue* outArgs, int, const qcos::COSValue*) const {
+void AuthorGetProfileDataMI::invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs,
+                                    int, const qcos::COSValue*) const {
     raiseOutputCountToOne(nOutArgs);
     outArgs[0] = qcos::COSValue(sysobj::getSysObjProfileData());
 }
@@ -453,8 +447,7 @@ void AuthorModelReferenceDiscreteSampleTimeInheritanceImplMI::invoke(
     setSingleOutput(nOutArgs, outArgs, qxCreateLogicalScalar(allowed));
 }
 
-template <class MI>
-qcos::COSMethodInfo* make(const Row& row, const CommonCI& owner) {
+template <class MI> qcos::COSMethodInfo* make(const Row& row, const CommonCI& owner) {
     SignaturePtr signature(row.signature());
     return new MI(row, owner, std::move(signature));
 }
@@ -484,8 +477,8 @@ const Row kTable[] = {
      make<AuthorIsInputComplexityMutableImplMI>},
     {"isInputComplexityLockedImpl", objectIndexToOne<kAny, kLogical, kFlag>, kProtected, 0,
      make<AuthorIsInputComplexityLockedImplMI>},
-    {"isOutputComplexityLockedImpl", objectIndexToOne<kAny, kLogical, kFlag>, kProtected,
-     kHidden, make<AuthorIsOutputComplexityLockedImplMI>},
+    {"isOutputComplexityLockedImpl", objectIndexToOne<kAny, kLogical, kFlag>, kProtected, kHidden,
+     make<AuthorIsOutputComplexityLockedImplMI>},
     {"isInputSizeMutableImpl", objectIndexToOne<kAny, kLogical, kFlag>, kProtected, kHidden,
      make<AuthorIsInputSizeMutableImplMI>},
     {"isInputSizeLockedImpl", objectIndexToOne<kAny, kLogical, kFlag>, kProtected, kHidden,
@@ -531,10 +524,10 @@ const Row kTable[] = {
      make<AuthorSupportsMultipleInstanceImplMI>},
     {"constantSampleTimePropagationImpl", objectToOne<kAny, kFlag>, kProtected, 0,
      make<AuthorConstantSampleTimePropagationImplMI>},
-    {"allowModelReferenceDiscreteSampleTimeInheritanceImpl", objectToOne<kAny, kFlag>,
-     kProtected, 0, make<AuthorModelReferenceDiscreteSampleTimeInheritanceImplMI>},
-    {"getInputDimensionConstraintImpl", objectIndexToOne<kPositiveInteger, kAny, kFlag>,
-     kProtected, kHidden, make<AuthorGetInputDimensionConstraintImplMI>},
+    {"allowModelReferenceDiscreteSampleTimeInheritanceImpl", objectToOne<kAny, kFlag>, kProtected,
+     0, make<AuthorModelReferenceDiscreteSampleTimeInheritanceImplMI>},
+    {"getInputDimensionConstraintImpl", objectIndexToOne<kPositiveInteger, kAny, kFlag>, kProtected,
+     kHidden, make<AuthorGetInputDimensionConstraintImplMI>},
     {"getOutputDimensionConstraintImpl", objectIndexToOne<kPositiveInteger, kAny, kFlag>,
      kProtected, kHidden, make<AuthorGetOutputDimensionConstraintImplMI>},
     {"getImpulseResponseLengthImpl", varArgInToOne<kDouble, kNum>, kProtected, kHidden,

@@ -25,9 +25,9 @@ qcos::COSNameID getSystemImplClassID();
 struct SystemImplMethodRow {
     enum Attributes : unsigned {
         kNone = 0,
-        kStatic = 1u << 0,         // isStatic answers true (no object argument)
-        kSealed = 1u << 1,         // isSealed answers true
-        kHidden = 1u << 2,         // isVisible answers false
+        kStatic = 1u << 0, // isStatic answers true (no object argument)
+        kSealed = 1u << 1, // isSealed answers true
+        kHidden = 1u << 2, // isVisible answers false
     };
     static constexpr int kDefaultAccess = -1; // keep qcos::COSMethodInfo's default (public)
 
@@ -68,8 +68,8 @@ private:
 class AuthorGetDravonFunctionNamesImplMI final : public DefaultImplMI {
 public:
     using DefaultImplMI::DefaultImplMI;
-    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
-                int nInArgs, const qcos::COSValue* inArgs) const override;
+    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                const qcos::COSValue* inArgs) const override;
 };
 
 // A default body called directly with fewer than `required` inputs (the host's call entry

@@ -28,19 +28,17 @@ constexpr const char* kClassName = "quarn.system.SystemInterface";
 
 // Attribute word of isInQUARNSystemBlock: hidden, transient, not copied, no abort-set, no
 // get or set listeners.
-constexpr unsigned kSystemBlockPropertyFlags = qcos::kPropHidden | qcos::kPropTransient |
-                                               qcos::kPropNonCopyable | qcos::kPropNoAbortSet |
-                                               qcos::kPropNoGetListeners |
-                                               qcos::kPropNoSetListeners;
+constexpr unsigned kSystemBlockPropertyFlags =
+    qcos::kPropHidden | qcos::kPropTransient | qcos::kPropNonCopyable | qcos::kPropNoAbortSet |
+    qcos::kPropNoGetListeners | qcos::kPropNoSetListeners;
 static_assert(kSystemBlockPropertyFlags == 0x3cc, "the attribute word of the property");
 
 void addSystemBlockProperty(qcos::COSClass* builder) {
     auto property = std::make_unique<CommonPI<bool>>(
         qcos::COSNameID(kClassName), "isInQUARNSystemBlock", "logical scalar",
         qcos::COSValue::fromBool(false), qcos::kAccessProtected, qcos::kAccessProtected,
-        kSystemBlockPropertyFlags, "Is object executing in the QUARN System Block",
-        std::uint8_t{1}, &sysobj::SysObj::isInQUARNSystemBlock,
-        &sysobj::SysObj::setIsInQUARNSystemBlock, nullptr);
+        kSystemBlockPropertyFlags, "Is object executing in the QUARN System Block", std::uint8_t{1},
+        &sysobj::SysObj::isInQUARNSystemBlock, &sysobj::SysObj::setIsInQUARNSystemBlock, nullptr);
     // The class owns the property info from here on.
     builder->addPropInfo(property.release());
 }
@@ -60,7 +58,11 @@ const std::vector<SystemInterfaceMethodRow>& systemInterfaceMethodTable() {
         {"setup", &createUserSetupMI, qcos::kAccessPublic, {}, true, true},
         {"isLocked", &createUserIsLockedMI, qcos::kAccessPublic, {}, true, true},
         {"restoreLockStatus", &createUserRestoreLockStatusMI, qcos::kAccessPublic, {}, true, true},
-        {"validateProperties", &createUserValidatePropertiesMI, qcos::kAccessPublic, {}, true,
+        {"validateProperties",
+         &createUserValidatePropertiesMI,
+         qcos::kAccessPublic,
+         {},
+         true,
          true},
     };
     return rows;
@@ -82,8 +84,7 @@ impl::Instance& systemObjectOf(const qcos::COSValue* inArgs) {
 
 void defineSystemInterfaceMembers(CommonCI& info, qcos::COSClass* builder) {
     builder->addSuperclass(qcos::COSNameID("quarn.system.SystemImpl"), true, 0, true);
-    builder->addSuperclass(qcos::COSNameID("quarn.mixin.internal.indexing.Paren"), false, 0,
-                           true);
+    builder->addSuperclass(qcos::COSNameID("quarn.mixin.internal.indexing.Paren"), false, 0, true);
     addSystemBlockProperty(builder);
     for (const SystemInterfaceMethodRow& row : systemInterfaceMethodTable()) {
         std::unique_ptr<CommonMI> method(row.create(info, row));

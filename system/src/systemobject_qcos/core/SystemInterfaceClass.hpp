@@ -21,7 +21,7 @@ struct SystemInterfaceMethodRow {
     // Makes the method info (allocated with qcos::COSMethodInfo's operator new; the caller owns
     // it until it is handed to the class).
     CommonMI* (*create)(const CommonCI& owner, const SystemInterfaceMethodRow& row);
-    int access;                             // member access: 0 public, 1 protected, 4 listed
+    int access;                              // member access: 0 public, 1 protected, 4 listed
     std::vector<std::string> allowedClasses; // for access 4
     bool sealed;
     bool hidden;
@@ -46,8 +46,7 @@ private:
 
 // A method of the table whose signature `makeSignature()` makes (a new signature, as a raw
 // pointer or a unique_ptr). The derived method infos inherit this constructor.
-template <auto makeSignature>
-class SignedSystemInterfaceMI : public SystemInterfaceMI {
+template <auto makeSignature> class SignedSystemInterfaceMI : public SystemInterfaceMI {
 public:
     SignedSystemInterfaceMI(const CommonCI& owner, const SystemInterfaceMethodRow& row)
         : SystemInterfaceMI(owner, row) {
