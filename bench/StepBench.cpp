@@ -55,14 +55,13 @@ void defineClass(const std::string& name, int tunables) {
 }
 
 void startOnce() {
-    static const bool started = [] {
+    [[maybe_unused]] static const bool started = [] {
         host::initialize();
         QNInitialize_systemobject_qcos();
         defineClass("bench.AddOne", 1);
         defineClass("bench.AddOneWide", 100);
         return true;
     }();
-    (void)started;
 }
 
 // An object of the class, stepped once so that it is set up and locked.

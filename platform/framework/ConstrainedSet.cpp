@@ -141,8 +141,7 @@ void findMatch(Call& c) {
 
 } // namespace
 
-void getConstrainedSetType(int nOut, qxArray** out, int nIn, qxArray* const* in) {
-    (void)nOut;
+void getConstrainedSetType(int /*nOut*/, qxArray** out, int nIn, qxArray* const* in) {
     qcos::COSInterface* member =
         nIn > 0 && in[0] != nullptr && qxIsObject(in[0]) ? qxGetObjectElement(in[0], 0) : nullptr;
     const qcos::COSPropInfo* info = qcos::cosiToProp(member);

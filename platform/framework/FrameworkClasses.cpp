@@ -13,13 +13,18 @@ using authoring::ClassDef;
 
 namespace {
 
+// An abstract class with one superclass.
+void defineAbstract(const char* name, const char* superclass) {
+    ClassDef(name).inherits(superclass).attr("Abstract").define();
+}
+
 void declareRoots() {
     ClassDef("meta.class").define();
     ClassDef("meta.property").define();
     ClassDef("handle").define();
     // Display customisation and indexing mixins outside "quarn.system".
-    ClassDef("quarn.mixin.CustomDisplay").inherits("handle").attr("Abstract").define();
-    ClassDef("quarn.mixin.internal.indexing.Paren").inherits("handle").attr("Abstract").define();
+    defineAbstract("quarn.mixin.CustomDisplay", "handle");
+    defineAbstract("quarn.mixin.internal.indexing.Paren", "handle");
 }
 
 void declareSystemClasses() {
@@ -32,18 +37,12 @@ void declareSystemClasses() {
         .method(isInactivePropertyMethod())
         .attr("Abstract")
         .define();
-    ClassDef("quarn.system.SystemAdaptor").inherits("quarn.System").attr("Abstract").define();
-    ClassDef("quarn.system.SystemAdaptorSFun")
-        .inherits("quarn.system.SystemAdaptor")
-        .attr("Abstract")
-        .define();
-    ClassDef("quarn.system.SystemAdaptorCoreBlock")
-        .inherits("quarn.system.SystemAdaptor")
-        .attr("Abstract")
-        .define();
-    ClassDef("quarn.system.SystemProp").inherits("quarn.System").attr("Abstract").define();
-    ClassDef("quarn.system.SFunSystem").inherits("quarn.System").attr("Abstract").define();
-    ClassDef("quarn.system.CoreBlockSystem").inherits("quarn.System").attr("Abstract").define();
+    defineAbstract("quarn.system.SystemAdaptor", "quarn.System");
+    defineAbstract("quarn.system.SystemAdaptorSFun", "quarn.system.SystemAdaptor");
+    defineAbstract("quarn.system.SystemAdaptorCoreBlock", "quarn.system.SystemAdaptor");
+    defineAbstract("quarn.system.SystemProp", "quarn.System");
+    defineAbstract("quarn.system.SFunSystem", "quarn.System");
+    defineAbstract("quarn.system.CoreBlockSystem", "quarn.System");
     // Dimension constraints of inputs and outputs (queried by the block's size propagation).
     ClassDef("quarn.system.InputDimensionConstraint").enumMember("Unspecified", 0).define();
     ClassDef("quarn.system.OutputDimensionConstraint").enumMember("Unspecified", 0).define();
@@ -57,25 +56,14 @@ void declareSystemClasses() {
 }
 
 void declareMixinClasses() {
-    ClassDef("quarn.system.mixin.Nondirect")
-        .inherits("quarn.system.mixin.NondirectCore")
-        .attr("Abstract")
-        .define();
-    ClassDef("quarn.system.mixin.Propagates")
-        .inherits("quarn.system.mixin.PropagatesCore")
-        .attr("Abstract")
-        .define();
-    ClassDef("quarn.system.mixin.SampleTime")
-        .inherits("quarn.system.mixin.SampleTimeCore")
-        .attr("Abstract")
-        .define();
-    ClassDef("quarn.system.mixin.FiniteSource").inherits("handle").attr("Abstract").define();
-    ClassDef("quarn.system.mixin.CustomIcon").inherits("handle").attr("Abstract").define();
-    ClassDef("quarn.system.mixin.internal.CustomIcon").inherits("handle").attr("Abstract").define();
-    ClassDef("quarn.system.mixin.internal.SampleTime")
-        .inherits("quarn.system.mixin.SampleTimeInternalCore")
-        .attr("Abstract")
-        .define();
+    defineAbstract("quarn.system.mixin.Nondirect", "quarn.system.mixin.NondirectCore");
+    defineAbstract("quarn.system.mixin.Propagates", "quarn.system.mixin.PropagatesCore");
+    defineAbstract("quarn.system.mixin.SampleTime", "quarn.system.mixin.SampleTimeCore");
+    defineAbstract("quarn.system.mixin.FiniteSource", "handle");
+    defineAbstract("quarn.system.mixin.CustomIcon", "handle");
+    defineAbstract("quarn.system.mixin.internal.CustomIcon", "handle");
+    defineAbstract("quarn.system.mixin.internal.SampleTime",
+                   "quarn.system.mixin.SampleTimeInternalCore");
 }
 
 } // namespace

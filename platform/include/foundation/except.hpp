@@ -20,10 +20,7 @@ public:
     [[noreturn]] virtual void rethrow() const = 0;
     // Text of the error in the host's current locale (UTF-8).
     virtual std::string convert_str() const = 0;
-    virtual std::string convert_str(bool withIdentifier) const {
-        (void)withIdentifier;
-        return convert_str();
-    }
+    virtual std::string convert_str(bool /*withIdentifier*/) const { return convert_str(); }
     virtual std::u16string ToUstringImpl() const;
 };
 

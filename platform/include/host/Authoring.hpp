@@ -83,22 +83,10 @@ public:
         extended_ = std::move(classes);
         return *this;
     }
-    Method& isStatic() {
-        static_ = true;
-        return *this;
-    }
-    Method& sealed() {
-        sealed_ = true;
-        return *this;
-    }
-    Method& hidden() {
-        hidden_ = true;
-        return *this;
-    }
-    Method& abstract() {
-        abstract_ = true;
-        return *this;
-    }
+    Method& isStatic() { return switchOn(static_); }
+    Method& sealed() { return switchOn(sealed_); }
+    Method& hidden() { return switchOn(hidden_); }
+    Method& abstract() { return switchOn(abstract_); }
     Method& body(Body b) {
         body_ = std::move(b);
         return *this;
@@ -120,6 +108,12 @@ public:
     bool hidden_ = false;
     bool abstract_ = false;
     Body body_;
+
+private:
+    Method& switchOn(bool& attribute) {
+        attribute = true;
+        return *this;
+    }
 };
 
 class Prop {
@@ -146,30 +140,12 @@ public:
         setAccess_ = a;
         return *this;
     }
-    Prop& dependent() {
-        flags_ |= qcos::kPropDependent;
-        return *this;
-    }
-    Prop& abstract() {
-        flags_ |= qcos::kPropAbstract;
-        return *this;
-    }
-    Prop& transient() {
-        flags_ |= qcos::kPropTransient;
-        return *this;
-    }
-    Prop& constant() {
-        flags_ |= qcos::kPropConstant;
-        return *this;
-    }
-    Prop& hidden() {
-        flags_ |= qcos::kPropHidden;
-        return *this;
-    }
-    Prop& isStatic() {
-        flags_ |= qcos::kPropStatic;
-        return *this;
-    }
+    Prop& dependent() { return withFlag(qcos::kPropDependent); }
+    Prop& abstract() { return withFlag(qcos::kPropAbstract); }
+    Prop& transient() { return withFlag(qcos::kPropTransient); }
+    Prop& constant() { return withFlag(qcos::kPropConstant); }
+    Prop& hidden() { return withFlag(qcos::kPropHidden); }
+    Prop& isStatic() { return withFlag(qcos::kPropStatic); }
     // An attribute of the meta-property the class declares its properties with
     // ("Nontunable", "Logical", "DiscreteState" ...). Unknown names are refused at definition.
     Prop& attr(std::string name, bool value = true) {
@@ -196,6 +172,12 @@ public:
     std::vector<std::pair<std::string, bool>> attributes_;
     Body get_;
     Body set_;
+
+private:
+    Prop& withFlag(unsigned flag) {
+        flags_ |= flag;
+        return *this;
+    }
 };
 
 class ClassDef {

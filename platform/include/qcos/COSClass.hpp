@@ -12,6 +12,7 @@
 #include <qcos/COSMethod.hpp>
 #include <qcos/COSProp.hpp>
 #include <qcos/COSValue.hpp>
+#include <qcos/HostAllocated.hpp>
 #include <qcos/Refcount.hpp>
 
 namespace qcos {
@@ -235,14 +236,8 @@ private:
 };
 
 // Describes a built-in class: its answers and its hooks.
-class COSClassInfo {
+class COSClassInfo : public HostAllocated {
 public:
-    static void* operator new(std::size_t size);
-    static void operator delete(void* p) noexcept;
-
-    COSClassInfo() = default;
-    COSClassInfo(const COSClassInfo&) = delete;
-    COSClassInfo& operator=(const COSClassInfo&) = delete;
     virtual ~COSClassInfo() = default;
 
     // The name within its package.
@@ -257,23 +252,14 @@ public:
     virtual void* createInstanceData(COSInterface* object) = 0;
     virtual void destroyInstanceData(COSInterface* object, void* data) = 0;
     // The class was redefined: called for every live instance with its data.
-    virtual void updateInstance(void* data) { (void)data; }
+    virtual void updateInstance(void* /*data*/) {}
     virtual bool isOkToDestroy() const { return true; }
     virtual bool isHidden() const { return false; }
     virtual bool isCompatibleInexactProperties() const { return false; }
     virtual bool isFullNameDisplayed() const { return false; }
-    virtual bool isPropertyNameReservedByThisClass(const char* name) const {
-        (void)name;
-        return false;
-    }
-    virtual bool canOtherClassContainThisClass(const char* other) const {
-        (void)other;
-        return false;
-    }
-    virtual bool canThisClassContainOtherClass(const char* other) const {
-        (void)other;
-        return false;
-    }
+    virtual bool isPropertyNameReservedByThisClass(const char* /*name*/) const { return false; }
+    virtual bool canOtherClassContainThisClass(const char* /*other*/) const { return false; }
+    virtual bool canThisClassContainOtherClass(const char* /*other*/) const { return false; }
     virtual bool isHandleClass() const { return false; }
     virtual bool isHandleCompatible() const { return false; }
     virtual bool isEnumeration() const { return false; }
@@ -289,19 +275,10 @@ public:
     virtual bool isInstanceLeaf() const { return false; }
     virtual bool isDestructible() const { return true; }
     virtual bool isLocked() const { return false; }
-    virtual bool attemptToLoadProperty(const char* name) const {
-        (void)name;
-        return false;
-    }
-    virtual bool attemptToLoadMethod(const char* name) const {
-        (void)name;
-        return false;
-    }
-    virtual bool attemptToLoadEvent(const char* name) const {
-        (void)name;
-        return false;
-    }
-    virtual void instanceLoaded(COSInterface* object) { (void)object; }
+    virtual bool attemptToLoadProperty(const char* /*name*/) const { return false; }
+    virtual bool attemptToLoadMethod(const char* /*name*/) const { return false; }
+    virtual bool attemptToLoadEvent(const char* /*name*/) const { return false; }
+    virtual void instanceLoaded(COSInterface* /*object*/) {}
     virtual bool customSave() const { return false; }
     virtual bool customLoad() const { return false; }
     virtual const char* getModule() const { return ""; }
@@ -313,8 +290,7 @@ public:
     virtual bool usesCustomChildrenList() const { return false; }
     // 0 none, 1 the class's objects are handle arrays with indexing of their own.
     virtual int getArrayNature() const { return 0; }
-    virtual std::vector<COSInterface*> getChildrenOfInstance(COSInterface* object) const {
-        (void)object;
+    virtual std::vector<COSInterface*> getChildrenOfInstance(COSInterface* /*object*/) const {
         return {};
     }
     virtual bool classIsAbstract() const { return isAbstract(); }

@@ -6,19 +6,14 @@
 #include <vector>
 
 #include <qcos/COSValue.hpp>
+#include <qcos/HostAllocated.hpp>
 
 namespace qcos {
 
 // A type that values of properties and method arguments can be declared with. Reference counted:
 // the repository holds one reference to each registered type; the last release destroys it.
-class COSDataType {
+class COSDataType : public HostAllocated {
 public:
-    static void* operator new(std::size_t size);
-    static void operator delete(void* p) noexcept;
-
-    COSDataType() = default;
-    COSDataType(const COSDataType&) = delete;
-    COSDataType& operator=(const COSDataType&) = delete;
     virtual ~COSDataType() = default;
 
     virtual const char* getCTypeName() const = 0;
@@ -71,10 +66,8 @@ private:
 };
 
 // Converts values of one type to another.
-class COSTypeConversion {
+class COSTypeConversion : public HostAllocated {
 public:
-    static void* operator new(std::size_t size);
-    static void operator delete(void* p) noexcept;
     virtual ~COSTypeConversion() = default;
     // A new value owned by the caller.
     virtual COSValue convert(COSValue value) = 0;

@@ -7,6 +7,7 @@
 
 #include <qcos/COSClient.hpp>
 #include <qcos/COSValue.hpp>
+#include <qcos/HostAllocated.hpp>
 
 namespace qcos {
 
@@ -57,14 +58,8 @@ private:
 };
 
 // Describes one method to the class-object system; the body is `invoke`.
-class COSMethodInfo {
+class COSMethodInfo : public HostAllocated {
 public:
-    static void* operator new(std::size_t size);
-    static void operator delete(void* p) noexcept;
-
-    COSMethodInfo() = default;
-    COSMethodInfo(const COSMethodInfo&) = delete;
-    COSMethodInfo& operator=(const COSMethodInfo&) = delete;
     virtual ~COSMethodInfo() = default;
 
     virtual const char* getName() const = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <qcos/COSValue.hpp>
+#include <qcos/HostAllocated.hpp>
 
 namespace qcos {
 
@@ -15,13 +16,8 @@ class COSPackage;
 
 // Describes a package to the class-object system. The system owns it once added and calls its
 // initialise hook once, at once, with the package.
-class COSPackageInfo {
+class COSPackageInfo : public HostAllocated {
 public:
-    static void* operator new(std::size_t size);
-    static void operator delete(void* p) noexcept;
-    COSPackageInfo() = default;
-    COSPackageInfo(const COSPackageInfo&) = delete;
-    COSPackageInfo& operator=(const COSPackageInfo&) = delete;
     virtual ~COSPackageInfo() = default;
     // The name within the parent package ("system" for "quarn.system").
     virtual const char* getName() const = 0;

@@ -7,6 +7,7 @@
 
 #include <qcos/COSClient.hpp>
 #include <qcos/COSValue.hpp>
+#include <qcos/HostAllocated.hpp>
 
 namespace qcos {
 
@@ -32,14 +33,8 @@ enum PropertyFlags : unsigned {
 // Describes one property. Values handed out by getValue are new and owned by the caller
 // (release them through the property's data type, or COSInterface::releasePropertyValue).
 // setValue and setValueWithConversion do not take ownership of the value they are given.
-class COSPropInfo {
+class COSPropInfo : public HostAllocated {
 public:
-    static void* operator new(std::size_t size);
-    static void operator delete(void* p) noexcept;
-
-    COSPropInfo() = default;
-    COSPropInfo(const COSPropInfo&) = delete;
-    COSPropInfo& operator=(const COSPropInfo&) = delete;
     virtual ~COSPropInfo() = default;
 
     virtual const char* getName() const = 0;

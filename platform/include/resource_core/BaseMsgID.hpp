@@ -55,10 +55,9 @@ public:
     template <class... Args>
     CatalogMessage(const char* catalogName, const char* keyName, Args&&... args)
         : BaseMsgID(catalogName, keyName) {
-        arguments.resize(sizeof...(Args)); // a fresh argument holds integer 0
-        std::size_t i = 0;
+        arguments.resize(sizeof...(Args));  // a fresh argument holds integer 0
+        [[maybe_unused]] std::size_t i = 0; // unused without arguments
         ((arguments[i++] = detail::toMessageArgument(std::forward<Args>(args))), ...);
-        (void)i;
     }
 };
 

@@ -127,7 +127,6 @@ public:
     static void setIsInQUARNSystemBlock(SysObj* obj, bool inBlock);
 
     // ---- default Impl bodies: port caches, variable-size status, cached input sizes ----
-    // (section owned by the default-Impl work; add members here)
     // Records the dimensions of input `index` (0-based, not negative) as cached at setup. The
     // cached size of an input is this record when there is one, else the dimensions of the
     // input format cached by cacheInputSpecs (and kept current by isSetupNeeded).
@@ -153,7 +152,6 @@ public:
     bool getVarSizeAllowedStatus() const { return varSizeAllowed_; }
 
     // ---- object creation, life-cycle methods (release, reset, delete, load) ----
-    // (section owned by the SystemInterface work; add members here)
     // Forgets the run state of the last set-up when the object is released: the set-up stage
     // goes back to 0 and pending input-size and tunable changes are dropped (the next set-up
     // starts from the current properties and inputs).
@@ -176,7 +174,6 @@ public:
                                   int required, int given);
 
     // ---- setup and step: isSetupNeeded, count checks, format caching and comparison ----
-    // (section owned by the setup-and-step work; add members here)
     // What the state library records of one port value: its class, its dimensions and whether
     // it is complex. A value that is not an array (null) records the class "" and no dimensions.
     struct PortSpec {
@@ -274,14 +271,12 @@ public:
     std::uint64_t getInputHitCount(int index) const;
 
     // ---- custom property set: nontunable changes, port caches ----
-    // (section owned by the property-set work; add members here)
     // Refuses a change of the nontunable property `propertyName` while the object is locked:
     // raises "quarnhost:sysobj:nontunablePropertyLocked" (argument: the property name) with
     // the object's class name beside it. Never returns.
     [[noreturn]] void errorAboutUnlockProp(const std::string& propertyName) const;
 
     // ---- format locking, feedthrough, Impl call layer ----
-    // (section owned by the Impl-call work; add members here)
     // Per-input records of whether an input's size, complexity or data type may change after
     // set-up. initSpecLockingFlags sizes them to `numInputs` (negative: none), every input
     // starting mutable, or fixed when `strict`; the output count is kept as given (negative: 0).
@@ -344,22 +339,20 @@ public:
     int getPropagationPhase() const { return propagationPhase_; }
 
 private:
-    // ---- private members of the three sections above, in the same order ----
-    // (default-Impl work)
+    // ---- private members, in the order of the sections above ----
+    // cached input sizes, variable-size status
     std::vector<std::vector<std::size_t>> inputSizes_; // by input index
     std::vector<std::uint8_t> inputSizeCached_;        // parallel to inputSizes_
     bool varSizeAllowed_ = false;
     const std::vector<std::size_t>* cachedInputDims(int index) const;
-    // (SystemInterface work)
-    // (setup-and-step work)
+    // recorded port formats, output complexity locks, sample-hit counts
     std::vector<PortSpec> inputSpecs_;
     std::vector<PortSpec> outputSpecs_;
     int changedOutput_ = -1;
     bool changedOutputComplexOnly_ = false;
     std::vector<std::uint8_t> outputComplexityLocked_;
     std::vector<std::uint64_t> inputHitCounts_;
-    // (property-set work)
-    // (Impl-call work)
+    // format-locking, multirate and dimension-mode records, states kept for restore
     std::vector<std::uint8_t> sizeMutable_;
     std::vector<std::uint8_t> complexityMutable_;
     std::vector<std::uint8_t> dataTypeMutable_;
@@ -371,7 +364,7 @@ private:
     std::vector<std::uint8_t> outputDimsMode_;
     std::vector<std::pair<int, matrix::unique_array>> statesToRestore_;
     int propagationPhase_ = 0;
-    // (state of every section)
+    // life cycle, attributes, tunables and states
     bool locked_ = false;
     bool authored_ = true;
     bool strictDefaultConstraints_ = false;
@@ -385,7 +378,7 @@ private:
     StateManager continuous_;
 };
 
-// (default-Impl work) The state library's profile data as a new array owned by the caller. This
+// The state library's profile data as a new array owned by the caller. This
 // state library collects no profile data: the answer is a 0-by-0 struct with no fields.
 qxArray* getSysObjProfileData();
 

@@ -72,8 +72,7 @@ int dvsvGetNumItemsInDiagnostic(const dvsvDiagnosticImpl* d) {
     return n;
 }
 
-void dvsvThrowIExceptionFromDiagnostic(dvsvDiagnosticImpl* d, void* reserved) {
-    (void)reserved;
+void dvsvThrowIExceptionFromDiagnostic(dvsvDiagnosticImpl* d, void* /*reserved*/) {
     std::unique_ptr<dvsvDiagnosticImpl> owned(d);
     if (!owned) {
         except::throwHostError(resource_core::BaseMsgID("quarnhost:dvsv", "emptyDiagnostic"));

@@ -64,9 +64,7 @@ dvsvDiagnosticImpl* diagnosticForCurrentException() {
 } // namespace
 
 dvsvDiagnosticImpl* dvsvFEVAL_NoThrow(int nOut, qxArray** outputs, int nIn, qxArray** inputs,
-                                      const char* name, bool trapErrors, void* reserved) {
-    (void)trapErrors;
-    (void)reserved;
+                                      const char* name, bool /*trapErrors*/, void* /*reserved*/) {
     if (outputs != nullptr) {
         for (int i = 0; i < nOut; ++i) {
             outputs[i] = nullptr;

@@ -7,14 +7,12 @@
 
 // `isError` is accepted for the callers' sake; a raise always throws, as the callers rely on
 // it never returning.
-void sysObjHandleError(const resource_core::BaseMsgID& msg, bool isError) {
-    (void)isError;
+void sysObjHandleError(const resource_core::BaseMsgID& msg, bool /*isError*/) {
     throw foundation::core::except::MsgIDException(msg);
 }
 
 void sysObjHandleError(const resource_core::BaseMsgID& msg, const std::string& className,
-                       bool isError) {
-    (void)isError;
+                       bool /*isError*/) {
     throw foundation::core::except::MsgIDException(msg, className);
 }
 

@@ -15,8 +15,7 @@ bool initialized = false;
 
 void registerEquality(const char* name, bool nanUnequal) {
     registerFunction(
-        name, [name, nanUnequal](int nOut, qxArray** out, int nIn, qxArray* const* in) {
-            (void)nOut;
+        name, [name, nanUnequal](int /*nOut*/, qxArray** out, int nIn, qxArray* const* in) {
             if (nIn != 2) {
                 foundation::core::except::throwHostError(resource_core::BaseMsgID(
                     "quarnhost:function", "undefinedFunction", {std::string(name)}));

@@ -336,8 +336,7 @@ void omCallBuiltin(const char* name, int nOut, qxArray** out, int nIn, qxArray* 
     host::callFunction(name, nOut, out, nIn, in);
 }
 
-void svRegisterFeature(const char* name, int defaultValue, void* reserved1, void* reserved2) {
-    (void)reserved1;
-    (void)reserved2;
+void svRegisterFeature(const char* name, int defaultValue, void* /*reserved1*/,
+                       void* /*reserved2*/) {
     host::features().push_back(host::Feature{name, defaultValue});
 }

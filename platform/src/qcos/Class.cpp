@@ -2,6 +2,7 @@
 #include "Registry.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <unordered_set>
 
@@ -235,6 +236,14 @@ const char* memberName(const COSInterface* m) {
     return "";
 }
 
+// The first member of `members` called `name`; null when none is.
+COSInterface* firstNamed(const std::vector<COSInterface*>& members, const char* name) {
+    const auto found = std::find_if(members.begin(), members.end(), [name](const COSInterface* m) {
+        return std::strcmp(memberName(m), name) == 0;
+    });
+    return found == members.end() ? nullptr : *found;
+}
+
 std::vector<COSInterface*> firstOfEachName(const std::vector<COSInterface*>& all) {
     std::vector<COSInterface*> out;
     std::unordered_set<std::string> seen;
@@ -275,22 +284,12 @@ std::vector<COSInterface*> COSClass::getMethodDefinitionsNamed(const char* name)
 
 COSInterface* COSClass::findPropertyMember(const char* name) const {
     buildFlatLists();
-    for (COSInterface* p : flatProps_) {
-        if (std::strcmp(memberName(p), name) == 0) {
-            return p;
-        }
-    }
-    return nullptr;
+    return firstNamed(flatProps_, name);
 }
 
 COSInterface* COSClass::findMethodMember(const char* name) const {
     buildFlatLists();
-    for (COSInterface* m : flatMethods_) {
-        if (std::strcmp(memberName(m), name) == 0) {
-            return m;
-        }
-    }
-    return nullptr;
+    return firstNamed(flatMethods_, name);
 }
 
 void COSClass::visitProperties(COSVisitor<COSInterface*>& visitor) const {
@@ -302,10 +301,8 @@ void COSClass::visitProperties(COSVisitor<COSInterface*>& visitor) const {
     }
 }
 
-void COSClass::addSuperclass(const COSNameID& name, bool isPrimary, int access, bool isVisible) {
-    (void)isPrimary;
-    (void)access;
-    (void)isVisible;
+void COSClass::addSuperclass(const COSNameID& name, bool /*isPrimary*/, int /*access*/,
+                             bool /*isVisible*/) {
     if (std::any_of(supers_.begin(), supers_.end(),
                     [&](const COSClass* s) { return s->getNameID() == name; })) {
         return;

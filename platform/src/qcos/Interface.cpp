@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include <foundation/except.hpp>
 #include <host/HostFunctions.hpp>
@@ -21,29 +22,16 @@ void hostError(const char* key, std::vector<resource_core::MessageArgument> args
     except::throwHostError(resource_core::BaseMsgID("quarnhost:cos", key, std::move(args)));
 }
 
-// ---- allocation functions of the info base classes ----
-namespace {
-void* hostAllocate(std::size_t size) {
+// ---- allocation of the descriptions the class-object system keeps ----
+void* HostAllocated::operator new(std::size_t size) {
     void* p = std::malloc(size);
     if (p == nullptr) {
         throw except::bad_alloc();
     }
     return p;
 }
-} // namespace
 
-void* COSMethodInfo::operator new(std::size_t size) { return hostAllocate(size); }
-void COSMethodInfo::operator delete(void* p) noexcept { std::free(p); }
-void* COSClassInfo::operator new(std::size_t size) { return hostAllocate(size); }
-void COSClassInfo::operator delete(void* p) noexcept { std::free(p); }
-void* COSPropInfo::operator new(std::size_t size) { return hostAllocate(size); }
-void COSPropInfo::operator delete(void* p) noexcept { std::free(p); }
-void* COSDataType::operator new(std::size_t size) { return hostAllocate(size); }
-void COSDataType::operator delete(void* p) noexcept { std::free(p); }
-void* COSTypeConversion::operator new(std::size_t size) { return hostAllocate(size); }
-void COSTypeConversion::operator delete(void* p) noexcept { std::free(p); }
-void* COSPackageInfo::operator new(std::size_t size) { return hostAllocate(size); }
-void COSPackageInfo::operator delete(void* p) noexcept { std::free(p); }
+void HostAllocated::operator delete(void* p) noexcept { std::free(p); }
 
 COSMethodSignature* COSMethodSignature::createMethodSignature() {
     struct Concrete : COSMethodSignature {};
@@ -194,6 +182,21 @@ COSPropInfo* checkedProp(COSInterface* property) {
     return pi;
 }
 
+// The custom meta-class of `object` with the references to the object and the property that
+// its hooks take (not owning ones); empty when the object's class has no custom meta-class.
+struct CustomHookTarget {
+    COSCustomMetaClass* meta = nullptr;
+    COSInterfacePtr object;
+    COSInterfacePtr property;
+};
+std::optional<CustomHookTarget> customHookTarget(COSInterface* object, COSInterface* property) {
+    COSCustomMetaClass* meta = customMetaOf(object);
+    if (meta == nullptr) {
+        return std::nullopt;
+    }
+    return CustomHookTarget{meta, COSInterfacePtr(object, 2), COSInterfacePtr(property, 2)};
+}
+
 } // namespace
 
 COSValue COSInterface::getPropertyValue(const COSClient* client, COSInterface* property) {
@@ -204,10 +207,8 @@ COSValue COSInterface::getPropertyValue(const COSClient* client, COSInterface* p
                   {std::string(pi->getName()), definer ? definer->getFullName() : std::string()});
     }
     if (COSCustomMetaClass::isCustomGetOn(property)) {
-        if (COSCustomMetaClass* meta = customMetaOf(this)) {
-            COSInterfacePtr o(this, 2);
-            COSInterfacePtr p(property, 2);
-            return meta->customGetProperty(client, o, p);
+        if (auto hook = customHookTarget(this, property)) {
+            return hook->meta->customGetProperty(client, hook->object, hook->property);
         }
     }
     return pi->getValue(this);
@@ -217,10 +218,8 @@ void COSInterface::releasePropertyValue(const COSClient* client, COSInterface* p
                                         COSValue value) {
     COSPropInfo* pi = checkedProp(property);
     if (COSCustomMetaClass::isCustomGetOn(property)) {
-        if (COSCustomMetaClass* meta = customMetaOf(this)) {
-            COSInterfacePtr o(this, 2);
-            COSInterfacePtr p(property, 2);
-            meta->releaseCustomPropertyValue(client, o, p, value);
+        if (auto hook = customHookTarget(this, property)) {
+            hook->meta->releaseCustomPropertyValue(client, hook->object, hook->property, value);
             return;
         }
     }
@@ -244,10 +243,8 @@ void COSInterface::setPropertyValue(const COSClient* client, COSInterface* prope
         t->validate(value, true);
     }
     if (COSCustomMetaClass::isCustomSetOn(property)) {
-        if (COSCustomMetaClass* meta = customMetaOf(this)) {
-            COSInterfacePtr o(this, 2);
-            COSInterfacePtr p(property, 2);
-            meta->customSetProperty(client, o, p, value);
+        if (auto hook = customHookTarget(this, property)) {
+            hook->meta->customSetProperty(client, hook->object, hook->property, value);
             return;
         }
     }
@@ -294,8 +291,7 @@ void COSInterface::setPropertyArray(const char* name, const qxArray* value,
 
 // A request only marks the deletion under way: the object counts as deleted once its delete
 // has run or the host has destroyed it, so a delete in progress still sees it undeleted.
-void COSInterface::requestDeletion(const COSClient* client) {
-    (void)client;
+void COSInterface::requestDeletion(const COSClient* /*client*/) {
     if (deleting_ || deleted_) {
         return;
     }
@@ -482,12 +478,10 @@ bool rawProperty(const COSInterface* property) {
 }
 } // namespace
 
-void COSCustomMetaClass::turnOnCustomSet(COSClass* builder, COSInterface* property) {
-    (void)builder;
+void COSCustomMetaClass::turnOnCustomSet(COSClass* /*builder*/, COSInterface* property) {
     memberFlags()[property].customSet = true;
 }
-void COSCustomMetaClass::turnOnCustomGet(COSClass* builder, COSInterface* property) {
-    (void)builder;
+void COSCustomMetaClass::turnOnCustomGet(COSClass* /*builder*/, COSInterface* property) {
     memberFlags()[property].customGet = true;
 }
 bool COSCustomMetaClass::isCustomSetOn(const COSInterface* property) {
@@ -507,9 +501,8 @@ void COSCustomMetaClass::setPropertyValue(COSInterface* object, COSInterface* pr
                                           COSValue value) {
     cosiToProp(property)->setStoredValue(object, value);
 }
-void COSCustomMetaClass::releasePropertyValue(COSInterface* object, COSInterface* property,
+void COSCustomMetaClass::releasePropertyValue(COSInterface* /*object*/, COSInterface* property,
                                               COSValue value) {
-    (void)object;
     if (!rawProperty(property)) {
         qxDestroyArray(value.array());
     }

@@ -66,8 +66,7 @@ bool omCallMethod(const qcos::COSNameID& classID, const char* methodName,
     }
 }
 
-qxArray* qcosConvertArrayToInternal(const qxArray* value, int mode) {
-    (void)mode;
+qxArray* qcosConvertArrayToInternal(const qxArray* value, int /*mode*/) {
     if (value == nullptr) {
         return nullptr;
     }

@@ -54,7 +54,7 @@ private:
 
 // The Instance of a System object; null for null and for an object that is not a System object.
 SOQCOS_EXPORT Instance* getInstance(qcos::COSInterface* object);
-SOQCOS_EXPORT Instance* getInstance(qcos::COSInterfacePtr object);
+SOQCOS_EXPORT Instance* getInstance(const qcos::COSInterfacePtr& object);
 
 // The fully qualified class name held in the Instance's class record (the object's class name
 // when it has none; "" for null).

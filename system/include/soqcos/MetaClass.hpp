@@ -18,10 +18,6 @@ struct HandleAccess;
 class SOQCOS_EXPORT MetaProperty {
 public:
     MetaProperty() = default;
-    MetaProperty(const MetaProperty&) = default;
-    MetaProperty(MetaProperty&&) = default;
-    MetaProperty& operator=(const MetaProperty&) = default;
-    MetaProperty& operator=(MetaProperty&&) = default;
 
     bool isValid() const { return record_ != nullptr; }
     // The `Logical` attribute. Requires a valid handle.
@@ -41,10 +37,6 @@ private:
 class SOQCOS_EXPORT MetaClass {
 public:
     MetaClass() = default;
-    MetaClass(const MetaClass&) = default;
-    MetaClass(MetaClass&&) = default;
-    MetaClass& operator=(const MetaClass&) = default;
-    MetaClass& operator=(MetaClass&&) = default;
 
     bool isValid() const { return record_ != nullptr; }
     // The record of the property of that name (own or inherited); an invalid handle when the

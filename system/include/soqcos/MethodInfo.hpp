@@ -1,6 +1,7 @@
 // Exported method-signature builders and value helpers shared by method bodies.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <qcos/COSMethod.hpp>
@@ -11,13 +12,12 @@
 
 namespace soqcos {
 
-// (object "quarn.system.SystemImpl scalar", inputs "any" varargin) -> nothing. The new
-// signature is owned by the caller.
-SOQCOS_EXPORT qcos::COSMethodSignature* createVarArgInSignature();
+// (object "quarn.system.SystemImpl scalar", inputs "any" varargin) -> nothing.
+SOQCOS_EXPORT std::unique_ptr<qcos::COSMethodSignature> createVarArgInSignature();
 
 // (unnamed "quarn.system.SystemImpl scalar", inputs "any" varargin) -> (outputs "any"
-// varargout). The new signature is owned by the caller.
-SOQCOS_EXPORT qcos::COSMethodSignature* createVarArgInOutSignature();
+// varargout).
+SOQCOS_EXPORT std::unique_ptr<qcos::COSMethodSignature> createVarArgInOutSignature();
 
 // A 1-based index argument (an array) as a 0-based int. The value must be a numeric scalar:
 // otherwise, and for a floating-point value that is NaN, infinite or whose truncation does not

@@ -65,7 +65,6 @@ protected:
     void setSignature(std::unique_ptr<qcos::COSMethodSignature> signature) {
         signature_ = std::move(signature);
     }
-    void setSignature(qcos::COSMethodSignature* signature) { signature_.reset(signature); }
 
 private:
     static std::unique_ptr<qcos::COSMethodSignature>

@@ -91,7 +91,7 @@ TEST(SysObjSpecLocking, EmptyInputIsRefusedUnlessEmptyInputsAreAllowed) {
     const qcos::COSValue args[] = {object.get(), full.get(), empty.get()};
 
     SysObj s;
-    s.setClassName("t.w3.Owner");
+    s.setClassName("t.speclocking.Owner");
     EXPECT_NO_THROW(s.validateEmptyInputs(args, 1)) << "only the first input is checked";
     try {
         s.validateEmptyInputs(args, 2);
@@ -100,7 +100,7 @@ TEST(SysObjSpecLocking, EmptyInputIsRefusedUnlessEmptyInputsAreAllowed) {
         EXPECT_EQ(e.getMessageID().id(), "quarnhost:sysobj:emptyInputNotAllowed");
         EXPECT_EQ(e.getMessageID().arguments,
                   (std::vector<resource_core::MessageArgument>{num(2)}));
-        EXPECT_EQ(e.getClassName(), "t.w3.Owner");
+        EXPECT_EQ(e.getClassName(), "t.speclocking.Owner");
     }
 
     s.emptyAllowedStatus = 1;

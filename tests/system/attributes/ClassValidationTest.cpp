@@ -22,7 +22,7 @@ namespace {
 using host::authoring::ClassDef;
 using host::authoring::Method;
 using host::authoring::Prop;
-using settest::constrainedSet;
+using stringset_test::constrainedSet;
 using testing_support::num;
 using testing_support::raisedMessage;
 using testing_support::str;
@@ -33,7 +33,7 @@ Method noop(const char* name) {
 }
 
 struct RefusedClass {
-    const char* name; // test label; the class is "t.w4.Refused<name>"
+    const char* name; // test label; the class is "t.classvalidation.Refused<name>"
     std::function<ClassDef(const std::string&)> make;
     const char* key; // "QUARN:system:<key>"
     std::vector<resource_core::MessageArgument> args;
@@ -160,7 +160,7 @@ const std::vector<RefusedClass>& refusedClasses() {
         {"UnpairedSet",
          [](const std::string& n) {
              return ClassDef(n)
-                 .inherits("t.w4.ModeBase")
+                 .inherits("t.classvalidation.ModeBase")
                  .property(Prop("ModeSet").defaultValue(constrainedSet({"Fast", "Slow"})));
          },
          "InvalidLinkedProperty",
@@ -203,11 +203,13 @@ const std::vector<RefusedClass>& refusedClasses() {
         {"OverridesRelease",
          [](const std::string& n) { return systemClass(n).method(noop("release")); },
          "invalidOverrideOfUserMethodSuggest",
-         {str("t.w4.RefusedOverridesRelease"), str("release"), str("release"), str("releaseImpl")}},
+         {str("t.classvalidation.RefusedOverridesRelease"), str("release"), str("release"),
+          str("releaseImpl")}},
         {"OverridesReset",
          [](const std::string& n) { return systemClass(n).method(noop("reset")); },
          "invalidOverrideOfUserMethodSuggest",
-         {str("t.w4.RefusedOverridesReset"), str("reset"), str("reset"), str("resetImpl")}},
+         {str("t.classvalidation.RefusedOverridesReset"), str("reset"), str("reset"),
+          str("resetImpl")}},
         {"OverridesIsLocked",
          [](const std::string& n) {
              return systemClass(n).method(
@@ -216,13 +218,14 @@ const std::vector<RefusedClass>& refusedClasses() {
                  }));
          },
          "invalidOverrideOfUserMethod",
-         {str("t.w4.RefusedOverridesIsLocked"), str("isLocked"), str("isLocked")}},
+         {str("t.classvalidation.RefusedOverridesIsLocked"), str("isLocked"), str("isLocked")}},
         {"InputConstraintWithoutIndex",
          [](const std::string& n) {
              return systemClass(n).method(noop("getInputDimensionConstraintImpl"));
          },
          "invalidImplMethodNumInArgs",
-         {str("getInputDimensionConstraintImpl"), str("t.w4.RefusedInputConstraintWithoutIndex"),
+         {str("getInputDimensionConstraintImpl"),
+          str("t.classvalidation.RefusedInputConstraintWithoutIndex"),
           str("getInputDimensionConstraintImpl"), num(1)}},
         {"OutputConstraintWithTwoIndices",
          [](const std::string& n) {
@@ -230,7 +233,7 @@ const std::vector<RefusedClass>& refusedClasses() {
          },
          "invalidImplMethodNumInArgs",
          {str("getOutputDimensionConstraintImpl"),
-          str("t.w4.RefusedOutputConstraintWithTwoIndices"),
+          str("t.classvalidation.RefusedOutputConstraintWithTwoIndices"),
           str("getOutputDimensionConstraintImpl"), num(1)}},
     };
     return rows;
@@ -239,7 +242,7 @@ const std::vector<RefusedClass>& refusedClasses() {
 class RefusedClassDefinition : public ::testing::TestWithParam<RefusedClass> {
 protected:
     static void SetUpTestSuite() {
-        systemClass("t.w4.ModeBase")
+        systemClass("t.classvalidation.ModeBase")
             .property(Prop("Mode").defaultValue(qxCreateString("Fast")))
             .define();
     }
@@ -247,7 +250,7 @@ protected:
 
 TEST_P(RefusedClassDefinition, RaisesTheRuleMessageAndDiscardsTheClass) {
     const RefusedClass& row = GetParam();
-    const std::string name = std::string("t.w4.Refused") + row.name;
+    const std::string name = std::string("t.classvalidation.Refused") + row.name;
     row.make(name).define();
     const resource_core::BaseMsgID msg =
         raisedMessage([&] { qcos::COSClass::getClassInterface(qcos::COSNameID(name)); });
@@ -289,7 +292,7 @@ struct AccessRow {
 };
 
 TEST(ClassValidation, SwitchesOnCustomSetAndGetByAttributes) {
-    systemClass("t.w4.Switches")
+    systemClass("t.classvalidation.Switches")
         .property(Prop("Public"))
         .property(Prop("PrivateSet").setAccess(qcos::kAccessPrivate))
         .property(Prop("PrivateLogical").setAccess(qcos::kAccessPrivate).attr("Logical"))
@@ -297,7 +300,7 @@ TEST(ClassValidation, SwitchesOnCustomSetAndGetByAttributes) {
         .property(Prop("Discrete").attr("DiscreteState"))
         .property(Prop("Continuous").setAccess(qcos::kAccessPrivate).attr("ContinuousState"))
         .define();
-    qcos::COSClass* cls = defined("t.w4.Switches");
+    qcos::COSClass* cls = defined("t.classvalidation.Switches");
     const AccessRow rows[] = {
         {"Public", true, false},         {"PrivateSet", false, false},
         {"PrivateLogical", true, false}, {"PrivatePositive", true, false},
@@ -311,12 +314,15 @@ TEST(ClassValidation, SwitchesOnCustomSetAndGetByAttributes) {
 }
 
 TEST(ClassValidation, RegistersOwnPropertiesOnly) {
-    systemClass("t.w4.RegBase").property(Prop("A")).define();
-    ClassDef("t.w4.RegSub").inherits("t.w4.RegBase").property(Prop("B")).define();
-    qcos::COSClass* sub = defined("t.w4.RegSub");
+    systemClass("t.classvalidation.RegBase").property(Prop("A")).define();
+    ClassDef("t.classvalidation.RegSub")
+        .inherits("t.classvalidation.RegBase")
+        .property(Prop("B"))
+        .define();
+    qcos::COSClass* sub = defined("t.classvalidation.RegSub");
     soqcos::impl::MetaClass* subRecord = soqcos::getCustomMetaClassFromClassInfo(sub);
     soqcos::impl::MetaClass* baseRecord =
-        soqcos::getCustomMetaClassFromClassInfo(defined("t.w4.RegBase"));
+        soqcos::getCustomMetaClassFromClassInfo(defined("t.classvalidation.RegBase"));
     ASSERT_NE(subRecord, nullptr);
     ASSERT_EQ(subRecord->ownPropertyStates.size(), 1u);
     soqcos::impl::MetaProperty* b = subRecord->ownPropertyStates.at(qcos::COSNameID("B"));
@@ -343,7 +349,7 @@ TEST(ClassValidation, SystemInterfacePropertiesAreNontunableAndRegistered) {
 }
 
 TEST(ClassValidation, ScalarTypedDefaultsThatASetAcceptsAreAccepted) {
-    systemClass("t.attributes.ScalarTypedDefaults")
+    systemClass("t.classvalidation.ScalarTypedDefaults")
         .property(Prop("Count")
                       .type("double scalar")
                       .defaultValue(qxCreateDoubleScalar(3))
@@ -354,7 +360,7 @@ TEST(ClassValidation, ScalarTypedDefaultsThatASetAcceptsAreAccepted) {
                       .defaultValue(qxCreateDoubleScalar(2))
                       .attr("Logical"))
         .define();
-    qcos::COSClass* cls = defined("t.attributes.ScalarTypedDefaults");
+    qcos::COSClass* cls = defined("t.classvalidation.ScalarTypedDefaults");
     ASSERT_NE(cls, nullptr);
     EXPECT_NE(recordOf(cls, "Count"), nullptr);
 }
@@ -366,15 +372,15 @@ TEST(ClassValidation, FrameworkSystemPropIsNeitherCheckedNorGivenOverrides) {
 // The framework's classes are known by their full names: author classes that share their short
 // names get every rule, the overrides and their own tunability.
 TEST(ClassValidation, AuthorClassesNamedLikeFrameworkClassesAreCheckedAsAnyOther) {
-    systemClass("t.attributes.refused.SystemProp")
+    systemClass("t.classvalidation.refused.SystemProp")
         .property(Prop("P").attr("Logical").attr("PositiveInteger"))
         .define();
-    const resource_core::BaseMsgID refused =
-        raisedMessage([] { qcos::COSClass::getClassInterface("t.attributes.refused.SystemProp"); });
+    const resource_core::BaseMsgID refused = raisedMessage(
+        [] { qcos::COSClass::getClassInterface("t.classvalidation.refused.SystemProp"); });
     EXPECT_EQ(refused.id(), "QUARN:system:attributeMismatch");
     EXPECT_EQ(refused.arguments, (std::vector<resource_core::MessageArgument>{str("P")}));
 
-    for (const char* name : {"t.attributes.SystemProp", "t.attributes.SystemInterface"}) {
+    for (const char* name : {"t.classvalidation.SystemProp", "t.classvalidation.SystemInterface"}) {
         systemClass(name).property(Prop("P").attr("Logical")).define();
         qcos::COSClass* cls = defined(name);
         ASSERT_NE(cls, nullptr) << name;
@@ -391,8 +397,8 @@ TEST(ClassValidation, AuthorClassesNamedLikeFrameworkClassesAreCheckedAsAnyOther
 }
 
 TEST(ClassValidation, OverridesGoOnlyToClassesDerivingFromSystem) {
-    systemClass("t.w4.WithOverrides").method(noop("stepImpl")).define();
-    qcos::COSClass* author = defined("t.w4.WithOverrides");
+    systemClass("t.classvalidation.WithOverrides").method(noop("stepImpl")).define();
+    qcos::COSClass* author = defined("t.classvalidation.WithOverrides");
     EXPECT_EQ(ownMethodNames(author),
               (std::vector<std::string>{"stepImpl", "release", "reset", "isLocked"}));
     for (const qcos::COSInterface* m : author->getOwnMethods()) {
@@ -404,8 +410,8 @@ TEST(ClassValidation, OverridesGoOnlyToClassesDerivingFromSystem) {
         EXPECT_TRUE(name != "release" && name != "reset" && name != "isLocked")
             << "not on quarn.System itself: " << name;
     }
-    ClassDef("t.w4.AttributesOnly").inherits("quarn.system.SystemAttributes").define();
-    qcos::COSClass* attributesOnly = defined("t.w4.AttributesOnly");
+    ClassDef("t.classvalidation.AttributesOnly").inherits("quarn.system.SystemAttributes").define();
+    qcos::COSClass* attributesOnly = defined("t.classvalidation.AttributesOnly");
     ASSERT_NE(soqcos::getCustomMetaClassFromClassInfo(attributesOnly), nullptr);
     EXPECT_TRUE(ownMethodNames(attributesOnly).empty()) << "not a System class";
 }

@@ -14,8 +14,8 @@
 
 namespace {
 
-using namespace w6test::names;
-using settest::makeSet;
+using namespace propertyset_test::names;
+using stringset_test::makeSet;
 
 constexpr const char* kModes = "t.constrainedvalue.Modes";
 

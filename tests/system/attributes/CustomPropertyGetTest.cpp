@@ -18,14 +18,14 @@
 
 namespace {
 
-using namespace w6test::names;
+using namespace propertyset_test::names;
 
-constexpr const char* kAccumulator = "t.attributes.get.Accumulator";
-constexpr const char* kStates = "t.attributes.get.States";
-constexpr const char* kAllInactive = "t.attributes.get.AllInactive";
-constexpr const char* kScalarAnswer = "t.attributes.get.ScalarAnswer";
-constexpr const char* kSteppingQuery = "t.attributes.get.SteppingQuery";
-constexpr const char* kCountReadsStates = "t.attributes.get.CountReadsStates";
+constexpr const char* kAccumulator = "t.propertyget.Accumulator";
+constexpr const char* kStates = "t.propertyget.States";
+constexpr const char* kAllInactive = "t.propertyget.AllInactive";
+constexpr const char* kScalarAnswer = "t.propertyget.ScalarAnswer";
+constexpr const char* kSteppingQuery = "t.propertyget.SteppingQuery";
+constexpr const char* kCountReadsStates = "t.propertyget.CountReadsStates";
 
 // Reads and writes of a property by the class's own code.
 matrix::unique_array getOwn(Call& c, const char* name) {

@@ -17,15 +17,15 @@
 
 namespace {
 
-using namespace w6test::names;
-using settest::makeSet;
-using settest::textCell;
+using namespace propertyset_test::names;
+using stringset_test::makeSet;
+using stringset_test::textCell;
 
-constexpr const char* kStates = "t.w6.States";
-constexpr const char* kWidening = "t.w6.Widening";
-constexpr const char* kModes = "t.w6.Modes";
-constexpr const char* kDynamicModes = "t.w6.DynamicModes";
-constexpr const char* kStringModes = "t.r2.StringModes";
+constexpr const char* kStates = "t.propertysetstate.States";
+constexpr const char* kWidening = "t.propertysetstate.Widening";
+constexpr const char* kModes = "t.propertysetstate.Modes";
+constexpr const char* kDynamicModes = "t.propertysetstate.DynamicModes";
+constexpr const char* kStringModes = "t.propertysetstate.StringModes";
 
 class CustomPropertySetStates : public ::testing::Test {
 protected:

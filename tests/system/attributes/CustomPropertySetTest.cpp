@@ -18,11 +18,11 @@
 
 namespace {
 
-using namespace w6test::names;
+using namespace propertyset_test::names;
 
-constexpr const char* kBasic = "t.w6.Basic";
-constexpr const char* kInactive = "t.w6.Inactive";
-constexpr const char* kScalarTyped = "t.r2.ScalarTyped";
+constexpr const char* kBasic = "t.propertyset.Basic";
+constexpr const char* kInactive = "t.propertyset.Inactive";
+constexpr const char* kScalarTyped = "t.propertyset.ScalarTyped";
 
 class CustomPropertySet : public ::testing::Test {
 protected:
@@ -125,7 +125,7 @@ TEST_F(CustomPropertySet, LockedNontunableSetRaisesTheStateLibraryErrorAndKeepsT
     const resource_core::BaseMsgID msg = raisedMessage([&] { obj.set("NT", 5); });
     EXPECT_EQ(msg.id(), "quarnhost:sysobj:nontunablePropertyLocked");
     EXPECT_EQ(msg.arguments, (std::vector<resource_core::MessageArgument>{str("NT")}));
-    EXPECT_EQ(w6test::raisedClassName([&] { obj.set("NT", 5); }), kBasic);
+    EXPECT_EQ(propertyset_test::raisedClassName([&] { obj.set("NT", 5); }), kBasic);
     EXPECT_EQ(obj.storedScalar("NT"), 1.0);
     EXPECT_EQ(obj.sysObj().tunablesChanged, 0);
 }
@@ -166,7 +166,8 @@ TEST_F(CustomPropertySet, LockedTunableKeepsItsDataType) {
     Object obj(kBasic);
     obj.sysObj().setLocked(true);
     matrix::unique_array i32(qxCreateNumericMatrix(1, 1, qxINT32_CLASS));
-    const std::string className = w6test::raisedClassName([&] { obj.set("Tun", i32.get()); });
+    const std::string className =
+        propertyset_test::raisedClassName([&] { obj.set("Tun", i32.get()); });
     EXPECT_EQ(className, kBasic);
     const resource_core::BaseMsgID msg = raisedMessage([&] { obj.set("Tun", i32.get()); });
     EXPECT_EQ(msg.id(), "QUARN:system:propTunableSpecsChanged");

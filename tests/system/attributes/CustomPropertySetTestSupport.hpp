@@ -17,7 +17,7 @@
 #include "MessageAssertions.hpp"
 #include "core/Instance.hpp"
 
-namespace w6test {
+namespace propertyset_test {
 
 // One object of an author class.
 class Object {
@@ -77,16 +77,17 @@ inline std::string raisedClassName(const std::function<void()>& f) {
     return {};
 }
 
-// The names the custom property set tests write unqualified (`using namespace w6test::names;`).
+// The names the custom property set tests write unqualified, after
+// `using namespace propertyset_test::names;`.
 namespace names {
 using host::authoring::Call;
 using host::authoring::ClassDef;
 using host::authoring::Method;
 using host::authoring::Prop;
+using propertyset_test::Object;
 using testing_support::raisedID;
 using testing_support::raisedMessage;
 using testing_support::str;
-using w6test::Object;
 } // namespace names
 
-} // namespace w6test
+} // namespace propertyset_test

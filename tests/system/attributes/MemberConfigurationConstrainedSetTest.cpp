@@ -21,7 +21,7 @@ namespace {
 
 using host::authoring::ClassDef;
 using host::authoring::Prop;
-using settest::constrainedSet;
+using stringset_test::constrainedSet;
 
 constexpr const char* kTypeFunction = "quarn.system.internal.getConstrainedSetType";
 
@@ -44,7 +44,7 @@ public:
 };
 
 TEST(ConstrainedSetPairing, LinksThePropertyAndItsSet) {
-    ClassDef("t.w4.Paired")
+    ClassDef("t.constrainedset.Paired")
         .inherits("quarn.System")
         .property(Prop("Mode").defaultValue(qxCreateString("Fast")).setAccess(qcos::kAccessPrivate))
         .property(Prop("ModeSet")
@@ -52,8 +52,8 @@ TEST(ConstrainedSetPairing, LinksThePropertyAndItsSet) {
                       .access(qcos::kAccessPrivate))
         .property(Prop("Other"))
         .define();
-    soqcos::impl::MetaProperty* mode = recordOf("t.w4.Paired", "Mode");
-    soqcos::impl::MetaProperty* set = recordOf("t.w4.Paired", "ModeSet");
+    soqcos::impl::MetaProperty* mode = recordOf("t.constrainedset.Paired", "Mode");
+    soqcos::impl::MetaProperty* set = recordOf("t.constrainedset.Paired", "ModeSet");
     ASSERT_NE(mode, nullptr);
     ASSERT_NE(set, nullptr);
     EXPECT_TRUE(mode->ConstrainedSet);
@@ -62,34 +62,34 @@ TEST(ConstrainedSetPairing, LinksThePropertyAndItsSet) {
     EXPECT_FALSE(mode->isConstrainingSet);
     EXPECT_TRUE(set->isConstrainingSet);
     EXPECT_FALSE(set->ConstrainedSet);
-    EXPECT_FALSE(recordOf("t.w4.Paired", "Other")->ConstrainedSet);
+    EXPECT_FALSE(recordOf("t.constrainedset.Paired", "Other")->ConstrainedSet);
     // Private sets: only the pairing switched the custom set on.
     EXPECT_TRUE(qcos::COSCustomMetaClass::isCustomSetOn(mode->propertyInterface.get()));
     EXPECT_TRUE(qcos::COSCustomMetaClass::isCustomSetOn(set->propertyInterface.get()));
 }
 
 TEST(ConstrainedSetPairing, StringDefaultGivesStringSetsAndNumbersAreNotCompared) {
-    ClassDef("t.w4.PairedString")
+    ClassDef("t.constrainedset.PairedString")
         .inherits("quarn.System")
         .property(Prop("Mode").defaultValue(qxCreateStringScalar(u"Slow")))
         .property(Prop("ModeSet").defaultValue(constrainedSet({"Fast", "Slow"})))
         .property(Prop("Level").defaultValue(qxCreateDoubleScalar(3)))
         .property(Prop("LevelSet").defaultValue(constrainedSet({"Low", "High"})))
         .define();
-    EXPECT_EQ(recordOf("t.w4.PairedString", "Mode")->constrainedSetType,
+    EXPECT_EQ(recordOf("t.constrainedset.PairedString", "Mode")->constrainedSetType,
               soqcos::kConstrainedSetString);
-    EXPECT_TRUE(recordOf("t.w4.PairedString", "Level")->ConstrainedSet)
+    EXPECT_TRUE(recordOf("t.constrainedset.PairedString", "Level")->ConstrainedSet)
         << "a numeric default is accepted";
 }
 
 TEST(ConstrainedSetPairing, SetPropertiesOfOtherClassesAreNotPaired) {
-    ClassDef("t.w4.NotPaired")
+    ClassDef("t.constrainedset.NotPaired")
         .inherits("quarn.System")
         .property(Prop("Mode"))
         .property(Prop("ModeSet").defaultValue(qxCreateString("Fast")))
         .define();
-    EXPECT_FALSE(recordOf("t.w4.NotPaired", "Mode")->ConstrainedSet);
-    EXPECT_FALSE(recordOf("t.w4.NotPaired", "ModeSet")->isConstrainingSet);
+    EXPECT_FALSE(recordOf("t.constrainedset.NotPaired", "Mode")->ConstrainedSet);
+    EXPECT_FALSE(recordOf("t.constrainedset.NotPaired", "ModeSet")->isConstrainingSet);
 }
 
 TEST(ConstrainedSetType, AnswerOfTheHostFunction) {
@@ -102,10 +102,11 @@ TEST(ConstrainedSetType, AnswerOfTheHostFunction) {
         return [text](int, qxArray** out, int, qxArray* const*) { out[0] = qxCreateString(text); };
     };
     const Row rows[] = {
-        {"t.w4.TypeString", answering("String"), soqcos::kConstrainedSetString},
-        {"t.w4.TypeChar", answering("CharacterVector"), soqcos::kConstrainedSetCharacterVector},
-        {"t.w4.TypeOther", answering("Other"), soqcos::kConstrainedSetUnspecified},
-        {"t.w4.TypeFailing",
+        {"t.constrainedset.TypeString", answering("String"), soqcos::kConstrainedSetString},
+        {"t.constrainedset.TypeChar", answering("CharacterVector"),
+         soqcos::kConstrainedSetCharacterVector},
+        {"t.constrainedset.TypeOther", answering("Other"), soqcos::kConstrainedSetUnspecified},
+        {"t.constrainedset.TypeFailing",
          [](int, qxArray**, int, qxArray* const*) {
              foundation::core::except::throwHostError(resource_core::BaseMsgID(
                  "quarnhost:function", "undefinedFunction", {std::string("x")}));

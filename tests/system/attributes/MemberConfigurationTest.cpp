@@ -67,7 +67,7 @@ const FlagRow kAuthoredFlags[] = {
 
 TEST(ImplInventory, EachAuthoredMethodSetsItsFlagAlone) {
     for (const FlagRow& row : kAuthoredFlags) {
-        const std::string name = std::string("t.w4.Authors_") + row.method;
+        const std::string name = std::string("t.memberconfig.Authors_") + row.method;
         ClassDef(name).inherits("quarn.System").method(implMethod(row.method)).define();
         const MetaClass& record = recordOf(name.c_str());
         for (const FlagRow& other : kAuthoredFlags) {
@@ -79,33 +79,33 @@ TEST(ImplInventory, EachAuthoredMethodSetsItsFlagAlone) {
 }
 
 TEST(ImplInventory, StepCountsAreNegatedForVariableArgumentLists) {
-    ClassDef("t.w4.VarStep")
+    ClassDef("t.memberconfig.VarStep")
         .inherits("quarn.System")
         .method(Method("stepImpl").in("obj").varargin().out("y").access(qcos::kAccessProtected))
         .define();
-    ClassDef("t.w4.TwoOutputs")
+    ClassDef("t.memberconfig.TwoOutputs")
         .inherits("quarn.System")
         .method(Method("stepImpl").in("obj").out("a").out("b").access(qcos::kAccessProtected))
         .define();
-    ClassDef("t.w4.VarOut")
+    ClassDef("t.memberconfig.VarOut")
         .inherits("quarn.System")
         .method(Method("stepImpl").in("obj").in("u").varargout().access(qcos::kAccessProtected))
         .define();
-    const MetaClass& var = recordOf("t.w4.VarStep");
+    const MetaClass& var = recordOf("t.memberconfig.VarStep");
     EXPECT_EQ(var.stepNumInputs, -2);
     EXPECT_EQ(var.stepNumOutputs, 1);
-    const MetaClass& two = recordOf("t.w4.TwoOutputs");
+    const MetaClass& two = recordOf("t.memberconfig.TwoOutputs");
     EXPECT_EQ(two.stepNumInputs, 1);
     EXPECT_EQ(two.stepNumOutputs, 2);
     EXPECT_EQ(two.stepMethodName, "stepImpl");
     EXPECT_TRUE(two.hasStepImpl);
-    const MetaClass& varOut = recordOf("t.w4.VarOut");
+    const MetaClass& varOut = recordOf("t.memberconfig.VarOut");
     EXPECT_EQ(varOut.stepNumInputs, 2);
     EXPECT_EQ(varOut.stepNumOutputs, -1) << "the one output is varargout";
 }
 
 TEST(ImplInventory, NondirectClassCountsOutputImpl) {
-    ClassDef("t.w4.Nondirect")
+    ClassDef("t.memberconfig.Nondirect")
         .inherits("quarn.System")
         .inherits("quarn.system.mixin.Nondirect")
         .method(
@@ -113,7 +113,7 @@ TEST(ImplInventory, NondirectClassCountsOutputImpl) {
         .method(implMethod("updateImpl"))
         .method(Method("stepImpl").in("obj").out("a").out("b").access(qcos::kAccessProtected))
         .define();
-    const MetaClass& record = recordOf("t.w4.Nondirect");
+    const MetaClass& record = recordOf("t.memberconfig.Nondirect");
     EXPECT_EQ(record.stepMethodName, "outputImpl");
     EXPECT_EQ(record.stepNumInputs, 3);
     EXPECT_EQ(record.stepNumOutputs, 1);
@@ -123,12 +123,12 @@ TEST(ImplInventory, NondirectClassCountsOutputImpl) {
 }
 
 TEST(ImplInventory, FrameworkAndNonSystemClassesKeepTheDefaults) {
-    ClassDef("t.w4.AttributesClass")
+    ClassDef("t.memberconfig.AttributesClass")
         .inherits("quarn.system.SystemAttributes")
         .method(implMethod("stepImpl"))
         .method(implMethod("setupImpl"))
         .define();
-    for (const char* name : {"quarn.System", "t.w4.AttributesClass"}) {
+    for (const char* name : {"quarn.System", "t.memberconfig.AttributesClass"}) {
         const MetaClass& record = recordOf(name);
         for (const FlagRow& row : kAuthoredFlags) {
             EXPECT_FALSE(record.*row.flag) << name << " " << row.method;
@@ -140,12 +140,12 @@ TEST(ImplInventory, FrameworkAndNonSystemClassesKeepTheDefaults) {
 }
 
 TEST(ImplInventory, InventoryOfAnAdaptorReplacesThePreset) {
-    ClassDef("t.w4.Adaptor")
+    ClassDef("t.memberconfig.Adaptor")
         .inherits("quarn.system.SystemAdaptor")
         .method(Method("stepImpl").in("obj").in("u").out("y").access(qcos::kAccessProtected))
         .method(implMethod("getNumInputsImpl"))
         .define();
-    const MetaClass& record = recordOf("t.w4.Adaptor");
+    const MetaClass& record = recordOf("t.memberconfig.Adaptor");
     EXPECT_TRUE(record.hasGetNumInputsImpl);
     EXPECT_FALSE(record.hasGetNumOutputsImpl) << "the author's inventory wins over the preset";
     EXPECT_FALSE(record.hasResetImpl);
@@ -155,31 +155,36 @@ TEST(ImplInventory, InventoryOfAnAdaptorReplacesThePreset) {
 }
 
 TEST(ImplInventory, OverrideForwardersAreNotRefused) {
-    ClassDef("t.w4.InheritsOverrides").inherits("quarn.System").define();
-    ClassDef("t.w4.InheritsOverridesSub").inherits("t.w4.InheritsOverrides").define();
-    EXPECT_NE(qcos::COSClass::getClassInterface("t.w4.InheritsOverridesSub"), nullptr);
+    ClassDef("t.memberconfig.InheritsOverrides").inherits("quarn.System").define();
+    ClassDef("t.memberconfig.InheritsOverridesSub")
+        .inherits("t.memberconfig.InheritsOverrides")
+        .define();
+    EXPECT_NE(qcos::COSClass::getClassInterface("t.memberconfig.InheritsOverridesSub"), nullptr);
 }
 
 TEST(DimensionConstraints, OneIndexOrVarargin) {
-    ClassDef("t.w4.Constraints")
+    ClassDef("t.memberconfig.Constraints")
         .inherits("quarn.System")
         .method(implMethod("getInputDimensionConstraintImpl").varargin())
         .method(implMethod("getOutputDimensionConstraintImpl").in("index"))
         .define();
-    EXPECT_NE(qcos::COSClass::getClassInterface("t.w4.Constraints"), nullptr);
+    EXPECT_NE(qcos::COSClass::getClassInterface("t.memberconfig.Constraints"), nullptr);
 }
 
 TEST(StrictDefaults, InheritedFromAnySuperclassRecord) {
-    ClassDef("t.w4.StrictBase").inherits("quarn.System").attr("StrictDefaults").define();
-    ClassDef("t.w4.LooseBase").inherits("quarn.System").define();
-    ClassDef("t.w4.StrictSecond").inherits("t.w4.LooseBase").inherits("t.w4.StrictBase").define();
-    ClassDef("t.w4.StrictGrandchild").inherits("t.w4.StrictSecond").define();
-    ClassDef("t.w4.Loose").inherits("t.w4.LooseBase").define();
-    EXPECT_TRUE(recordOf("t.w4.StrictSecond").strictDefaults);
-    EXPECT_TRUE(recordOf("t.w4.StrictGrandchild").strictDefaults);
-    EXPECT_FALSE(recordOf("t.w4.Loose").strictDefaults);
+    ClassDef("t.memberconfig.StrictBase").inherits("quarn.System").attr("StrictDefaults").define();
+    ClassDef("t.memberconfig.LooseBase").inherits("quarn.System").define();
+    ClassDef("t.memberconfig.StrictSecond")
+        .inherits("t.memberconfig.LooseBase")
+        .inherits("t.memberconfig.StrictBase")
+        .define();
+    ClassDef("t.memberconfig.StrictGrandchild").inherits("t.memberconfig.StrictSecond").define();
+    ClassDef("t.memberconfig.Loose").inherits("t.memberconfig.LooseBase").define();
+    EXPECT_TRUE(recordOf("t.memberconfig.StrictSecond").strictDefaults);
+    EXPECT_TRUE(recordOf("t.memberconfig.StrictGrandchild").strictDefaults);
+    EXPECT_FALSE(recordOf("t.memberconfig.Loose").strictDefaults);
     // The inherited value is what the class attribute reads back.
-    for (const char* name : {"t.w4.StrictSecond", "t.w4.Loose"}) {
+    for (const char* name : {"t.memberconfig.StrictSecond", "t.memberconfig.Loose"}) {
         qcos::COSClass* cls = qcos::COSClass::getClassInterface(name);
         const qcos::COSPropInfo* attribute =
             qcos::cosiToProp(cls->getMetaClass()->findPropertyMember("StrictDefaults"));
@@ -189,21 +194,27 @@ TEST(StrictDefaults, InheritedFromAnySuperclassRecord) {
 }
 
 TEST(MergedTables, OwnThenFirstSuperclassWins) {
-    ClassDef("t.w4.MergeA").inherits("quarn.System").property(Prop("P").attr("Logical")).define();
-    ClassDef("t.w4.MergeB")
+    ClassDef("t.memberconfig.MergeA")
+        .inherits("quarn.System")
+        .property(Prop("P").attr("Logical"))
+        .define();
+    ClassDef("t.memberconfig.MergeB")
         .inherits("quarn.System")
         .property(Prop("P").attr("PositiveInteger"))
         .property(Prop("Q"))
         .define();
-    ClassDef("t.w4.MergeAB").inherits("t.w4.MergeA").inherits("t.w4.MergeB").define();
-    ClassDef("t.w4.MergeOwn")
-        .inherits("t.w4.MergeAB")
+    ClassDef("t.memberconfig.MergeAB")
+        .inherits("t.memberconfig.MergeA")
+        .inherits("t.memberconfig.MergeB")
+        .define();
+    ClassDef("t.memberconfig.MergeOwn")
+        .inherits("t.memberconfig.MergeAB")
         .property(Prop("P").attr("Nontunable"))
         .define();
-    MetaClass& a = recordOf("t.w4.MergeA");
-    MetaClass& b = recordOf("t.w4.MergeB");
-    MetaClass& ab = recordOf("t.w4.MergeAB");
-    MetaClass& own = recordOf("t.w4.MergeOwn");
+    MetaClass& a = recordOf("t.memberconfig.MergeA");
+    MetaClass& b = recordOf("t.memberconfig.MergeB");
+    MetaClass& ab = recordOf("t.memberconfig.MergeAB");
+    MetaClass& own = recordOf("t.memberconfig.MergeOwn");
     EXPECT_EQ(soqcos::findPropertyState(ab, std::string("P")),
               soqcos::findPropertyState(a, std::string("P")));
     EXPECT_EQ(soqcos::findPropertyState(ab, std::string("Q")),
@@ -224,23 +235,29 @@ TEST(SaveLoadWarning, OnlyForSavedNonPublicPropertiesWithoutBothMethods) {
         bool warn;
     };
     const Row rows[] = {
-        {"t.w4.SavePrivate", Prop("P").access(qcos::kAccessPrivate), {}, true},
-        {"t.w4.SaveProtectedGet",
+        {"t.memberconfig.SavePrivate", Prop("P").access(qcos::kAccessPrivate), {}, true},
+        {"t.memberconfig.SaveProtectedGet",
          Prop("P").getAccess(qcos::kAccessProtected),
          {"saveObjectImpl"},
          true},
-        {"t.attributes.SavePrivateGetPublicSet",
+        {"t.memberconfig.SavePrivateGetPublicSet",
          Prop("P").getAccess(qcos::kAccessPrivate),
          {},
          true},
-        {"t.w4.SaveBoth",
+        {"t.memberconfig.SaveBoth",
          Prop("P").setAccess(qcos::kAccessPrivate),
          {"saveObjectImpl", "loadObjectImpl"},
          false},
-        {"t.w4.SaveTransient", Prop("P").access(qcos::kAccessPrivate).transient(), {}, false},
-        {"t.w4.SaveDependent", Prop("P").access(qcos::kAccessPrivate).dependent(), {}, false},
-        {"t.w4.SaveStatic", Prop("P").access(qcos::kAccessPrivate).isStatic(), {}, false},
-        {"t.w4.SavePublic", Prop("P"), {"loadObjectImpl"}, false},
+        {"t.memberconfig.SaveTransient",
+         Prop("P").access(qcos::kAccessPrivate).transient(),
+         {},
+         false},
+        {"t.memberconfig.SaveDependent",
+         Prop("P").access(qcos::kAccessPrivate).dependent(),
+         {},
+         false},
+        {"t.memberconfig.SaveStatic", Prop("P").access(qcos::kAccessPrivate).isStatic(), {}, false},
+        {"t.memberconfig.SavePublic", Prop("P"), {"loadObjectImpl"}, false},
     };
     for (const Row& row : rows) {
         ClassDef def(row.name);

@@ -8,7 +8,7 @@
 #include <host/HostFunctions.hpp>
 #include <qx/qxArray.hpp>
 
-namespace settest {
+namespace stringset_test {
 
 // A 1-by-n cell of the texts (owned by the caller).
 inline qxArray* textCell(const std::vector<const char*>& values) {
@@ -31,4 +31,4 @@ inline qxArray* constrainedSet(const std::vector<const char*>& values) {
     return makeSet("quarn.system.internal.ConstrainedSet", values);
 }
 
-} // namespace settest
+} // namespace stringset_test

@@ -92,6 +92,31 @@ TEST(TextConversion, ToU16StringTable) {
     }
 }
 
+// isScalarText says beforehand whether the strict conversion gives text.
+TEST(TextConversion, IsScalarTextIsTheStrictRule) {
+    const struct {
+        const char* what;
+        std::function<qxArray*()> make;
+    } cases[] = {
+        {"0x0 char", [] { return qxCreateEmptyOfClass(qxCHAR_CLASS); }},
+        {"1x0 char", [] { return charArray(1, 0, u""); }},
+        {"0x5 char", [] { return charArray(0, 5, u""); }},
+        {"1x3 char", [] { return qxCreateString("abc"); }},
+        {"2x3 char", [] { return charArray(2, 3, u"abcdef"); }},
+        {"string scalar", [] { return qxCreateStringScalar(u"abc"); }},
+        {"missing string scalar", missingScalar},
+        {"1x2 string array", stringRow},
+        {"double", [] { return qxCreateDoubleScalar(1); }},
+        {"null", []() -> qxArray* { return nullptr; }},
+    };
+    for (const auto& c : cases) {
+        const matrix::unique_array value(c.make());
+        std::u16string text;
+        EXPECT_EQ(isScalarText(value.get()), outcomeOf(value.get(), true, text) == Outcome::Text)
+            << c.what;
+    }
+}
+
 TEST(TextConversion, ViewPointsIntoTheArray) {
     const matrix::unique_array chars(qxCreateString("xyz"));
     const std::u16string_view charView = toU16String(chars.get(), true);

@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace w3test::names;
+using namespace implcalls_test::names;
 
 void defineCount(const char* className, const char* method, std::function<qxArray*()> answer) {
     ClassDef(className)
@@ -43,8 +43,8 @@ TEST(CallLayerCounts, AuthoredGetNumInputsImplMustAnswerANonnegativeIntegerScala
         {"2^31", [] { return qxCreateDoubleScalar(2147483648.0); }, -1},
     };
     for (const Case& c : cases) {
-        defineCount("t.w3.Gni", "getNumInputsImpl", c.answer);
-        TestObject o("t.w3.Gni");
+        defineCount("t.calllayer.Gni", "getNumInputsImpl", c.answer);
+        TestObject o("t.calllayer.Gni");
         o.record().hasGetNumInputsImpl = true;
         if (c.expected >= 0) {
             EXPECT_EQ(soqcos::impl::callGetNumInputsImpl(o.impl(), o.obj()), c.expected) << c.what;
@@ -57,13 +57,14 @@ TEST(CallLayerCounts, AuthoredGetNumInputsImplMustAnswerANonnegativeIntegerScala
             EXPECT_EQ(msg.id(), "QUARN:system:mustReturnNonnegativeIntScalar") << c.what;
             EXPECT_EQ(msg.arguments, (Args{str("getNumInputsImpl"), str("2^31-1")})) << c.what;
         }
-        EXPECT_EQ(w3test::flagsOf(o.sys()), (w3test::Flags{0, 0, 0, 0, 0})) << c.what;
+        EXPECT_EQ(implcalls_test::flagsOf(o.sys()), (implcalls_test::Flags{0, 0, 0, 0, 0}))
+            << c.what;
     }
 }
 
 TEST(CallLayerCounts, DefaultGetNumInputsImplAnswersFromTheStepMethodWithoutARangeCheck) {
-    ClassDef("t.w3.GniDefault").inherits("quarn.System").define();
-    TestObject o("t.w3.GniDefault");
+    ClassDef("t.calllayer.GniDefault").inherits("quarn.System").define();
+    TestObject o("t.calllayer.GniDefault");
     o.record().hasGetNumInputsImpl = false;
     o.record().stepNumInputs = 3;
     EXPECT_EQ(soqcos::impl::callGetNumInputsImpl(o.impl(), o.obj()), 2);
@@ -92,7 +93,7 @@ TEST(CallLayerCounts, ReentryFromInsideACountMethodIsRefused) {
     for (const Case& outer : {cases[0], cases[1]}) {
         for (const Case& inner : {cases[0], cases[1]}) {
             auto reenter = inner.reenter;
-            ClassDef("t.w3.Reenter")
+            ClassDef("t.calllayer.Reenter")
                 .inherits("quarn.System")
                 .method(implMethod(outer.method).in("obj").out("n").body([reenter](Call& c) {
                     soqcos::Instance* handle = soqcos::getInstance(c.self());
@@ -100,7 +101,7 @@ TEST(CallLayerCounts, ReentryFromInsideACountMethodIsRefused) {
                     c.setOut(0, qxCreateDoubleScalar(1));
                 }))
                 .define();
-            TestObject o("t.w3.Reenter");
+            TestObject o("t.calllayer.Reenter");
             o.record().hasGetNumInputsImpl = true;
             o.record().hasGetNumOutputsImpl = true;
             try {
@@ -114,64 +115,64 @@ TEST(CallLayerCounts, ReentryFromInsideACountMethodIsRefused) {
                 EXPECT_EQ(e.getMessageID().id(), "QUARN:system:cannotCallNargInOutFromGNIIorGNOI");
                 EXPECT_EQ(e.getMessageID().arguments, inner.args)
                     << outer.method << " calling " << inner.method;
-                EXPECT_EQ(e.getClassName(), "t.w3.Reenter");
+                EXPECT_EQ(e.getClassName(), "t.calllayer.Reenter");
             }
-            EXPECT_EQ(w3test::flagsOf(o.sys()), (w3test::Flags{0, 0, 0, 0, 0}))
+            EXPECT_EQ(implcalls_test::flagsOf(o.sys()), (implcalls_test::Flags{0, 0, 0, 0, 0}))
                 << "the outer call's flags are restored";
         }
     }
 }
 
 TEST(CallLayerCounts, CountMethodsSeeTheQueryAndTunableReadFlags) {
-    ClassDef("t.w3.GnoFlags")
+    ClassDef("t.calllayer.GnoFlags")
         .inherits("quarn.System")
         .method(implMethod("getNumOutputsImpl").in("obj").out("n").body([](Call& c) {
-            w3test::callLog().push_back("flags " + [&] {
+            implcalls_test::callLog().push_back("flags " + [&] {
                 std::ostringstream os;
-                os << w3test::flagsOf(w3test::sysObjOf(c));
+                os << implcalls_test::flagsOf(implcalls_test::sysObjOf(c));
                 return os.str();
             }());
             c.setOut(0, qxCreateDoubleScalar(2));
         }))
         .define();
-    TestObject o("t.w3.GnoFlags");
+    TestObject o("t.calllayer.GnoFlags");
     o.record().hasGetNumOutputsImpl = true;
-    w3test::callLog().clear();
+    implcalls_test::callLog().clear();
     EXPECT_EQ(soqcos::impl::callGetNumOutputsImpl(o.impl(), o.obj()), 2);
     std::ostringstream expected;
-    expected << "flags " << w3test::Flags{1, 1, 1, 1, 0};
-    EXPECT_EQ(w3test::callLog(), std::vector<std::string>{expected.str()});
+    expected << "flags " << implcalls_test::Flags{1, 1, 1, 1, 0};
+    EXPECT_EQ(implcalls_test::callLog(), std::vector<std::string>{expected.str()});
     EXPECT_EQ(o.sys().numOutputs, 2) << "an asked count is cached";
 }
 
 TEST(CallLayerCounts, GetNumOutputsImplIsCalledWithTheObjectOnlyAndGetNumInputsImplIsChecked) {
-    ClassDef("t.w3.ExtraArg")
+    ClassDef("t.calllayer.ExtraArg")
         .inherits("quarn.System")
         .method(implMethod("getNumOutputsImpl").in("obj").in("x").out("n").body([](Call& c) {
-            w3test::callLog().push_back("nargin " + std::to_string(c.nargin()));
+            implcalls_test::callLog().push_back("nargin " + std::to_string(c.nargin()));
             c.setOut(0, qxCreateDoubleScalar(1));
         }))
         .method(implMethod("getNumInputsImpl").in("obj").in("x").out("n").body([](Call& c) {
             c.setOut(0, qxCreateDoubleScalar(1));
         }))
         .define();
-    TestObject o("t.w3.ExtraArg");
+    TestObject o("t.calllayer.ExtraArg");
     o.record().hasGetNumOutputsImpl = true;
     o.record().hasGetNumInputsImpl = true;
-    w3test::callLog().clear();
+    implcalls_test::callLog().clear();
     EXPECT_EQ(soqcos::impl::callGetNumOutputsImpl(o.impl(), o.obj()), 1);
-    EXPECT_EQ(w3test::callLog(), std::vector<std::string>{"nargin 1"});
+    EXPECT_EQ(implcalls_test::callLog(), std::vector<std::string>{"nargin 1"});
 
     const resource_core::BaseMsgID msg =
         raisedMessage([&] { soqcos::impl::callGetNumInputsImpl(o.impl(), o.obj()); });
     EXPECT_EQ(msg.id(), "QUARN:system:invalidImplMethodNumInArgs");
-    EXPECT_EQ(msg.arguments, (Args{str("getNumInputsImpl"), str("t.w3.ExtraArg"),
+    EXPECT_EQ(msg.arguments, (Args{str("getNumInputsImpl"), str("t.calllayer.ExtraArg"),
                                    str("getNumInputsImpl"), num(0)}));
 }
 
 TEST(CallLayerCounts, OutputCountShortcutWithoutStrictDefaultsIsNotCached) {
-    ClassDef("t.w3.Gno").inherits("quarn.System").define();
-    TestObject o("t.w3.Gno");
+    ClassDef("t.calllayer.Gno").inherits("quarn.System").define();
+    TestObject o("t.calllayer.Gno");
     o.record().hasGetNumOutputsImpl = false;
     o.record().stepNumOutputs = -2;
     EXPECT_EQ(soqcos::impl::callGetNumOutputsImpl(o.impl(), o.obj()), -2)
@@ -187,29 +188,30 @@ TEST(CallLayerCounts, OutputCountShortcutWithoutStrictDefaultsIsNotCached) {
 // ---- input-size mutability ----
 
 TEST(CallLayerSize, LegacyLockModeAsksIsInputSizeLockedImpl) {
-    ClassDef("t.w3.SizeStyle")
+    ClassDef("t.calllayer.SizeStyle")
         .inherits("quarn.System")
         .method(implMethod("isInputSizeMutableImpl").in("obj").in("i").out("f").body([](Call& c) {
-            w3test::callLog().push_back("mutable");
+            implcalls_test::callLog().push_back("mutable");
             c.setOut(0, qxCreateLogicalScalar(true));
         }))
         .method(implMethod("isInputSizeLockedImpl").in("obj").in("i").out("f").body([](Call& c) {
-            w3test::callLog().push_back("locked");
+            implcalls_test::callLog().push_back("locked");
             c.setOut(0, qxCreateDoubleScalar(0));
         }))
         .define();
-    TestObject o("t.w3.SizeStyle");
+    TestObject o("t.calllayer.SizeStyle");
     const matrix::unique_array index(qxCreateDoubleScalar(1));
     const qcos::COSValue in[] = {o.obj(), index.get()};
     for (std::uint8_t legacy : {std::uint8_t{0}, std::uint8_t{1}}) {
         o.sys().legacyLockMode = legacy;
-        w3test::callLog().clear();
+        implcalls_test::callLog().clear();
         qcos::COSValue out[1];
         int nOut = 1;
         soqcos::impl::callIsInputSizeMutableImpl(o.impl(), nOut, out, 2, in);
         const matrix::unique_array answer(out[0].array());
         EXPECT_TRUE(qxIsLogicalScalar(answer.get()));
-        EXPECT_EQ(w3test::callLog(), std::vector<std::string>{legacy ? "locked" : "mutable"});
+        EXPECT_EQ(implcalls_test::callLog(),
+                  std::vector<std::string>{legacy ? "locked" : "mutable"});
     }
 
     // Through lockInputSize the legacy answer "not locked" means the size may change.
@@ -220,13 +222,13 @@ TEST(CallLayerSize, LegacyLockModeAsksIsInputSizeLockedImpl) {
 }
 
 TEST(CallLayerSize, NonLogicalSizeAnswerRaisesInvalidLogicalReturn) {
-    ClassDef("t.w3.SizeBad")
+    ClassDef("t.calllayer.SizeBad")
         .inherits("quarn.System")
         .method(implMethod("isInputSizeMutableImpl").in("obj").in("i").out("f").body([](Call& c) {
             c.setOut(0, qxCreateDoubleMatrix(2, 2));
         }))
         .define();
-    TestObject o("t.w3.SizeBad");
+    TestObject o("t.calllayer.SizeBad");
     const matrix::unique_array index(qxCreateDoubleScalar(1));
     const qcos::COSValue in[] = {o.obj(), index.get()};
     qcos::COSValue out[1];
@@ -241,111 +243,112 @@ TEST(CallLayerSize, NonLogicalSizeAnswerRaisesInvalidLogicalReturn) {
 // ---- input change, setup, validation ----
 
 TEST(CallLayerChange, InputChangeMethodIsChosenByTheLockStyle) {
-    ClassDef("t.w3.Change")
+    ClassDef("t.calllayer.Change")
         .inherits("quarn.System")
         .method(implMethod("processInputSizeChangeImpl").in("obj").in("u").body([](Call& c) {
-            w3test::callLog().push_back("size " + std::to_string(c.nargin()));
+            implcalls_test::callLog().push_back("size " + std::to_string(c.nargin()));
         }))
         .method(implMethod("processInputSpecificationChangeImpl")
                     .in("obj")
                     .in("u")
                     .in("v")
                     .body([](Call& c) {
-                        w3test::callLog().push_back("format change " + std::to_string(c.nargin()));
+                        implcalls_test::callLog().push_back("format change " +
+                                                            std::to_string(c.nargin()));
                     }))
         .define();
-    TestObject o("t.w3.Change");
+    TestObject o("t.calllayer.Change");
     o.record().hasProcessInputSizeChangeImpl = true;
     o.record().hasProcessInputSpecificationChangeImpl = true;
     const matrix::unique_array u(qxCreateDoubleScalar(1));
     const qcos::COSValue in[] = {o.obj(), u.get(), u.get(), u.get()};
-    w3test::callLog().clear();
+    implcalls_test::callLog().clear();
     o.sys().legacyLockMode = 1;
     soqcos::impl::callProcessInputChangeImpl(o.impl(), 4, in);
     o.sys().legacyLockMode = 0;
     soqcos::impl::callProcessInputChangeImpl(o.impl(), 4, in);
-    EXPECT_EQ(w3test::callLog(), (std::vector<std::string>{"size 2", "format change 3"}))
+    EXPECT_EQ(implcalls_test::callLog(), (std::vector<std::string>{"size 2", "format change 3"}))
         << "the inputs are cut to what each method declares";
 }
 
 TEST(CallLayerSetup, SetupImplGetsNoParameterInputsAndItsOutputsAreDiscarded) {
-    ClassDef("t.w3.SetupParams")
+    ClassDef("t.calllayer.SetupParams")
         .inherits("quarn.System")
         .method(implMethod("setupImpl").in("obj").in("u").out("a").body([](Call& c) {
-            const sysobj::SysObj& s = w3test::sysObjOf(c);
-            w3test::callLog().push_back("nargin " + std::to_string(c.nargin()) + " impl " +
-                                        std::to_string(s.inImplCall) + " write " +
-                                        std::to_string(s.tunableWriteGuard));
+            const sysobj::SysObj& s = implcalls_test::sysObjOf(c);
+            implcalls_test::callLog().push_back("nargin " + std::to_string(c.nargin()) + " impl " +
+                                                std::to_string(s.inImplCall) + " write " +
+                                                std::to_string(s.tunableWriteGuard));
             c.setOut(0, qxCreateDoubleMatrix(3, 3)); // discarded; the leak check watches it
         }))
         .define();
-    TestObject o("t.w3.SetupParams");
+    TestObject o("t.calllayer.SetupParams");
     o.record().hasSetupImpl = true;
     o.sys().numParamInputs = 2;
     o.sys().inSystemBlock = 1;
     const matrix::unique_array u(qxCreateDoubleScalar(1));
     const qcos::COSValue in[] = {o.obj(), u.get(), u.get(), u.get()};
-    w3test::callLog().clear();
+    implcalls_test::callLog().clear();
     soqcos::impl::callSetupImpl(o.impl(), 4, in);
-    EXPECT_EQ(w3test::callLog(), std::vector<std::string>{"nargin 2 impl 1 write 1"});
+    EXPECT_EQ(implcalls_test::callLog(), std::vector<std::string>{"nargin 2 impl 1 write 1"});
     EXPECT_EQ(o.sys().tunableWriteGuard, 0);
     EXPECT_EQ(o.sys().inImplCall, 0);
 }
 
 TEST(CallLayerSetup, SetupImplAlwaysGetsTheObjectWhateverTheParameterInputs) {
-    ClassDef("t.w3.SetupManyParams")
+    ClassDef("t.calllayer.SetupManyParams")
         .inherits("quarn.System")
         .method(implMethod("setupImpl").in("obj").varargin().body([](Call& c) {
-            w3test::callLog().push_back("nargin " + std::to_string(c.nargin()) +
-                                        (c.self() != nullptr ? " object" : " no object"));
+            implcalls_test::callLog().push_back("nargin " + std::to_string(c.nargin()) +
+                                                (c.self() != nullptr ? " object" : " no object"));
         }))
         .define();
-    TestObject o("t.w3.SetupManyParams");
+    TestObject o("t.calllayer.SetupManyParams");
     o.record().hasSetupImpl = true;
     o.sys().numParamInputs = 3;
     const matrix::unique_array u(qxCreateDoubleScalar(1));
     const qcos::COSValue in[] = {o.obj(), u.get()};
-    w3test::callLog().clear();
+    implcalls_test::callLog().clear();
     soqcos::impl::callSetupImpl(o.impl(), 2, in);
-    EXPECT_EQ(w3test::callLog(), std::vector<std::string>{"nargin 1 object"})
+    EXPECT_EQ(implcalls_test::callLog(), std::vector<std::string>{"nargin 1 object"})
         << "more parameter inputs than arguments still pass the object";
 }
 
 TEST(CallLayerSetup, FailingSetupImplResetsThePropagationPhase) {
-    ClassDef("t.w3.SetupFails")
+    ClassDef("t.calllayer.SetupFails")
         .inherits("quarn.System")
         .method(implMethod("setupImpl").in("obj").out("a").body([](Call& c) {
             c.setOut(0, qxCreateDoubleScalar(1)); // made before the failure: destroyed
-            w3test::authorFails();
+            implcalls_test::authorFails();
         }))
         .define();
-    TestObject o("t.w3.SetupFails");
+    TestObject o("t.calllayer.SetupFails");
     o.record().hasSetupImpl = true;
     o.sys().setPropagationPhase(3);
     o.sys().inImplCall = 1;
     const qcos::COSValue in[] = {o.obj()};
     EXPECT_EQ(raisedMessage([&] { soqcos::impl::callSetupImpl(o.impl(), 1, in); }).id(),
-              "t:w3:authorFailed");
+              "t:implCalls:authorFailed");
     EXPECT_EQ(o.sys().getPropagationPhase(), 0);
     EXPECT_EQ(o.sys().inImplCall, 1) << "the outer value is put back";
 }
 
 TEST(CallLayerSetup, ValidateInputsImplRunsWithTheQueryFlag) {
-    ClassDef("t.w3.ValidateInputs")
+    ClassDef("t.calllayer.ValidateInputs")
         .inherits("quarn.System")
         .method(implMethod("validateInputsImpl").in("obj").in("u").body([](Call& c) {
-            const sysobj::SysObj& s = w3test::sysObjOf(c);
-            w3test::callLog().push_back("nargin " + std::to_string(c.nargin()) + " query " +
-                                        std::to_string(s.inQueryCall));
+            const sysobj::SysObj& s = implcalls_test::sysObjOf(c);
+            implcalls_test::callLog().push_back("nargin " + std::to_string(c.nargin()) + " query " +
+                                                std::to_string(s.inQueryCall));
         }))
         .define();
-    TestObject o("t.w3.ValidateInputs");
+    TestObject o("t.calllayer.ValidateInputs");
     o.record().hasValidateInputsImpl = true;
     const matrix::unique_array u(qxCreateDoubleScalar(1));
     const qcos::COSValue in[] = {o.obj(), u.get(), u.get()};
-    w3test::callLog().clear();
+    implcalls_test::callLog().clear();
     soqcos::impl::callValidateInputsImpl(o.impl(), 3, in);
-    EXPECT_EQ(w3test::callLog(), std::vector<std::string>{"nargin 2 query 1"});
+    EXPECT_EQ(implcalls_test::callLog(), std::vector<std::string>{"nargin 2 query 1"});
 }
 
 // ---- reset and release ----
@@ -363,28 +366,29 @@ TEST(CallLayerReset, ResetAndReleaseCheckTheirSignatureBeforeRunning) {
     };
     for (const Case& c : cases) {
         const std::string name = c.method;
-        ClassDef("t.w3.ResetRelease")
+        ClassDef("t.calllayer.ResetRelease")
             .inherits("quarn.System")
             .method(implMethod(c.method).in("obj").out("y").body(
-                [name](Call&) { w3test::callLog().push_back(name); }))
+                [name](Call&) { implcalls_test::callLog().push_back(name); }))
             .define();
-        TestObject bad("t.w3.ResetRelease");
-        w3test::callLog().clear();
+        TestObject bad("t.calllayer.ResetRelease");
+        implcalls_test::callLog().clear();
         const resource_core::BaseMsgID msg = raisedMessage([&] { c.call(bad.impl(), bad.obj()); });
         EXPECT_EQ(msg.id(), "QUARN:system:invalidImplMethodNumOutArgs") << name;
-        EXPECT_EQ(msg.arguments, (Args{str(name), str("t.w3.ResetRelease"), str(name), num(0)}));
-        EXPECT_TRUE(w3test::callLog().empty()) << name;
+        EXPECT_EQ(msg.arguments,
+                  (Args{str(name), str("t.calllayer.ResetRelease"), str(name), num(0)}));
+        EXPECT_TRUE(implcalls_test::callLog().empty()) << name;
 
-        ClassDef("t.w3.ResetRelease")
+        ClassDef("t.calllayer.ResetRelease")
             .inherits("quarn.System")
             .method(implMethod(c.method).in("obj").body([name](Call& call) {
-                w3test::callLog().push_back(name + " impl " +
-                                            std::to_string(w3test::sysObjOf(call).inImplCall));
+                implcalls_test::callLog().push_back(
+                    name + " impl " + std::to_string(implcalls_test::sysObjOf(call).inImplCall));
             }))
             .define();
-        TestObject good("t.w3.ResetRelease");
+        TestObject good("t.calllayer.ResetRelease");
         c.call(good.impl(), good.obj());
-        EXPECT_EQ(w3test::callLog(), std::vector<std::string>{name + " impl 1"});
+        EXPECT_EQ(implcalls_test::callLog(), std::vector<std::string>{name + " impl 1"});
         EXPECT_EQ(good.sys().inImplCall, 0);
     }
 }

@@ -151,9 +151,9 @@ int alternativeOf(const soqcos::catalog::UserText&) { return 2; }
 template <class Message, std::size_t... I>
 void checkFormatsWithDeclaredArguments(std::index_sequence<I...>) {
     using Kinds = typename Message::ArgumentKinds;
-    const std::tuple<std::tuple_element_t<I, Kinds>...> samples(
+    // Unused for a key without arguments.
+    [[maybe_unused]] const std::tuple<std::tuple_element_t<I, Kinds>...> samples(
         sampleArgument<std::tuple_element_t<I, Kinds>>(I)...);
-    (void)samples; // unused for a key without arguments
     const Message msg(std::get<I>(samples)...);
     const std::string id = msg.id();
     ASSERT_EQ(msg.arguments.size(), sizeof...(I)) << id;

@@ -57,26 +57,26 @@ protected:
 };
 
 TEST_F(DeleteSystemObjects, DeleteOfALockedObjectReleasesItOnce) {
-    matrix::unique_array object = w2test::construct(kInner);
+    matrix::unique_array object = systeminterface_test::construct(kInner);
     callMethod("step", object.get());
-    ASSERT_TRUE(w2test::sysObjOf(object.get()).isLocked());
+    ASSERT_TRUE(systeminterface_test::sysObjOf(object.get()).isLocked());
     callMethod("delete", object.get());
     EXPECT_EQ(innerReleases, 1);
-    EXPECT_FALSE(w2test::sysObjOf(object.get()).isLocked());
+    EXPECT_FALSE(systeminterface_test::sysObjOf(object.get()).isLocked());
     callMethod("delete", object.get());
     object.reset();
     EXPECT_EQ(innerReleases, 1) << "a deleted object is not released again";
 }
 
 TEST_F(DeleteSystemObjects, DeleteOfAnUnlockedObjectReleasesNothing) {
-    matrix::unique_array object = w2test::construct(kInner);
+    matrix::unique_array object = systeminterface_test::construct(kInner);
     callMethod("delete", object.get());
     object.reset();
     EXPECT_EQ(innerReleases, 0);
 }
 
 TEST_F(DeleteSystemObjects, ALockedObjectDroppedByItsLastReferenceIsReleased) {
-    matrix::unique_array object = w2test::construct(kInner);
+    matrix::unique_array object = systeminterface_test::construct(kInner);
     callMethod("step", object.get());
     object.reset();
     EXPECT_EQ(innerReleases, 1);
@@ -84,19 +84,19 @@ TEST_F(DeleteSystemObjects, ALockedObjectDroppedByItsLastReferenceIsReleased) {
 }
 
 TEST_F(DeleteSystemObjects, AnUnlockedObjectDroppedByItsLastReferenceIsNotReleased) {
-    matrix::unique_array object = w2test::construct(kInner);
+    matrix::unique_array object = systeminterface_test::construct(kInner);
     object.reset();
     EXPECT_EQ(innerReleases, 0);
 }
 
 TEST_F(DeleteSystemObjects, AnOuterObjectDroppedReleasesTheInnerObjectsItHolds) {
-    matrix::unique_array outer = w2test::construct(kOuter);
+    matrix::unique_array outer = systeminterface_test::construct(kOuter);
     {
-        matrix::unique_array inner = w2test::construct(kInner);
-        w2test::objectOf(outer.get())->setPropertyArray("Inner", inner.get());
+        matrix::unique_array inner = systeminterface_test::construct(kInner);
+        systeminterface_test::objectOf(outer.get())->setPropertyArray("Inner", inner.get());
     }
     callMethod("step", outer.get());
-    ASSERT_TRUE(w2test::sysObjOf(outer.get()).isLocked());
+    ASSERT_TRUE(systeminterface_test::sysObjOf(outer.get()).isLocked());
     outer.reset();
     EXPECT_EQ(outerReleases, 1);
     EXPECT_EQ(innerReleases, 1) << "the inner object went with the outer one, released";

@@ -25,7 +25,7 @@ using host::authoring::Prop;
 using testing_support::raisedMessage;
 using testing_support::str;
 
-constexpr const char* kClass = "t.ep.Faulty";
+constexpr const char* kClass = "t.errorpaths.Faulty";
 constexpr const char* kAuthorCatalog = "t:errorPaths";
 constexpr const char* kAuthorKey = "authorFault";
 
@@ -358,18 +358,18 @@ protected:
     void TearDown() override { arming() = Arming{}; }
 };
 
-void setProperty(const w5::Object& o, const char* name, qxArray* value) {
+void setProperty(const step_test::Object& o, const char* name, qxArray* value) {
     omGetArrayElement(o.array(), 0)->setPropertyArray(name, value);
 }
 
 // One output of a good step; true when it gives the input back.
-bool goodStep(const w5::Object& o, w5::Arrays& a) {
+bool goodStep(const step_test::Object& o, step_test::Arrays& a) {
     std::vector<qxArray*> out = o.call("step", 1, {a.scalar(7)});
     a.keep(out[0]);
     return out[0] != nullptr && qxGetScalar(out[0]) == 7.0;
 }
 
-void drive(const w5::Object& o, Drive d, w5::Arrays& a) {
+void drive(const step_test::Object& o, Drive d, step_test::Arrays& a) {
     switch (d) {
     case Drive::FirstStep:
     case Drive::LockedStep:
@@ -420,10 +420,10 @@ TEST_P(ErrorPaths, ErrorComesOutAndTheObjectIsAsBeforeAndUsable) {
     const bool inBlock = std::get<1>(GetParam());
     const std::string id = inBlock && row.blockId != nullptr ? row.blockId : row.id;
     arming().sizeMutable = row.sizeMutable;
-    w5::Object o(kClass);
+    step_test::Object o(kClass);
     o.sysObj().inSystemBlock = inBlock ? 1 : 0;
     {
-        w5::Arrays prep;
+        step_test::Arrays prep;
         if (startsLocked(row.drive)) {
             o.step({prep.scalar(1)});
             ASSERT_TRUE(o.sysObj().isLocked());
@@ -431,7 +431,7 @@ TEST_P(ErrorPaths, ErrorComesOutAndTheObjectIsAsBeforeAndUsable) {
     }
 
     if (row.drive == Drive::TunedStep) {
-        w5::Arrays prep;
+        step_test::Arrays prep;
         setProperty(o, "Gain", prep.scalar(5));
     }
     if (row.drive == Drive::PropertySet || row.drive == Drive::RetypedSet) {
@@ -442,7 +442,7 @@ TEST_P(ErrorPaths, ErrorComesOutAndTheObjectIsAsBeforeAndUsable) {
     const std::int64_t live = qxLiveArrayCount();
     resource_core::BaseMsgID msg;
     {
-        w5::Arrays a;
+        step_test::Arrays a;
         arming().method = row.method;
         arming().fault = row.fault;
         msg = raisedMessage([&] { drive(o, row.drive, a); });
@@ -457,7 +457,7 @@ TEST_P(ErrorPaths, ErrorComesOutAndTheObjectIsAsBeforeAndUsable) {
     }
     o.sysObj().propertySetOrigin = 0;
 
-    w5::Arrays a;
+    step_test::Arrays a;
     EXPECT_TRUE(goodStep(o, a)) << "a good step after the failure";
     EXPECT_TRUE(o.sysObj().isLocked());
     o.call("release", 0);

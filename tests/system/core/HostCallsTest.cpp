@@ -74,7 +74,7 @@ TEST(HostCalls, DimsMultipleTable) {
 }
 
 TEST(HostCallsHost, CallHostFunctionCopiesOutputsOnSuccess) {
-    host::registerFunction("test.core2.addOne",
+    host::registerFunction("t.hostcalls.addOne",
                            [](int nOut, qxArray** out, int nIn, qxArray* const* in) {
                                ASSERT_EQ(nIn, 2);
                                ASSERT_EQ(nOut, 2);
@@ -86,28 +86,28 @@ TEST(HostCallsHost, CallHostFunctionCopiesOutputsOnSuccess) {
     const qcos::COSValue in[] = {a.get(), b.get()};
     qcos::COSValue out[2];
     int nOut = 2;
-    callHostFunction(nOut, out, 2, in, "test.core2.addOne");
+    callHostFunction(nOut, out, 2, in, "t.hostcalls.addOne");
     const matrix::unique_array r0(out[0].array());
     const matrix::unique_array r1(out[1].array());
     EXPECT_EQ(qxGetScalar(r0.get()), 2);
     EXPECT_EQ(qxGetScalar(r1.get()), 11);
-    host::unregisterFunction("test.core2.addOne");
+    host::unregisterFunction("t.hostcalls.addOne");
 }
 
 TEST(HostCallsHost, CallHostFunctionWithoutOutputs) {
     int calls = 0;
-    host::registerFunction("test.core2.sink", [&calls](int nOut, qxArray**, int, qxArray* const*) {
+    host::registerFunction("t.hostcalls.sink", [&calls](int nOut, qxArray**, int, qxArray* const*) {
         EXPECT_EQ(nOut, 0);
         ++calls;
     });
     int nOut = 0;
-    callHostFunction(nOut, nullptr, 0, nullptr, "test.core2.sink");
+    callHostFunction(nOut, nullptr, 0, nullptr, "t.hostcalls.sink");
     EXPECT_EQ(calls, 1);
-    host::unregisterFunction("test.core2.sink");
+    host::unregisterFunction("t.hostcalls.sink");
 }
 
 TEST(HostCallsHost, CallHostFunctionFailureLeavesOutputsAndThrows) {
-    host::registerFunction("test.core2.fails", [](int, qxArray** out, int, qxArray* const*) {
+    host::registerFunction("t.hostcalls.fails", [](int, qxArray** out, int, qxArray* const*) {
         out[0] = qxCreateDoubleScalar(1); // produced, then the function fails
         sysObjHandleError(QUARN::system::outOfMemory(), true);
     });
@@ -116,16 +116,16 @@ TEST(HostCallsHost, CallHostFunctionFailureLeavesOutputsAndThrows) {
     qcos::COSValue out[1] = {sentinel};
     int nOut = 1;
     const resource_core::BaseMsgID msg =
-        raisedMessage([&] { callHostFunction(nOut, out, 0, nullptr, "test.core2.fails"); });
+        raisedMessage([&] { callHostFunction(nOut, out, 0, nullptr, "t.hostcalls.fails"); });
     EXPECT_EQ(msg.id(), "QUARN:system:outOfMemory");
     EXPECT_EQ(out[0].bits(), sentinel.bits()) << "outputs are copied only on success";
     EXPECT_EQ(qxLiveArrayCount(), before) << "nothing is leaked";
-    host::unregisterFunction("test.core2.fails");
+    host::unregisterFunction("t.hostcalls.fails");
 }
 
 TEST(HostCallsHost, CallHostFunctionOfUnknownNameThrows) {
     int nOut = 0;
-    EXPECT_THROW(callHostFunction(nOut, nullptr, 0, nullptr, "test.core2.noSuchFunction"),
+    EXPECT_THROW(callHostFunction(nOut, nullptr, 0, nullptr, "t.hostcalls.noSuchFunction"),
                  foundation::core::except::IException);
 }
 
@@ -153,10 +153,10 @@ TEST(HostCallsHost, PortCountsAskThePublicMethodsAndTruncate) {
         int expectedOutputs;
     };
     const Case cases[] = {
-        {"test.core2.CountsTwo", 2, 3, 2, 3},
-        {"test.core2.CountsFraction", 2.7, 1.9, 2, 1},
-        {"test.core2.CountsNegative", -1.5, -1, -1, -1},
-        {"test.core2.CountsNaN", std::numeric_limits<double>::quiet_NaN(), 1e12, 0,
+        {"t.hostcalls.CountsTwo", 2, 3, 2, 3},
+        {"t.hostcalls.CountsFraction", 2.7, 1.9, 2, 1},
+        {"t.hostcalls.CountsNegative", -1.5, -1, -1, -1},
+        {"t.hostcalls.CountsNaN", std::numeric_limits<double>::quiet_NaN(), 1e12, 0,
          std::numeric_limits<int>::max()},
     };
     for (const Case& c : cases) {
@@ -176,13 +176,16 @@ TEST(HostCallsHost, PortCountsAskThePublicMethodsAndTruncate) {
 
 TEST(HostCallsHost, TypeOfADimensionConstraint) {
     using namespace host::authoring;
-    ClassDef("test.core2.ConstraintKind").enumMember("Fixed", 0).enumMember("Multiple", 3).define();
-    ClassDef("test.core2.Constraint")
+    ClassDef("t.hostcalls.ConstraintKind")
+        .enumMember("Fixed", 0)
+        .enumMember("Multiple", 3)
+        .define();
+    ClassDef("t.hostcalls.Constraint")
         .inherits("handle")
         .property(Prop("Type").defaultValue(
-            omGetEnumerationMember("test.core2.ConstraintKind", "Multiple")))
+            omGetEnumerationMember("t.hostcalls.ConstraintKind", "Multiple")))
         .define();
-    matrix::unique_array constraint(host::construct("test.core2.Constraint"));
+    matrix::unique_array constraint(host::construct("t.hostcalls.Constraint"));
     ASSERT_NE(constraint, nullptr);
     const std::int64_t before = qxLiveArrayCount();
     EXPECT_EQ(static_cast<std::int32_t>(getSysObjTypeEnumFromDimsConstraint(constraint)), 3);

@@ -20,7 +20,7 @@
 
 namespace {
 
-using namespace w3test::names;
+using namespace implcalls_test::names;
 using soqcos::MethodSlot;
 
 // ---- signature checks ----
@@ -34,23 +34,24 @@ TEST(ImplCallsSignature, ValidatePropertiesImplWithWrongCountsNamesMethodClassAn
         Args args;
     };
     const Case cases[] = {
-        {"t.w3.ValIn",
+        {"t.implcalls.ValIn",
          1,
          0,
          "invalidImplMethodNumInArgs",
-         {str("validatePropertiesImpl"), str("t.w3.ValIn"), str("validatePropertiesImpl"), num(0)}},
-        {"t.w3.ValOut",
+         {str("validatePropertiesImpl"), str("t.implcalls.ValIn"), str("validatePropertiesImpl"),
+          num(0)}},
+        {"t.implcalls.ValOut",
          0,
          1,
          "invalidImplMethodNumOutArgs",
-         {str("validatePropertiesImpl"), str("t.w3.ValOut"), str("validatePropertiesImpl"),
+         {str("validatePropertiesImpl"), str("t.implcalls.ValOut"), str("validatePropertiesImpl"),
           num(0)}},
-        {"t.w3.ValBoth",
+        {"t.implcalls.ValBoth",
          2,
          1,
          "invalidImplMethodNumArgs",
-         {str("validatePropertiesImpl"), str("t.w3.ValBoth"), str("validatePropertiesImpl"), num(0),
-          num(0)}},
+         {str("validatePropertiesImpl"), str("t.implcalls.ValBoth"), str("validatePropertiesImpl"),
+          num(0), num(0)}},
     };
     for (const Case& c : cases) {
         Method m = implMethod("validatePropertiesImpl").in("obj");
@@ -60,57 +61,59 @@ TEST(ImplCallsSignature, ValidatePropertiesImplWithWrongCountsNamesMethodClassAn
         for (int i = 0; i < c.outputs; ++i) {
             m.out("y" + std::to_string(i));
         }
-        w3test::callLog().clear();
-        m.body([](Call&) { w3test::callLog().push_back("ran"); });
+        implcalls_test::callLog().clear();
+        m.body([](Call&) { implcalls_test::callLog().push_back("ran"); });
         ClassDef(c.className).inherits("quarn.System").method(m).define();
         TestObject o(c.className);
         const resource_core::BaseMsgID msg =
             raisedMessage([&] { soqcos::impl::callValidatePropertiesImpl(o.impl(), o.obj()); });
         EXPECT_EQ(msg.id(), std::string("QUARN:system:") + c.key) << c.className;
         EXPECT_EQ(msg.arguments, c.args) << c.className;
-        EXPECT_TRUE(w3test::callLog().empty()) << "the method does not run: " << c.className;
+        EXPECT_TRUE(implcalls_test::callLog().empty())
+            << "the method does not run: " << c.className;
         EXPECT_EQ(o.sys().inQueryCall, 0) << c.className;
         EXPECT_EQ(o.sys().inImplCall, 0) << c.className;
     }
 }
 
 TEST(ImplCallsSignature, ErrorsCarryTheClassName) {
-    ClassDef("t.w3.ValNamed")
+    ClassDef("t.implcalls.ValNamed")
         .inherits("quarn.System")
         .method(implMethod("validatePropertiesImpl").in("obj").in("x").body([](Call&) {}))
         .define();
-    TestObject o("t.w3.ValNamed");
+    TestObject o("t.implcalls.ValNamed");
     try {
         soqcos::impl::callValidatePropertiesImpl(o.impl(), o.obj());
         ADD_FAILURE() << "expected a signature error";
     } catch (const foundation::core::except::IMsgIDException& e) {
-        EXPECT_EQ(e.getClassName(), "t.w3.ValNamed");
+        EXPECT_EQ(e.getClassName(), "t.implcalls.ValNamed");
     }
 }
 
 TEST(ImplCallsSignature, NumOutputsCheckLooksAtOutputsOnly) {
-    ClassDef("t.w3.InfoOut")
+    ClassDef("t.implcalls.InfoOut")
         .inherits("quarn.System")
         .method(implMethod("infoImpl").in("obj").in("a").in("b").out("s").body([](Call&) {}))
         .define();
-    TestObject o("t.w3.InfoOut");
+    TestObject o("t.implcalls.InfoOut");
     EXPECT_NO_THROW(
         soqcos::impl::checkImplMethodNumOutputs(o.impl(), "infoImpl", MethodSlot::infoImpl, 1));
     const resource_core::BaseMsgID msg = raisedMessage([&] {
         soqcos::impl::checkImplMethodNumOutputs(o.impl(), "infoImpl", MethodSlot::infoImpl, 2);
     });
     EXPECT_EQ(msg.id(), "QUARN:system:invalidImplMethodNumOutArgs");
-    EXPECT_EQ(msg.arguments, (Args{str("infoImpl"), str("t.w3.InfoOut"), str("infoImpl"), num(2)}));
+    EXPECT_EQ(msg.arguments,
+              (Args{str("infoImpl"), str("t.implcalls.InfoOut"), str("infoImpl"), num(2)}));
 }
 
 TEST(ImplCallsSignature, FitCutsInputsTakesDeclaredOutputsAndRefusesTooFewOutputs) {
-    ClassDef("t.w3.Fit")
+    ClassDef("t.implcalls.Fit")
         .inherits("quarn.System")
         .method(
             implMethod("validateInputsImpl").in("obj").in("u").out("a").out("b").body([](Call&) {}))
         .method(implMethod("setupImpl").in("obj").varargin().varargout().body([](Call&) {}))
         .define();
-    TestObject o("t.w3.Fit");
+    TestObject o("t.implcalls.Fit");
     int nIn = 4;
     int nOut = 1;
     soqcos::impl::fitImplCallToSignature(o.impl(), MethodSlot::validateInputsImpl,
@@ -138,7 +141,7 @@ TEST(ImplCallsSignature, FitCutsInputsTakesDeclaredOutputsAndRefusesTooFewOutput
                                              "validateInputsImpl", true, &nIn, &nOut);
     });
     EXPECT_EQ(msg.id(), "QUARN:system:invalidImplMethodNumOutArgs");
-    EXPECT_EQ(msg.arguments, (Args{str("validateInputsImpl"), str("t.w3.Fit"),
+    EXPECT_EQ(msg.arguments, (Args{str("validateInputsImpl"), str("t.implcalls.Fit"),
                                    str("validateInputsImpl"), num(3)}));
 
     nIn = 5;
@@ -150,36 +153,36 @@ TEST(ImplCallsSignature, FitCutsInputsTakesDeclaredOutputsAndRefusesTooFewOutput
 }
 
 TEST(ImplCallsSignature, StepImplDeclaredTooShortIsReportedAtSetup) {
-    ClassDef("t.w3.ShortStep")
+    ClassDef("t.implcalls.ShortStep")
         .inherits("quarn.System")
         .method(implMethod("stepImpl").in("obj").in("u").out("y1").out("y2").body([](Call&) {}))
         .method(implMethod("setupImpl").in("obj").varargin().body([](Call&) {
-            w3test::callLog().push_back("setupImpl");
+            implcalls_test::callLog().push_back("setupImpl");
         }))
         .define();
-    TestObject o("t.w3.ShortStep");
+    TestObject o("t.implcalls.ShortStep");
     o.record().hasStepImpl = true;
     const matrix::unique_array u(qxCreateDoubleScalar(1));
     const qcos::COSValue args[] = {o.obj(), u.get(), u.get()};
 
-    w3test::callLog().clear();
+    implcalls_test::callLog().clear();
     o.sys().numOutputs = 3;
     resource_core::BaseMsgID msg =
         raisedMessage([&] { soqcos::impl::callSetupImpl(o.impl(), 2, args); });
     EXPECT_EQ(msg.id(), "QUARN:system:invalidImplMethodNumOutArgs");
     EXPECT_EQ(msg.arguments,
-              (Args{str("stepImpl"), str("t.w3.ShortStep"), str("stepImpl"), num(3)}));
+              (Args{str("stepImpl"), str("t.implcalls.ShortStep"), str("stepImpl"), num(3)}));
 
     o.sys().numOutputs = 2;
     msg = raisedMessage([&] { soqcos::impl::callSetupImpl(o.impl(), 3, args); });
     EXPECT_EQ(msg.id(), "QUARN:system:invalidImplMethodNumInArgs");
     EXPECT_EQ(msg.arguments,
-              (Args{str("stepImpl"), str("t.w3.ShortStep"), str("stepImpl"), num(2)}));
-    EXPECT_TRUE(w3test::callLog().empty()) << "setupImpl does not run";
+              (Args{str("stepImpl"), str("t.implcalls.ShortStep"), str("stepImpl"), num(2)}));
+    EXPECT_TRUE(implcalls_test::callLog().empty()) << "setupImpl does not run";
 
     o.sys().numOutputs = sysobj::SysObj::kNotFixed;
     EXPECT_NO_THROW(soqcos::impl::callSetupImpl(o.impl(), 2, args));
-    EXPECT_EQ(w3test::callLog(), std::vector<std::string>{"setupImpl"});
+    EXPECT_EQ(implcalls_test::callLog(), std::vector<std::string>{"setupImpl"});
 
     o.record().hasStepImpl = false;
     o.sys().numOutputs = 5;
@@ -195,9 +198,9 @@ TEST(ImplCallsLogical, NonLogicalAnswerRaisesInvalidLogicalReturnWithTheMethodNa
         std::function<qxArray*()> answer;
     };
     const Case cases[] = {
-        {"t.w3.DtPair", [] { return qxCreateDoubleMatrix(1, 2); }},
-        {"t.w3.DtText", [] { return qxCreateString("yes"); }},
-        {"t.w3.DtNone", [] { return static_cast<qxArray*>(nullptr); }},
+        {"t.implcalls.DtPair", [] { return qxCreateDoubleMatrix(1, 2); }},
+        {"t.implcalls.DtText", [] { return qxCreateString("yes"); }},
+        {"t.implcalls.DtNone", [] { return static_cast<qxArray*>(nullptr); }},
     };
     for (const Case& c : cases) {
         std::function<qxArray*()> answer = c.answer;
@@ -233,7 +236,7 @@ TEST(ImplCallsLogical, NonLogicalAnswerRaisesInvalidLogicalReturnWithTheMethodNa
 }
 
 TEST(ImplCallsLogical, NumericAnswerBecomesALogicalScalarOwnedByTheCaller) {
-    ClassDef("t.w3.DtTwo")
+    ClassDef("t.implcalls.DtTwo")
         .inherits("quarn.System")
         .method(implMethod("isInputDataTypeMutableImpl")
                     .in("obj")
@@ -241,7 +244,7 @@ TEST(ImplCallsLogical, NumericAnswerBecomesALogicalScalarOwnedByTheCaller) {
                     .out("flag")
                     .body([](Call& c) { c.setOut(0, qxCreateDoubleScalar(2)); }))
         .define();
-    TestObject o("t.w3.DtTwo");
+    TestObject o("t.implcalls.DtTwo");
     const matrix::unique_array index(qxCreateDoubleScalar(1));
     const qcos::COSValue in[] = {o.obj(), index.get()};
     qcos::COSValue out[1];
@@ -253,14 +256,14 @@ TEST(ImplCallsLogical, NumericAnswerBecomesALogicalScalarOwnedByTheCaller) {
 }
 
 TEST(ImplCallsLogical, LegacyLockModeAsksTheLockedComplexityMethod) {
-    ClassDef("t.w3.Complexity")
+    ClassDef("t.implcalls.Complexity")
         .inherits("quarn.System")
         .method(implMethod("isInputComplexityMutableImpl")
                     .in("obj")
                     .in("i")
                     .out("flag")
                     .body([](Call& c) {
-                        w3test::callLog().push_back("mutable");
+                        implcalls_test::callLog().push_back("mutable");
                         c.setOut(0, qxCreateLogicalScalar(true));
                     }))
         .method(implMethod("isInputComplexityLockedImpl")
@@ -268,34 +271,36 @@ TEST(ImplCallsLogical, LegacyLockModeAsksTheLockedComplexityMethod) {
                     .in("i")
                     .out("flag")
                     .body([](Call& c) {
-                        w3test::callLog().push_back("locked");
+                        implcalls_test::callLog().push_back("locked");
                         c.setOut(0, qxCreateLogicalScalar(true));
                     }))
         .define();
-    TestObject o("t.w3.Complexity");
+    TestObject o("t.implcalls.Complexity");
     const matrix::unique_array index(qxCreateDoubleScalar(1));
     const qcos::COSValue in[] = {o.obj(), index.get()};
     for (std::uint8_t legacy : {std::uint8_t{0}, std::uint8_t{1}}) {
         o.sys().legacyLockMode = legacy;
         qcos::COSValue out[1];
         int nOut = 1;
-        w3test::callLog().clear();
+        implcalls_test::callLog().clear();
         soqcos::impl::callIsInputComplexityMutableImpl(o.impl(), nOut, out, 2, in);
         qxDestroyArray(out[0].array());
-        EXPECT_EQ(w3test::callLog(), std::vector<std::string>{legacy != 0 ? "locked" : "mutable"});
+        EXPECT_EQ(implcalls_test::callLog(),
+                  std::vector<std::string>{legacy != 0 ? "locked" : "mutable"});
     }
 }
 
 TEST(ImplCallsLogical, SetupQueriesStoreTheirAnswerWithOnlyTheQueryFlagRaised) {
-    ClassDef("t.w3.SetupQueries")
+    ClassDef("t.implcalls.SetupQueries")
         .inherits("quarn.System")
         .method(implMethod("isDiscreteStateSpecificationMutableImpl")
                     .in("obj")
                     .out("flag")
                     .body([](Call& c) {
-                        const sysobj::SysObj& s = w3test::sysObjOf(c);
-                        w3test::callLog().push_back("query " + std::to_string(s.inQueryCall) +
-                                                    " impl " + std::to_string(s.inImplCall));
+                        const sysobj::SysObj& s = implcalls_test::sysObjOf(c);
+                        implcalls_test::callLog().push_back(
+                            "query " + std::to_string(s.inQueryCall) + " impl " +
+                            std::to_string(s.inImplCall));
                         c.setOut(0, qxCreateDoubleScalar(1));
                     }))
         .method(implMethod("isTunablePropertyDataTypeMutableImpl")
@@ -303,11 +308,11 @@ TEST(ImplCallsLogical, SetupQueriesStoreTheirAnswerWithOnlyTheQueryFlagRaised) {
                     .out("flag")
                     .body([](Call& c) { c.setOut(0, qxCreateString("no")); }))
         .define();
-    TestObject o("t.w3.SetupQueries");
-    w3test::callLog().clear();
+    TestObject o("t.implcalls.SetupQueries");
+    implcalls_test::callLog().clear();
     soqcos::impl::callIsDiscreteStateSpecificationMutableImpl(o.impl(), o.obj());
     EXPECT_TRUE(o.sys().isDiscreteStateSpecificationMutable());
-    EXPECT_EQ(w3test::callLog(), std::vector<std::string>{"query 1 impl 0"});
+    EXPECT_EQ(implcalls_test::callLog(), std::vector<std::string>{"query 1 impl 0"});
     EXPECT_EQ(o.sys().inQueryCall, 0);
 
     const resource_core::BaseMsgID msg = raisedMessage(
@@ -320,58 +325,62 @@ TEST(ImplCallsLogical, SetupQueriesStoreTheirAnswerWithOnlyTheQueryFlagRaised) {
 // ---- flags ----
 
 TEST(ImplCallsFlags, ValidatePropertiesImplSeesTheQueryAndImplFlags) {
-    ClassDef("t.w3.ValSees")
+    ClassDef("t.implcalls.ValSees")
         .inherits("quarn.System")
         .method(implMethod("validatePropertiesImpl").in("obj").body([](Call& c) {
-            const sysobj::SysObj& s = w3test::sysObjOf(c);
-            w3test::callLog().push_back("query " + std::to_string(s.inQueryCall) + " impl " +
-                                        std::to_string(s.inImplCall));
+            const sysobj::SysObj& s = implcalls_test::sysObjOf(c);
+            implcalls_test::callLog().push_back("query " + std::to_string(s.inQueryCall) +
+                                                " impl " + std::to_string(s.inImplCall));
         }))
         .define();
-    TestObject o("t.w3.ValSees");
-    w3test::callLog().clear();
+    TestObject o("t.implcalls.ValSees");
+    implcalls_test::callLog().clear();
     soqcos::impl::callValidatePropertiesImpl(o.impl(), o.obj());
-    EXPECT_EQ(w3test::callLog(), std::vector<std::string>{"query 1 impl 1"});
-    EXPECT_EQ(w3test::flagsOf(o.sys()), (w3test::Flags{0, 0, 0, 0, 0}));
+    EXPECT_EQ(implcalls_test::callLog(), std::vector<std::string>{"query 1 impl 1"});
+    EXPECT_EQ(implcalls_test::flagsOf(o.sys()), (implcalls_test::Flags{0, 0, 0, 0, 0}));
 }
 
 // Every caller restores the flags it raised when the author's method throws; an outer value
 // (here 1 in each flag but the tunable-write guard) is put back, not cleared.
 TEST(ImplCallsFlags, FlagsAreRestoredWhenTheAuthorMethodThrows) {
-    ClassDef("t.w3.Thrower")
+    ClassDef("t.implcalls.Thrower")
         .inherits("quarn.System")
         .method(implMethod("validatePropertiesImpl").in("obj").body([](Call&) {
-            w3test::authorFails();
+            implcalls_test::authorFails();
         }))
         .method(implMethod("processTunedPropertiesImpl").in("obj").body([](Call&) {
-            w3test::authorFails();
+            implcalls_test::authorFails();
         }))
         .method(
             implMethod("isInputComplexityMutableImpl").in("obj").in("i").out("f").body([](Call&) {
-                w3test::authorFails();
+                implcalls_test::authorFails();
             }))
         .method(implMethod("isInputDataTypeMutableImpl").in("obj").in("i").out("f").body([](Call&) {
-            w3test::authorFails();
+            implcalls_test::authorFails();
         }))
         .method(implMethod("isInputSizeMutableImpl").in("obj").in("i").out("f").body([](Call&) {
-            w3test::authorFails();
+            implcalls_test::authorFails();
         }))
         .method(implMethod("getNumInputsImpl").in("obj").out("n").body([](Call&) {
-            w3test::authorFails();
+            implcalls_test::authorFails();
         }))
         .method(implMethod("getNumOutputsImpl").in("obj").out("n").body([](Call&) {
-            w3test::authorFails();
+            implcalls_test::authorFails();
         }))
-        .method(implMethod("setupImpl").in("obj").body([](Call&) { w3test::authorFails(); }))
-        .method(implMethod("resetImpl").in("obj").body([](Call&) { w3test::authorFails(); }))
-        .method(implMethod("releaseImpl").in("obj").body([](Call&) { w3test::authorFails(); }))
         .method(
-            implMethod("validateInputsImpl").in("obj").body([](Call&) { w3test::authorFails(); }))
+            implMethod("setupImpl").in("obj").body([](Call&) { implcalls_test::authorFails(); }))
+        .method(
+            implMethod("resetImpl").in("obj").body([](Call&) { implcalls_test::authorFails(); }))
+        .method(
+            implMethod("releaseImpl").in("obj").body([](Call&) { implcalls_test::authorFails(); }))
+        .method(implMethod("validateInputsImpl").in("obj").body([](Call&) {
+            implcalls_test::authorFails();
+        }))
         .method(implMethod("processInputSpecificationChangeImpl").in("obj").body([](Call&) {
-            w3test::authorFails();
+            implcalls_test::authorFails();
         }))
         .define();
-    TestObject o("t.w3.Thrower");
+    TestObject o("t.implcalls.Thrower");
     o.record().hasGetNumInputsImpl = true;
     o.record().hasGetNumOutputsImpl = true;
     o.record().hasSetupImpl = true;
@@ -436,10 +445,12 @@ TEST(ImplCallsFlags, FlagsAreRestoredWhenTheAuthorMethodThrows) {
             s.inPortCountCall = 0; // set, it would stop the port-count callers at once
             s.tunableWriteGuard = 0;
             s.tunablesChanged = 1;
-            const w3test::Flags before = w3test::flagsOf(s);
+            const implcalls_test::Flags before = implcalls_test::flagsOf(s);
             const resource_core::BaseMsgID msg = raisedMessage([&] { c.call(o.impl()); });
-            EXPECT_EQ(msg.id(), "t:w3:authorFailed") << c.caller << " in block " << int(inBlock);
-            EXPECT_EQ(w3test::flagsOf(s), before) << c.caller << " in block " << int(inBlock);
+            EXPECT_EQ(msg.id(), "t:implCalls:authorFailed")
+                << c.caller << " in block " << int(inBlock);
+            EXPECT_EQ(implcalls_test::flagsOf(s), before)
+                << c.caller << " in block " << int(inBlock);
         }
     }
 }
@@ -448,72 +459,72 @@ TEST(ImplCallsFlags, FlagsAreRestoredWhenTheAuthorMethodThrows) {
 
 TEST(ImplCallsTunables, ProcessTunedPropertiesClearsTheChangeOnlyOnSuccess) {
     static bool fail = false;
-    ClassDef("t.w3.Tuned")
+    ClassDef("t.implcalls.Tuned")
         .inherits("quarn.System")
         .method(implMethod("processTunedPropertiesImpl").in("obj").body([](Call& c) {
-            const sysobj::SysObj& s = w3test::sysObjOf(c);
-            w3test::callLog().push_back("write " + std::to_string(s.tunableWriteGuard) + " impl " +
-                                        std::to_string(s.inImplCall));
+            const sysobj::SysObj& s = implcalls_test::sysObjOf(c);
+            implcalls_test::callLog().push_back("write " + std::to_string(s.tunableWriteGuard) +
+                                                " impl " + std::to_string(s.inImplCall));
             if (fail) {
-                w3test::authorFails();
+                implcalls_test::authorFails();
             }
         }))
         .define();
-    TestObject o("t.w3.Tuned");
+    TestObject o("t.implcalls.Tuned");
     o.sys().setPublicTunableNames({"Gain"});
     o.sys().setTunableParamHasChanged("Gain");
 
     fail = true;
-    w3test::callLog().clear();
+    implcalls_test::callLog().clear();
     EXPECT_EQ(raisedMessage([&] {
                   soqcos::impl::callProcessTunedPropertiesImpl(o.impl(), o.obj());
               }).id(),
-              "t:w3:authorFailed");
+              "t:implCalls:authorFailed");
     EXPECT_EQ(o.sys().tunablesChanged, 1) << "a failure leaves the change for the next step";
     EXPECT_TRUE(o.sys().getTunableParamHasChanged("Gain"));
 
     fail = false;
     o.sys().inSystemBlock = 1;
-    w3test::callLog().clear();
+    implcalls_test::callLog().clear();
     soqcos::Instance* handle = soqcos::getInstance(omGetLiveArrayElement(o.array(), 0));
     soqcos::callProcessTunedPropertiesImpl(handle, o.obj()); // the exported form
-    EXPECT_EQ(w3test::callLog(), std::vector<std::string>{"write 1 impl 1"});
+    EXPECT_EQ(implcalls_test::callLog(), std::vector<std::string>{"write 1 impl 1"});
     EXPECT_EQ(o.sys().tunablesChanged, 0);
     EXPECT_FALSE(o.sys().getTunableParamHasChanged("Gain"));
     EXPECT_EQ(o.sys().tunableWriteGuard, 0);
 
     o.sys().inSystemBlock = 0;
-    w3test::callLog().clear();
+    implcalls_test::callLog().clear();
     soqcos::impl::callProcessTunedPropertiesImpl(o.impl(), o.obj());
-    EXPECT_EQ(w3test::callLog(), std::vector<std::string>{"write 0 impl 1"})
+    EXPECT_EQ(implcalls_test::callLog(), std::vector<std::string>{"write 0 impl 1"})
         << "outside the block the tunable-write guard stays down";
 }
 
 TEST(ImplCallsTunables, ProcessIfChangedRunsBothMethodsOnlyAfterAChange) {
-    ClassDef("t.w3.IfChanged")
+    ClassDef("t.implcalls.IfChanged")
         .inherits("quarn.System")
         .method(implMethod("validatePropertiesImpl").in("obj").body([](Call&) {
-            w3test::callLog().push_back("validate");
+            implcalls_test::callLog().push_back("validate");
         }))
         .method(implMethod("processTunedPropertiesImpl").in("obj").body([](Call&) {
-            w3test::callLog().push_back("process");
+            implcalls_test::callLog().push_back("process");
         }))
         .define();
-    TestObject o("t.w3.IfChanged");
-    w3test::callLog().clear();
+    TestObject o("t.implcalls.IfChanged");
+    implcalls_test::callLog().clear();
     soqcos::impl::processTunedPropertiesIfChanged(o.impl(), o.obj());
-    EXPECT_TRUE(w3test::callLog().empty());
+    EXPECT_TRUE(implcalls_test::callLog().empty());
 
     o.sys().tunablesChanged = 1;
     soqcos::impl::processTunedPropertiesIfChanged(o.impl(), o.obj());
-    EXPECT_EQ(w3test::callLog(), (std::vector<std::string>{"validate", "process"}));
+    EXPECT_EQ(implcalls_test::callLog(), (std::vector<std::string>{"validate", "process"}));
     EXPECT_EQ(o.sys().tunablesChanged, 0);
     EXPECT_EQ(o.sys().inImplCall, 0);
 }
 
 TEST(ImplCallsTunables, ReleaseFromInsideProcessTunedPropertiesImplIsRefused) {
     static std::string refused;
-    ClassDef("t.w3.TunedRelease")
+    ClassDef("t.implcalls.TunedRelease")
         .inherits("quarn.System")
         .method(implMethod("processTunedPropertiesImpl").in("obj").body([](Call& c) {
             qxArray* in[1] = {const_cast<qxArray*>(c.in(0))};
@@ -521,7 +532,7 @@ TEST(ImplCallsTunables, ReleaseFromInsideProcessTunedPropertiesImplIsRefused) {
                 testing_support::raisedID([&] { host::callMethod("release", 0, nullptr, 1, in); });
         }))
         .define();
-    TestObject o("t.w3.TunedRelease");
+    TestObject o("t.implcalls.TunedRelease");
     o.sys().setLocked(true);
     o.sys().tunablesChanged = 1;
     refused.clear();
@@ -535,24 +546,25 @@ TEST(ImplCallsTunables, ReleaseFromInsideProcessTunedPropertiesImplIsRefused) {
 // ---- public methods by name ----
 
 TEST(ImplCallsPublic, SetupAndResetRunInOrderAndStatesAreRestored) {
-    ClassDef("t.w3.SetupReset")
+    ClassDef("t.implcalls.SetupReset")
         .inherits("quarn.System")
-        .method(Method("setup").in("obj").varargin().body(
-            [](Call& c) { w3test::callLog().push_back("setup " + std::to_string(c.nargin())); }))
+        .method(Method("setup").in("obj").varargin().body([](Call& c) {
+            implcalls_test::callLog().push_back("setup " + std::to_string(c.nargin()));
+        }))
         .method(implMethod("resetImpl").in("obj").body([](Call&) {
-            w3test::callLog().push_back("resetImpl");
+            implcalls_test::callLog().push_back("resetImpl");
         }))
         .define();
-    TestObject o("t.w3.SetupReset");
+    TestObject o("t.implcalls.SetupReset");
     o.sys().discreteStates().setStateNames({"x"});
     const matrix::unique_array kept(qxCreateDoubleScalar(7));
     o.sys().keepStateForRestore(0, kept.get());
     const matrix::unique_array u(qxCreateDoubleScalar(1));
     const qcos::COSValue args[] = {o.obj(), u.get(), u.get()};
-    w3test::callLog().clear();
+    implcalls_test::callLog().clear();
     soqcos::impl::callSetupAndReset(o.impl(), 3, args);
-    ASSERT_FALSE(w3test::callLog().empty());
-    EXPECT_EQ(w3test::callLog().front(), "setup 3") << "setup gets every argument";
+    ASSERT_FALSE(implcalls_test::callLog().empty());
+    EXPECT_EQ(implcalls_test::callLog().front(), "setup 3") << "setup gets every argument";
     EXPECT_FALSE(o.sys().hasStatesToRestore());
     const matrix::unique_array x(o.sys().discreteStates().getState(0));
     ASSERT_NE(x, nullptr);
@@ -562,10 +574,10 @@ TEST(ImplCallsPublic, SetupAndResetRunInOrderAndStatesAreRestored) {
 // ---- protected clients ----
 
 TEST(ImplCallsClients, FrameworkAndAuthorContextsAreNotExternal) {
-    ClassDef("t.w3.Author").inherits("quarn.System").define();
-    ClassDef("t.w3.Stranger").inherits("handle").define();
-    const qcos::COSClass* author = qcos::COSClass::getClassInterface("t.w3.Author");
-    const qcos::COSClass* stranger = qcos::COSClass::getClassInterface("t.w3.Stranger");
+    ClassDef("t.implcalls.Author").inherits("quarn.System").define();
+    ClassDef("t.implcalls.Stranger").inherits("handle").define();
+    const qcos::COSClass* author = qcos::COSClass::getClassInterface("t.implcalls.Author");
+    const qcos::COSClass* stranger = qcos::COSClass::getClassInterface("t.implcalls.Stranger");
     const qcos::COSClass* systemImpl = qcos::COSClass::getClassInterface("quarn.system.SystemImpl");
     ASSERT_NE(author, nullptr);
     ASSERT_NE(stranger, nullptr);

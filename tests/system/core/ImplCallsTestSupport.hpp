@@ -21,7 +21,7 @@
 #include "core/Instance.hpp"
 #include "core/MetaRecords.hpp"
 
-namespace w3test {
+namespace implcalls_test {
 
 // An object of a test class with its Instance, SysObj and class record.
 class TestObject {
@@ -50,7 +50,7 @@ inline sysobj::SysObj& sysObjOf(host::authoring::Call& c) {
 
 // Raises a foundation (catalog) error from an author body.
 [[noreturn]] inline void authorFails() {
-    sysObjHandleError(resource_core::CatalogMessage("t:w3", "authorFailed"), true);
+    sysObjHandleError(resource_core::CatalogMessage("t:implCalls", "authorFailed"), true);
 }
 
 // A protected Impl method of a test class.
@@ -85,15 +85,15 @@ inline std::ostream& operator<<(std::ostream& os, const Flags& f) {
               << int(f.tunableWrite) << "}";
 }
 
-// The names the Impl-call tests write unqualified (`using namespace w3test::names;`).
+// The names the Impl-call tests write unqualified (`using namespace implcalls_test::names;`).
 namespace names {
 using namespace host::authoring;
+using implcalls_test::implMethod;
+using implcalls_test::TestObject;
 using testing_support::num;
 using testing_support::raisedMessage;
 using testing_support::str;
-using w3test::implMethod;
-using w3test::TestObject;
 using Args = std::vector<resource_core::MessageArgument>;
 } // namespace names
 
-} // namespace w3test
+} // namespace implcalls_test

@@ -12,18 +12,18 @@ namespace {
 using host::authoring::Call;
 using host::authoring::Method;
 using host::authoring::Prop;
+using step_test::callLog;
 using testing_support::raisedID;
 using testing_support::raisedMessage;
 using testing_support::str;
-using w5::callLog;
 
 using Log = std::vector<std::string>;
 
-void setProperty(const w5::Object& o, const char* name, qxArray* value) {
+void setProperty(const step_test::Object& o, const char* name, qxArray* value) {
     omGetArrayElement(o.array(), 0)->setPropertyArray(name, value);
 }
 
-double propertyValue(const w5::Object& o, const char* name) {
+double propertyValue(const step_test::Object& o, const char* name) {
     matrix::unique_array v(omGetArrayElement(o.array(), 0)->getPropertyArray(name));
     return qxGetScalar(v.get());
 }
@@ -31,16 +31,16 @@ double propertyValue(const w5::Object& o, const char* name) {
 class LifeCycleEndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        w5::loggingClass("t.e2e.Plain")
+        step_test::loggingClass("t.e2e.Plain")
             .property(Prop("Window").defaultValue(qxCreateDoubleScalar(3)).attr("Nontunable"))
             .define();
     }
     void SetUp() override { callLog().clear(); }
-    w5::Arrays arrays;
+    step_test::Arrays arrays;
 };
 
 TEST_F(LifeCycleEndToEnd, TunableSetBetweenStepsIsProcessedOnceBeforeTheNextStep) {
-    w5::Object o("t.e2e.Plain");
+    step_test::Object o("t.e2e.Plain");
     o.step({arrays.scalar(1)});
     callLog().clear();
     setProperty(o, "Gain", arrays.scalar(5));
@@ -52,7 +52,7 @@ TEST_F(LifeCycleEndToEnd, TunableSetBetweenStepsIsProcessedOnceBeforeTheNextStep
 }
 
 TEST_F(LifeCycleEndToEnd, NontunableChangeIsRefusedWhileLockedAndAllowedAfterRelease) {
-    w5::Object o("t.e2e.Plain");
+    step_test::Object o("t.e2e.Plain");
     o.step({arrays.scalar(1)});
     auto msg = raisedMessage([&] { setProperty(o, "Window", arrays.scalar(4)); });
     EXPECT_EQ(msg.id(), "quarnhost:sysobj:nontunablePropertyLocked");
@@ -74,7 +74,7 @@ TEST_F(LifeCycleEndToEnd, NontunableChangeIsRefusedWhileLockedAndAllowedAfterRel
 }
 
 TEST_F(LifeCycleEndToEnd, ResetAndIsLockedLockedAndUnlocked) {
-    w5::Object o("t.e2e.Plain");
+    step_test::Object o("t.e2e.Plain");
     auto isLocked = [&] {
         std::vector<qxArray*> out = o.call("isLocked", 1);
         matrix::unique_array flag(out[0]);
@@ -92,42 +92,44 @@ TEST_F(LifeCycleEndToEnd, ResetAndIsLockedLockedAndUnlocked) {
 }
 
 TEST_F(LifeCycleEndToEnd, ReleaseFromInsideStepImplIsRefusedAndTheObjectStaysUsable) {
-    w5::loggingClass("t.e2e.ReleasesInStep", Method("stepImpl")
-                                                 .in("obj")
-                                                 .in("u")
-                                                 .out("y")
-                                                 .access(qcos::kAccessProtected)
-                                                 .body([](Call& c) {
-                                                     qxArray* in[1] = {c.in(0)};
-                                                     qxArray* out[1] = {nullptr};
-                                                     host::callMethod("release", 0, out, 1, in);
-                                                     c.setOut(0, qxDuplicateArray(c.in(1)));
-                                                 }))
+    step_test::loggingClass("t.e2e.ReleasesInStep", Method("stepImpl")
+                                                        .in("obj")
+                                                        .in("u")
+                                                        .out("y")
+                                                        .access(qcos::kAccessProtected)
+                                                        .body([](Call& c) {
+                                                            qxArray* in[1] = {c.in(0)};
+                                                            qxArray* out[1] = {nullptr};
+                                                            host::callMethod("release", 0, out, 1,
+                                                                             in);
+                                                            c.setOut(0, qxDuplicateArray(c.in(1)));
+                                                        }))
         .define();
-    w5::Object o("t.e2e.ReleasesInStep");
-    const w5::FlagSnapshot before(o.sysObj());
+    step_test::Object o("t.e2e.ReleasesInStep");
+    const step_test::FlagSnapshot before(o.sysObj());
     EXPECT_EQ(raisedID([&] { o.step({arrays.scalar(1)}); }), "QUARN:system:invalidCallToRelease");
     EXPECT_TRUE(o.sysObj().isLocked()) << "set up before stepImpl ran";
-    EXPECT_EQ(w5::FlagSnapshot(o.sysObj()), before);
+    EXPECT_EQ(step_test::FlagSnapshot(o.sysObj()), before);
 }
 
 TEST_F(LifeCycleEndToEnd, PropertySetInsideValidatePropertiesIsRefused) {
-    w5::ClassDef("t.e2e.SetsInValidate")
+    step_test::ClassDef("t.e2e.SetsInValidate")
         .inherits("quarn.System")
         .property(Prop("Gain").defaultValue(qxCreateDoubleScalar(1)))
-        .method(w5::logged("validatePropertiesImpl",
-                           [](Call& c) {
-                               matrix::unique_array two(qxCreateDoubleScalar(2));
-                               c.self()->setPropertyArray("Gain", two.get(), c.definitionContext());
-                           }))
-        .method(w5::copyingStep())
+        .method(step_test::logged("validatePropertiesImpl",
+                                  [](Call& c) {
+                                      matrix::unique_array two(qxCreateDoubleScalar(2));
+                                      c.self()->setPropertyArray("Gain", two.get(),
+                                                                 c.definitionContext());
+                                  }))
+        .method(step_test::copyingStep())
         .define();
-    w5::Object o("t.e2e.SetsInValidate");
-    const w5::FlagSnapshot before(o.sysObj());
+    step_test::Object o("t.e2e.SetsInValidate");
+    const step_test::FlagSnapshot before(o.sysObj());
     EXPECT_EQ(raisedID([&] { o.step({arrays.scalar(1)}); }), "QUARN:system:invalidSetConstMethod");
     EXPECT_FALSE(o.sysObj().isLocked());
     EXPECT_EQ(propertyValue(o, "Gain"), 1.0);
-    EXPECT_EQ(w5::FlagSnapshot(o.sysObj()), before);
+    EXPECT_EQ(step_test::FlagSnapshot(o.sysObj()), before);
 }
 
 } // namespace

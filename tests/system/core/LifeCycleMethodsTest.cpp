@@ -20,9 +20,9 @@ using host::authoring::ClassDef;
 using host::authoring::Method;
 using host::authoring::Prop;
 
-constexpr const char* kClass = "t.w2.Life";
+constexpr const char* kClass = "t.lifecyclemethods.Life";
 
-// What the author methods of t.w2.Life saw.
+// What the author methods of t.lifecyclemethods.Life saw.
 struct Seen {
     int releases = 0;
     int resets = 0;
@@ -71,13 +71,13 @@ protected:
                         .access(qcos::kAccessProtected)
                         .body([](Call&) { ++seen.validations; }))
             .define();
-        w2test::configureRecords(kClass, {"Ds"});
+        systeminterface_test::configureRecords(kClass, {"Ds"});
     }
 
     void SetUp() override {
         seen = Seen();
-        object_ = w2test::construct(kClass);
-        sysObj_ = &w2test::sysObjOf(object_.get());
+        object_ = systeminterface_test::construct(kClass);
+        sysObj_ = &systeminterface_test::sysObjOf(object_.get());
     }
 
     void call(const char* name) { callMethod(name, object_.get()); }
@@ -91,7 +91,7 @@ TEST_F(LifeCycleMethods, ReleaseOfALockedObjectRunsReleaseImplAndUnlocks) {
     sysObj_->setupStage = 8;
     matrix::unique_array value(qxCreateDoubleScalar(5));
     // State properties are written from inside the class.
-    w2test::objectOf(object_.get())
+    systeminterface_test::objectOf(object_.get())
         ->setPropertyArray("Ds", value.get(),
                            qcos::COSClass::getClassInterface(kClass)->getDefinitionContext());
 
@@ -104,7 +104,7 @@ TEST_F(LifeCycleMethods, ReleaseOfALockedObjectRunsReleaseImplAndUnlocks) {
     EXPECT_FALSE(sysObj_->getForceRequireStateResetOnDimChange()) << "restored";
     EXPECT_FALSE(sysObj_->isDiscreteStateSpecificationMutable()) << "restored";
     EXPECT_EQ(sysObj_->setupStage, 0) << "cleaned up";
-    matrix::unique_array ds(w2test::objectOf(object_.get())->getPropertyArray("Ds"));
+    matrix::unique_array ds(systeminterface_test::objectOf(object_.get())->getPropertyArray("Ds"));
     EXPECT_TRUE(qxIsEmpty(ds.get())) << "the property-backed state is cleared";
 }
 
@@ -246,7 +246,7 @@ TEST_F(LifeCycleMethods, ValidatePropertiesRunsOnLockedAndUnlockedObjects) {
 }
 
 TEST_F(LifeCycleMethods, DeleteRequestsTheDeletionAndReleasesALockedObject) {
-    qcos::COSInterface* self = w2test::objectOf(object_.get());
+    qcos::COSInterface* self = systeminterface_test::objectOf(object_.get());
     ASSERT_FALSE(self->isDeletionUnderWay());
     sysObj_->setLocked(true);
     call("delete");
@@ -270,20 +270,22 @@ TEST_F(LifeCycleMethods, DeleteWithoutAnObjectDoesNothing) {
     EXPECT_NO_THROW(del->invoke(qcos::COSGetPublicClient(), nOut, out, 1, in));
     EXPECT_EQ(seen.releases, 0);
     EXPECT_TRUE(out[0].isNull());
-    EXPECT_FALSE(w2test::objectOf(object_.get())->isDeletionUnderWay()) << "another object";
+    EXPECT_FALSE(systeminterface_test::objectOf(object_.get())->isDeletionUnderWay())
+        << "another object";
 }
 
 TEST(LifeCycleConstructor, RecordsTheClassNameAndStrictDefaults) {
-    ClassDef("t.w2.Strict").inherits("quarn.System").define();
-    soqcos::impl::MetaClass& record = w2test::recordOf("t.w2.Strict");
+    ClassDef("t.lifecyclemethods.Strict").inherits("quarn.System").define();
+    soqcos::impl::MetaClass& record = systeminterface_test::recordOf("t.lifecyclemethods.Strict");
     record.strictDefaults = true;
-    matrix::unique_array strict = w2test::construct("t.w2.Strict");
-    EXPECT_EQ(w2test::sysObjOf(strict.get()).getClassName(), "t.w2.Strict");
-    EXPECT_TRUE(w2test::sysObjOf(strict.get()).getStrictDefaultConstraints());
+    matrix::unique_array strict = systeminterface_test::construct("t.lifecyclemethods.Strict");
+    EXPECT_EQ(systeminterface_test::sysObjOf(strict.get()).getClassName(),
+              "t.lifecyclemethods.Strict");
+    EXPECT_TRUE(systeminterface_test::sysObjOf(strict.get()).getStrictDefaultConstraints());
 
     record.strictDefaults = false;
-    matrix::unique_array plain = w2test::construct("t.w2.Strict");
-    EXPECT_FALSE(w2test::sysObjOf(plain.get()).getStrictDefaultConstraints());
+    matrix::unique_array plain = systeminterface_test::construct("t.lifecyclemethods.Strict");
+    EXPECT_FALSE(systeminterface_test::sysObjOf(plain.get()).getStrictDefaultConstraints());
 }
 
 } // namespace

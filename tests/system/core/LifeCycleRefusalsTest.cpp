@@ -16,7 +16,7 @@
 #include "StepTestSupport.hpp"
 #include "core/OverrideMI.hpp"
 
-namespace w5 {
+namespace step_test {
 namespace {
 
 using testing_support::num;
@@ -223,4 +223,4 @@ TEST(RestoreLockStatusBody, CalledWithoutTheFlagIsRefusedBeforeAnythingChanges) 
 }
 
 } // namespace
-} // namespace w5
+} // namespace step_test

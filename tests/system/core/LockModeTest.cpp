@@ -15,10 +15,10 @@
 namespace {
 
 using namespace host::authoring;
+using implcalls_test::implMethod;
+using implcalls_test::TestObject;
 using testing_support::raisedMessage;
 using testing_support::str;
-using w3test::implMethod;
-using w3test::TestObject;
 using Args = std::vector<resource_core::MessageArgument>;
 
 // A class authoring the named index queries (each answers `answer`) and logging the index asked.
@@ -29,8 +29,8 @@ void defineQueries(const char* className, const std::vector<std::string>& method
     for (const std::string& name : methods) {
         def.method(
             implMethod(name.c_str()).in("obj").in("i").out("flag").body([name, answer](Call& c) {
-                w3test::callLog().push_back(name + " " +
-                                            std::to_string(static_cast<int>(qxGetScalar(c.in(1)))));
+                implcalls_test::callLog().push_back(
+                    name + " " + std::to_string(static_cast<int>(qxGetScalar(c.in(1)))));
                 c.setOut(0, qxCreateLogicalScalar(answer));
             }));
     }
@@ -63,19 +63,19 @@ TEST(LockModeConflicts, TheThreeMessagesWithTheirArguments) {
         Args args;
     };
     const Case cases[] = {
-        {"t.w3.MixSize",
+        {"t.lockmode.MixSize",
          {"isInputSizeMutableImpl", "isInputSizeLockedImpl"},
          true,
          "lockModeConflictMethods",
          {str("isInputSizeMutableImpl"), str("isInputSizeLockedImpl"),
           str("isInputSizeMutableImpl"), str("isInputSizeLockedImpl")}},
-        {"t.w3.MixOutput",
+        {"t.lockmode.MixOutput",
          {"isInputComplexityMutableImpl", "isOutputComplexityLockedImpl"},
          true,
          "lockModeConflictMethodsNoSub",
          {str("isInputComplexityMutableImpl"), str("isOutputComplexityLockedImpl"),
           str("isOutputComplexityLockedImpl")}},
-        {"t.w3.MixAdaptor",
+        {"t.lockmode.MixAdaptor",
          {"isInputDataTypeMutableImpl", "isInputComplexityLockedImpl"},
          false,
          "lockModeConflictInheritance",
@@ -100,27 +100,27 @@ TEST(LockModeConflicts, TheThreeMessagesWithTheirArguments) {
 }
 
 TEST(LockModeConflicts, ConflictStopsValidatePropertiesBeforeTheAuthorRuns) {
-    ClassDef("t.w3.MixVal")
+    ClassDef("t.lockmode.MixVal")
         .inherits("quarn.System")
         .method(implMethod("validatePropertiesImpl").in("obj").body([](Call&) {
-            w3test::callLog().push_back("validatePropertiesImpl");
+            implcalls_test::callLog().push_back("validatePropertiesImpl");
         }))
         .define();
-    TestObject o("t.w3.MixVal");
+    TestObject o("t.lockmode.MixVal");
     o.record().hasIsInputSizeMutableImpl = true;
     o.record().hasProcessInputSizeChangeImpl = true;
-    w3test::callLog().clear();
+    implcalls_test::callLog().clear();
     const resource_core::BaseMsgID msg =
         raisedMessage([&] { soqcos::impl::callValidatePropertiesImpl(o.impl(), o.obj()); });
     EXPECT_EQ(msg.id(), "QUARN:system:lockModeConflictMethods");
     EXPECT_EQ(msg.arguments, (Args{str("isInputSizeMutableImpl"), str("processInputSizeChangeImpl"),
                                    str("processInputSpecificationChangeImpl"),
                                    str("processInputSizeChangeImpl")}));
-    EXPECT_TRUE(w3test::callLog().empty());
+    EXPECT_TRUE(implcalls_test::callLog().empty());
 }
 
 TEST(LockModeConflicts, FlagsRecordStyleStrictnessAndVariableCounts) {
-    ClassDef("t.w3.Style").inherits("quarn.System").define();
+    ClassDef("t.lockmode.Style").inherits("quarn.System").define();
     struct Case {
         const char* what;
         bool legacy, authored, inBlock, strictAttr;
@@ -136,7 +136,7 @@ TEST(LockModeConflicts, FlagsRecordStyleStrictnessAndVariableCounts) {
         {"not authored", false, false, false, false, -2, -1, 0, 1, 0, 0},
     };
     for (const Case& c : cases) {
-        TestObject o("t.w3.Style");
+        TestObject o("t.lockmode.Style");
         o.record().hasIsInputComplexityLockedImpl = c.legacy;
         o.record().stepNumInputs = c.stepIn;
         o.record().stepNumOutputs = c.stepOut;
@@ -159,37 +159,38 @@ TEST(LockModeConflicts, FlagsRecordStyleStrictnessAndVariableCounts) {
 // ---- per-input mutability ----
 
 TEST(LockModeInputs, LegacyLockedAnswerTrueRecordsThatTheComplexityMayNotChange) {
-    defineQueries("t.w3.LegacyCx", {"isInputComplexityLockedImpl"}, true);
-    TestObject o("t.w3.LegacyCx");
+    defineQueries("t.lockmode.LegacyCx", {"isInputComplexityLockedImpl"}, true);
+    TestObject o("t.lockmode.LegacyCx");
     o.record().hasIsInputComplexityLockedImpl = true;
     soqcos::impl::checkLockModeConflicts(o.impl());
     ASSERT_EQ(o.sys().legacyLockMode, 1);
     o.sys().numFixedInputs = 2;
     o.sys().initSpecLockingFlags(2, 0, false);
-    w3test::callLog().clear();
+    implcalls_test::callLog().clear();
     soqcos::impl::lockInputComplexity(o.impl(), o.obj(), 2);
-    EXPECT_EQ(w3test::callLog(), (std::vector<std::string>{"isInputComplexityLockedImpl 1",
-                                                           "isInputComplexityLockedImpl 2"}));
+    EXPECT_EQ(implcalls_test::callLog(),
+              (std::vector<std::string>{"isInputComplexityLockedImpl 1",
+                                        "isInputComplexityLockedImpl 2"}));
     EXPECT_FALSE(o.sys().isInputComplexityMutable(0));
     EXPECT_FALSE(o.sys().isInputComplexityMutable(1));
     EXPECT_EQ(o.sys().inQueryCall, 0);
 }
 
 TEST(LockModeInputs, StrictDefaultsWithInputsNotFixedAskExactlyOneInput) {
-    defineQueries("t.w3.StrictAsk", {"isInputSizeMutableImpl"}, true);
-    TestObject o("t.w3.StrictAsk");
+    defineQueries("t.lockmode.StrictAsk", {"isInputSizeMutableImpl"}, true);
+    TestObject o("t.lockmode.StrictAsk");
     o.sys().strictDefaults = 1;
     o.sys().numFixedInputs = sysobj::SysObj::kNotFixed;
     o.sys().initSpecLockingFlags(3, 0, true);
-    w3test::callLog().clear();
+    implcalls_test::callLog().clear();
     soqcos::impl::lockInputSize(o.impl(), o.obj(), 3);
-    EXPECT_EQ(w3test::callLog(), std::vector<std::string>{"isInputSizeMutableImpl 1"});
+    EXPECT_EQ(implcalls_test::callLog(), std::vector<std::string>{"isInputSizeMutableImpl 1"});
     EXPECT_TRUE(o.sys().isInputSizeMutable(0));
     EXPECT_FALSE(o.sys().isInputSizeMutable(1)) << "left at the strict initial value";
 }
 
 TEST(LockModeInputs, CountsFollowTheFixedInputsAndTheVariableInputs) {
-    defineQueries("t.w3.Counts", {"isInputDataTypeMutableImpl"}, true);
+    defineQueries("t.lockmode.Counts", {"isInputDataTypeMutableImpl"}, true);
     struct Case {
         const char* what;
         std::int32_t fixed;
@@ -205,27 +206,28 @@ TEST(LockModeInputs, CountsFollowTheFixedInputsAndTheVariableInputs) {
         {"none passed", 2, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        TestObject o("t.w3.Counts");
+        TestObject o("t.lockmode.Counts");
         o.sys().numFixedInputs = c.fixed;
         o.sys().inputsAreVarargin = c.varargin;
         o.sys().initSpecLockingFlags(0, 0, false);
-        w3test::callLog().clear();
+        implcalls_test::callLog().clear();
         soqcos::impl::lockInputDataType(o.impl(), o.obj(), c.count);
-        EXPECT_EQ(static_cast<int>(w3test::callLog().size()), c.expectAsked) << c.what;
+        EXPECT_EQ(static_cast<int>(implcalls_test::callLog().size()), c.expectAsked) << c.what;
     }
 }
 
 TEST(LockModeInputs, InputsBeyondTheFixedOnesAreNeitherAskedNorRecorded) {
     // Two fixed inputs and one parameter input: three inputs passed, two asked and recorded.
-    defineQueries("t.w3.Beyond", {"isInputComplexityMutableImpl"}, false);
-    TestObject o("t.w3.Beyond");
+    defineQueries("t.lockmode.Beyond", {"isInputComplexityMutableImpl"}, false);
+    TestObject o("t.lockmode.Beyond");
     o.sys().numFixedInputs = 2;
     o.sys().numParamInputs = 1;
     o.sys().initSpecLockingFlags(3, 0, false);
-    w3test::callLog().clear();
+    implcalls_test::callLog().clear();
     soqcos::impl::lockInputComplexity(o.impl(), o.obj(), 3);
-    EXPECT_EQ(w3test::callLog(), (std::vector<std::string>{"isInputComplexityMutableImpl 1",
-                                                           "isInputComplexityMutableImpl 2"}));
+    EXPECT_EQ(implcalls_test::callLog(),
+              (std::vector<std::string>{"isInputComplexityMutableImpl 1",
+                                        "isInputComplexityMutableImpl 2"}));
     EXPECT_FALSE(o.sys().isInputComplexityMutable(1));
     EXPECT_TRUE(o.sys().isInputComplexityMutable(2)) << "the parameter input keeps its value";
 }
@@ -250,8 +252,8 @@ public:
 };
 
 TEST(LockModeFeedthrough, AnswersAreRecordedPerInput) {
-    ClassDef("t.w3.Feed").inherits("quarn.System").define();
-    TestObject o("t.w3.Feed");
+    ClassDef("t.lockmode.Feed").inherits("quarn.System").define();
+    TestObject o("t.lockmode.Feed");
     const FeedthroughAnswers answers({1, 0});
     const matrix::unique_array u(qxCreateDoubleScalar(1));
     const qcos::COSValue in[] = {o.obj(), u.get(), u.get()};
@@ -266,8 +268,8 @@ TEST(LockModeFeedthrough, AnswersAreRecordedPerInput) {
 }
 
 TEST(LockModeFeedthrough, EmptyAnswerIsUnknownUnlessTheInputsAreVarargin) {
-    ClassDef("t.w3.FeedEmpty").inherits("quarn.System").define();
-    TestObject o("t.w3.FeedEmpty");
+    ClassDef("t.lockmode.FeedEmpty").inherits("quarn.System").define();
+    TestObject o("t.lockmode.FeedEmpty");
     const FeedthroughAnswers answers({1, -1});
     const matrix::unique_array u(qxCreateDoubleScalar(1));
     const qcos::COSValue in[] = {o.obj(), u.get(), u.get()};
@@ -278,7 +280,7 @@ TEST(LockModeFeedthrough, EmptyAnswerIsUnknownUnlessTheInputsAreVarargin) {
     } catch (const foundation::core::except::IMsgIDException& e) {
         EXPECT_EQ(e.getMessageID().id(), "QUARN:system:DirectFeedthroughUnknown");
         EXPECT_TRUE(e.getMessageID().arguments.empty());
-        EXPECT_EQ(e.getClassName(), "t.w3.FeedEmpty");
+        EXPECT_EQ(e.getClassName(), "t.lockmode.FeedEmpty");
     }
 
     o.sys().inputsAreVarargin = 1;
@@ -292,19 +294,19 @@ TEST(LockModeFeedthrough, EmptyAnswerIsUnknownUnlessTheInputsAreVarargin) {
 
 TEST(LockModeSpecs, InitInputSpecsCachesCountsAndRecordsEveryInput) {
     defineQueries(
-        "t.w3.Specs",
+        "t.lockmode.Specs",
         {"isInputSizeMutableImpl", "isInputComplexityMutableImpl", "isInputDataTypeMutableImpl"},
         false);
-    TestObject o("t.w3.Specs");
+    TestObject o("t.lockmode.Specs");
     o.record().stepNumInputs = soqcos::kNotFixedCount;
     o.record().stepNumOutputs = soqcos::kNotFixedCount;
     soqcos::impl::checkLockModeConflicts(o.impl());
     const matrix::unique_array u(qxCreateDoubleScalar(1));
     const qcos::COSValue in[] = {o.obj(), u.get(), u.get()};
     int nOut = 2;
-    w3test::callLog().clear();
+    implcalls_test::callLog().clear();
     soqcos::impl::initInputSpecs(o.impl(), nOut, nullptr, 3, in);
-    EXPECT_EQ(w3test::callLog().size(), 6u) << "three questions for each of two inputs";
+    EXPECT_EQ(implcalls_test::callLog().size(), 6u) << "three questions for each of two inputs";
     EXPECT_EQ(o.sys().numFixedInputs, 2);
     EXPECT_EQ(o.sys().numOutputs, 2);
     EXPECT_EQ(o.sys().inputSpecsPending, 0);
@@ -315,8 +317,8 @@ TEST(LockModeSpecs, InitInputSpecsCachesCountsAndRecordsEveryInput) {
 }
 
 TEST(LockModeSpecs, FewerInputsThanFixedMarkTheSpecificationsPendingAndEmptyInputsAreRefused) {
-    defineQueries("t.w3.Pending", {}, true);
-    TestObject o("t.w3.Pending");
+    defineQueries("t.lockmode.Pending", {}, true);
+    TestObject o("t.lockmode.Pending");
     o.record().stepNumInputs = 3; // fixed: obj, u, v
     o.record().stepNumOutputs = 0;
     soqcos::impl::checkLockModeConflicts(o.impl());

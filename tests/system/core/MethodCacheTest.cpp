@@ -82,7 +82,7 @@ std::vector<std::string>& stepLog() {
 void defineStepper(const char* version) {
     using namespace host::authoring;
     const std::string v = version;
-    ClassDef("test.core2.Stepper")
+    ClassDef("t.methodcache.Stepper")
         .inherits("quarn.System")
         .method(Method("stepImpl").in("obj").access(qcos::kAccessProtected).body([v](Call&) {
             stepLog().push_back(v);
@@ -105,7 +105,7 @@ void step(impl::Instance* instance, const qxArray* obj) {
 
 TEST(MethodCacheHost, StepImplIsResolvedOnceAndAgainAfterRedefinition) {
     defineStepper("v1");
-    const matrix::unique_array obj(host::construct("test.core2.Stepper"));
+    const matrix::unique_array obj(host::construct("t.methodcache.Stepper"));
     ASSERT_NE(obj, nullptr);
     Instance* inst = getInstance(omGetLiveArrayElement(obj.get(), 0));
     ASSERT_NE(inst, nullptr);
@@ -115,13 +115,13 @@ TEST(MethodCacheHost, StepImplIsResolvedOnceAndAgainAfterRedefinition) {
 
     stepLog().clear();
     step(impl, obj.get());
-    EXPECT_EQ(slot, firstMethod("test.core2.Stepper", "stepImpl")) << "resolved into slot 0";
+    EXPECT_EQ(slot, firstMethod("t.methodcache.Stepper", "stepImpl")) << "resolved into slot 0";
     step(impl, obj.get());
     EXPECT_EQ(stepLog(), (std::vector<std::string>{"v1", "v1"}));
 
     // A filled slot is used without any look-up: plant another method and watch it run.
     const qcos::COSMethodInfo* resolved = slot;
-    slot = firstMethod("test.core2.Stepper", "other");
+    slot = firstMethod("t.methodcache.Stepper", "other");
     stepLog().clear();
     step(impl, obj.get());
     EXPECT_EQ(stepLog(), (std::vector<std::string>{"other"})) << "the cached method runs";
@@ -136,12 +136,12 @@ TEST(MethodCacheHost, StepImplIsResolvedOnceAndAgainAfterRedefinition) {
     step(impl, obj.get());
     EXPECT_EQ(stepLog(), (std::vector<std::string>{"v2"}));
     EXPECT_EQ(methodCacheSlot(*impl, MethodSlot::stepImpl),
-              firstMethod("test.core2.Stepper", "stepImpl"));
+              firstMethod("t.methodcache.Stepper", "stepImpl"));
 }
 
 TEST(MethodCacheHost, MissingMethodRaisesMethodNotFoundAndLeavesTheSlotEmpty) {
     defineStepper("v1");
-    const matrix::unique_array obj(host::construct("test.core2.Stepper"));
+    const matrix::unique_array obj(host::construct("t.methodcache.Stepper"));
     Instance* inst = getInstance(omGetLiveArrayElement(obj.get(), 0));
     ASSERT_NE(inst, nullptr);
     const qcos::COSMethodInfo* slot = nullptr;
@@ -154,14 +154,14 @@ TEST(MethodCacheHost, MissingMethodRaisesMethodNotFoundAndLeavesTheSlotEmpty) {
         EXPECT_EQ(e.getMessageID().id(), "QUARN:system:methodNotFound");
         ASSERT_EQ(e.getMessageID().arguments.size(), 1u);
         EXPECT_EQ(e.getMessageID().arguments[0], str("noSuchMethodImpl"));
-        EXPECT_EQ(e.getClassName(), "test.core2.Stepper");
+        EXPECT_EQ(e.getClassName(), "t.methodcache.Stepper");
     }
     EXPECT_EQ(slot, nullptr) << "only successful look-ups are stored";
 }
 
 TEST(MethodCacheHost, AuthoredVersusInheritedMethods) {
     using namespace host::authoring;
-    ClassDef("test.core2.Authored")
+    ClassDef("t.methodcache.Authored")
         .inherits("quarn.System")
         .method(Method("setupImpl").in("obj").in("u").access(qcos::kAccessProtected))
         .method(Method("stepImpl")
@@ -172,12 +172,12 @@ TEST(MethodCacheHost, AuthoredVersusInheritedMethods) {
                     .out("z")
                     .access(qcos::kAccessProtected))
         .define();
-    ClassDef("test.core2.Variadic")
+    ClassDef("t.methodcache.Variadic")
         .inherits("quarn.System")
         .method(Method("stepImpl").in("obj").varargin().varargout().access(qcos::kAccessProtected))
         .define();
-    const qcos::COSClass* authored = qcos::COSClass::getClassInterface("test.core2.Authored");
-    const qcos::COSClass* variadic = qcos::COSClass::getClassInterface("test.core2.Variadic");
+    const qcos::COSClass* authored = qcos::COSClass::getClassInterface("t.methodcache.Authored");
+    const qcos::COSClass* variadic = qcos::COSClass::getClassInterface("t.methodcache.Variadic");
     ASSERT_NE(authored, nullptr);
     ASSERT_NE(variadic, nullptr);
 
@@ -185,8 +185,8 @@ TEST(MethodCacheHost, AuthoredVersusInheritedMethods) {
     EXPECT_FALSE(isMethodAuthored(authored, "noSuchMethodImpl"));
 
     // Inherited from an author's class still counts as authored.
-    ClassDef("test.core2.AuthoredChild").inherits("test.core2.Authored").define();
-    const qcos::COSClass* child = qcos::COSClass::getClassInterface("test.core2.AuthoredChild");
+    ClassDef("t.methodcache.AuthoredChild").inherits("t.methodcache.Authored").define();
+    const qcos::COSClass* child = qcos::COSClass::getClassInterface("t.methodcache.AuthoredChild");
     ASSERT_NE(child, nullptr);
     EXPECT_TRUE(isMethodAuthored(child, "setupImpl"));
     EXPECT_EQ(getAuthoredMethodNumInputs(child, "stepImpl"), 3);
@@ -201,11 +201,11 @@ TEST(MethodCacheHost, AuthoredVersusInheritedMethods) {
 
 TEST(MethodCacheHost, InheritedFrameworkMethodIsNotAuthored) {
     using namespace host::authoring;
-    ClassDef("test.core2.SetupOnly")
+    ClassDef("t.methodcache.SetupOnly")
         .inherits("quarn.System")
         .method(Method("setupImpl").in("obj").access(qcos::kAccessProtected))
         .define();
-    const qcos::COSClass* cls = qcos::COSClass::getClassInterface("test.core2.SetupOnly");
+    const qcos::COSClass* cls = qcos::COSClass::getClassInterface("t.methodcache.SetupOnly");
     ASSERT_NE(cls, nullptr);
     EXPECT_TRUE(isMethodAuthored(cls, "setupImpl"));
 
@@ -222,7 +222,7 @@ TEST(MethodCacheHost, InheritedFrameworkMethodIsNotAuthored) {
 
 TEST(MethodCacheHost, ForEachSetPropertyVisitsOwnSetPropertiesWithADefaultOfTheClass) {
     using namespace host::authoring;
-    ClassDef("test.core2.SetProps")
+    ClassDef("t.methodcache.SetProps")
         .inherits("handle")
         .property(Prop("Mode").defaultValue(qxCreateString("a")))
         .property(Prop("ModeSet").defaultValue(host::construct("quarn.system.SourceSet")))
@@ -232,7 +232,7 @@ TEST(MethodCacheHost, ForEachSetPropertyVisitsOwnSetPropertiesWithADefaultOfTheC
         .property(Prop("FlagSet").type("logical scalar").defaultValue(qxCreateLogicalScalar(true)))
         .property(Prop("Source").defaultValue(host::construct("quarn.system.SourceSet")))
         .define();
-    const qcos::COSClass* cls = qcos::COSClass::getClassInterface("test.core2.SetProps");
+    const qcos::COSClass* cls = qcos::COSClass::getClassInterface("t.methodcache.SetProps");
     ASSERT_NE(cls, nullptr);
 
     // A class record with one property record per declared property.

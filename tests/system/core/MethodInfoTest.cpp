@@ -180,27 +180,27 @@ TEST(MethodInfo, BaseAnswers) {
 
 TEST(MethodInfoHost, IsDtEnumAsksTheElementsClass) {
     using namespace host::authoring;
-    ClassDef("test.core2.Color").enumMember("Red", 1).enumMember("Green", 2).define();
-    const matrix::unique_array red(omGetEnumerationMember("test.core2.Color", "Red"));
+    ClassDef("t.methodinfo.Color").enumMember("Red", 1).enumMember("Green", 2).define();
+    const matrix::unique_array red(omGetEnumerationMember("t.methodinfo.Color", "Red"));
     EXPECT_TRUE(isDtEnum(red.get()));
 
     const matrix::unique_array number(qxCreateDoubleScalar(1));
     EXPECT_FALSE(isDtEnum(number.get()));
     EXPECT_FALSE(isDtEnum(nullptr));
 
-    const matrix::unique_array empty(omCreateQCOSEmpty("test.core2.Color"));
+    const matrix::unique_array empty(omCreateQCOSEmpty("t.methodinfo.Color"));
     EXPECT_TRUE(isDtEnum(empty.get())) << "an empty enumeration array answers by its class";
 }
 
 TEST(MethodInfoHost, FindMemberInfosByExactName) {
     using namespace host::authoring;
-    ClassDef("test.core2.Members")
+    ClassDef("t.methodinfo.Members")
         .inherits("handle")
         .property(Prop("Gain"))
         .property(Prop("GainSet"))
         .method(Method("run").in("obj").body([](Call&) {}))
         .define();
-    const qcos::COSClass* cls = qcos::COSClass::getClassInterface("test.core2.Members");
+    const qcos::COSClass* cls = qcos::COSClass::getClassInterface("t.methodinfo.Members");
     ASSERT_NE(cls, nullptr);
 
     const qcos::COSInterfacePtr run = findMethodInfoByName(cls, "run");

@@ -44,10 +44,14 @@ Overrides makeOverrides(qcos::COSClass* cls) {
 
 class OverrideMI : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ClassDef("t.w2.Overridden").inherits("quarn.System").define(); }
-    static qcos::COSClass* cls() { return qcos::COSClass::getClassInterface("t.w2.Overridden"); }
+    static void SetUpTestSuite() {
+        ClassDef("t.overridemi.Overridden").inherits("quarn.System").define();
+    }
+    static qcos::COSClass* cls() {
+        return qcos::COSClass::getClassInterface("t.overridemi.Overridden");
+    }
     void SetUp() override {
-        record_ = &w2test::recordOf("t.w2.Overridden");
+        record_ = &systeminterface_test::recordOf("t.overridemi.Overridden");
         savedRelease_ = record_->hasReleaseImpl;
         savedReset_ = record_->hasResetImpl;
     }
@@ -126,8 +130,8 @@ TEST_F(OverrideMI, DescriptionsAreTheCatalogTextsFetchedOnce) {
 
 TEST_F(OverrideMI, IsLockedGivesItsValueWithoutARequestedOutput) {
     const Overrides o = makeOverrides(cls());
-    matrix::unique_array object = w2test::construct("t.w2.Overridden");
-    w2test::sysObjOf(object.get()).setLocked(true);
+    matrix::unique_array object = systeminterface_test::construct("t.overridemi.Overridden");
+    systeminterface_test::sysObjOf(object.get()).setLocked(true);
     const qcos::COSValue in[1] = {qcos::COSValue(object.get())};
     qcos::COSValue out[1];
     int nOut = 0;
@@ -140,8 +144,8 @@ TEST_F(OverrideMI, IsLockedGivesItsValueWithoutARequestedOutput) {
 
 TEST_F(OverrideMI, ForwardedErrorsPropagateUnchanged) {
     const Overrides o = makeOverrides(cls());
-    matrix::unique_array object = w2test::construct("t.w2.Overridden");
-    sysobj::SysObj& sysObj = w2test::sysObjOf(object.get());
+    matrix::unique_array object = systeminterface_test::construct("t.overridemi.Overridden");
+    sysobj::SysObj& sysObj = systeminterface_test::sysObjOf(object.get());
     sysObj.setLocked(true);
     sysObj.inImplCall = 1;
     const qcos::COSValue in[1] = {qcos::COSValue(object.get())};
@@ -158,7 +162,7 @@ int releases = 0;
 int resets = 0;
 
 TEST_F(OverrideMI, ResetAndReleaseForwardToTheSystemInterfaceMethods) {
-    ClassDef("t.w2.Forwarded")
+    ClassDef("t.overridemi.Forwarded")
         .inherits("quarn.System")
         .method(Method("releaseImpl").in("obj").access(qcos::kAccessProtected).body([](Call&) {
             ++releases;
@@ -167,10 +171,10 @@ TEST_F(OverrideMI, ResetAndReleaseForwardToTheSystemInterfaceMethods) {
             ++resets;
         }))
         .define();
-    qcos::COSClass* forwarded = qcos::COSClass::getClassInterface("t.w2.Forwarded");
+    qcos::COSClass* forwarded = qcos::COSClass::getClassInterface("t.overridemi.Forwarded");
     const Overrides o = makeOverrides(forwarded);
-    matrix::unique_array object = w2test::construct("t.w2.Forwarded");
-    sysobj::SysObj& sysObj = w2test::sysObjOf(object.get());
+    matrix::unique_array object = systeminterface_test::construct("t.overridemi.Forwarded");
+    sysobj::SysObj& sysObj = systeminterface_test::sysObjOf(object.get());
     const qcos::COSValue in[1] = {qcos::COSValue(object.get())};
     qcos::COSValue out[1];
     int nOut = 0;

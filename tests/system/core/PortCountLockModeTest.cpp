@@ -9,7 +9,7 @@
 #include "MessageAssertions.hpp"
 #include "StepTestSupport.hpp"
 
-namespace w5 {
+namespace step_test {
 namespace {
 
 using testing_support::raisedMessage;
@@ -64,4 +64,4 @@ TEST(PortCountLockMode, GetNumInputsOfAFreshObjectWithOneLockModeAnswers) {
 }
 
 } // namespace
-} // namespace w5
+} // namespace step_test

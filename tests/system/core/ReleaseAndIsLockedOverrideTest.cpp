@@ -11,7 +11,7 @@
 #include "SystemInterfaceTestSupport.hpp"
 #include "core/OverrideMI.hpp"
 
-namespace w5 {
+namespace step_test {
 namespace {
 
 class ReleaseAndIsLockedOverride : public ::testing::Test {
@@ -94,4 +94,4 @@ TEST_F(ReleaseAndIsLockedOverride, IsLockedForwarderAsksForOneOutputItself) {
 }
 
 } // namespace
-} // namespace w5
+} // namespace step_test

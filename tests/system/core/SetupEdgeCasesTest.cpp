@@ -14,7 +14,7 @@
 #include "MessageAssertions.hpp"
 #include "StepTestSupport.hpp"
 
-namespace w5 {
+namespace step_test {
 namespace {
 
 using testing_support::num;
@@ -43,7 +43,7 @@ Method indexQuery(const std::string& name, std::function<bool(double)> answer) {
 
 TEST_F(SetupEdgeCases, SFunClassChecksTheExactCountAndAsksNoDataTypeQuestion) {
     loggingClass(
-        "t.r1.SFun",
+        "t.setupedge.SFun",
         Method("stepImpl").in("obj").varargin().access(qcos::kAccessProtected).body([](Call&) {
             callLog().push_back("stepImpl");
         }))
@@ -56,7 +56,7 @@ TEST_F(SetupEdgeCases, SFunClassChecksTheExactCountAndAsksNoDataTypeQuestion) {
     {
         // Two fixed inputs and one parameter input: three arguments after the object, and
         // the mutability questions are asked for all three although four were passed.
-        Object obj("t.r1.SFun");
+        Object obj("t.setupedge.SFun");
         obj.sysObj().cacheNumFixedInputs(2);
         obj.sysObj().cacheNumParamInputs(1);
         const resource_core::BaseMsgID msg = raisedMessage([&] {
@@ -64,11 +64,11 @@ TEST_F(SetupEdgeCases, SFunClassChecksTheExactCountAndAsksNoDataTypeQuestion) {
         });
         EXPECT_EQ(msg.id(), "quarnhost:sysobj:wrongNumInputs");
         EXPECT_EQ(msg.arguments, (std::vector<resource_core::MessageArgument>{
-                                     str("t.r1.SFun"), str("stepImpl"), num(3), num(2)}));
+                                     str("t.setupedge.SFun"), str("stepImpl"), num(3), num(2)}));
         EXPECT_FALSE(obj.sysObj().isLocked());
     }
     {
-        Object obj("t.r1.SFun");
+        Object obj("t.setupedge.SFun");
         obj.sysObj().cacheNumFixedInputs(2);
         obj.sysObj().cacheNumParamInputs(1);
         callLog().clear();
@@ -84,7 +84,7 @@ TEST_F(SetupEdgeCases, SFunClassChecksTheExactCountAndAsksNoDataTypeQuestion) {
     {
         // A count the class answers for a variable list (here none fixed, then varargin):
         // the sum N - P is negative and no input is asked about.
-        Object obj("t.r1.SFun");
+        Object obj("t.setupedge.SFun");
         obj.sysObj().cacheNumParamInputs(1);
         callLog().clear();
         obj.call("setup", 0, {a.scalar(1)});
@@ -96,7 +96,7 @@ TEST_F(SetupEdgeCases, SFunClassChecksTheExactCountAndAsksNoDataTypeQuestion) {
 
 TEST_F(SetupEdgeCases, AFixedInputCountOtherThanTheInputsPassedMarksAnInputSizeChange) {
     loggingClass(
-        "t.r1.Fixed2",
+        "t.setupedge.Fixed2",
         Method("stepImpl").in("obj").varargin().access(qcos::kAccessProtected).body([](Call&) {}))
         .define();
     struct Case {
@@ -105,7 +105,7 @@ TEST_F(SetupEdgeCases, AFixedInputCountOtherThanTheInputsPassedMarksAnInputSizeC
     };
     for (const Case& c : {Case{1, 1}, Case{2, 0}}) {
         SCOPED_TRACE(c.passed);
-        Object obj("t.r1.Fixed2");
+        Object obj("t.setupedge.Fixed2");
         obj.sysObj().cacheNumFixedInputs(2);
         Arrays a;
         std::vector<qxArray*> inputs;
@@ -153,11 +153,11 @@ TEST_F(SetupEdgeCases, StrictObjectIsAskedTheComplexityOfEachOutputWithOneBasedI
         }
         def.define();
     };
-    define("t.r1.StrictOuts", true);
-    define("t.r1.PlainOuts", false);
+    define("t.setupedge.StrictOuts", true);
+    define("t.setupedge.PlainOuts", false);
     Arrays a;
 
-    Object strict("t.r1.StrictOuts");
+    Object strict("t.setupedge.StrictOuts");
     queryFlag.clear();
     strict.call("setup", 0, {a.scalar(1)});
     EXPECT_EQ(callLog(), (Log{"validatePropertiesImpl", "validateInputsImpl",
@@ -170,20 +170,20 @@ TEST_F(SetupEdgeCases, StrictObjectIsAskedTheComplexityOfEachOutputWithOneBasedI
     EXPECT_EQ(strict.sysObj().inQueryCall, 0);
 
     callLog().clear();
-    Object plain("t.r1.PlainOuts");
+    Object plain("t.setupedge.PlainOuts");
     plain.call("setup", 0, {a.scalar(1)});
     EXPECT_EQ(callLog(), (Log{"validatePropertiesImpl", "validateInputsImpl", "setupImpl"}));
     EXPECT_TRUE(plain.sysObj().isLocked());
 }
 
 TEST_F(SetupEdgeCases, AcceleratedObjectCallsSetupQexWithTheHandleFirstAndStillLocks) {
-    loggingClass("t.r1.Accel").define();
+    loggingClass("t.setupedge.Accel").define();
     static std::vector<const qxArray*> seen;
     host::registerFunction("setupQex", [](int nOut, qxArray**, int nIn, qxArray* const* in) {
         EXPECT_EQ(nOut, 0);
         seen.assign(in, in + nIn);
     });
-    Object obj("t.r1.Accel");
+    Object obj("t.setupedge.Accel");
     qxArray* handle = qxCreateDoubleScalar(42);
     obj.sysObj().generatedCodeHandle = handle; // owned by the SysObj
     Arrays a;
@@ -210,20 +210,21 @@ TEST_F(SetupEdgeCases, ImpulseResponseAnswersAtTheLimitsAndOutsideThem) {
     };
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {"t.r1.IrlInf", [inf] { return qxCreateDoubleScalar(inf); }, true, inf},
-        {"t.r1.IrlMax", [] { return qxCreateDoubleScalar(2147483647.0); }, true, 2147483647.0},
-        {"t.r1.IrlMinusInf", [inf] { return qxCreateDoubleScalar(-inf); }, false, 0},
-        {"t.r1.IrlNaN", [] { return qxCreateDoubleScalar(std::nan("")); }, false, 0},
-        {"t.r1.IrlBeyond", [] { return qxCreateDoubleScalar(2147483648.0); }, false, 0},
-        {"t.r1.IrlComplex",
+        {"t.setupedge.IrlInf", [inf] { return qxCreateDoubleScalar(inf); }, true, inf},
+        {"t.setupedge.IrlMax", [] { return qxCreateDoubleScalar(2147483647.0); }, true,
+         2147483647.0},
+        {"t.setupedge.IrlMinusInf", [inf] { return qxCreateDoubleScalar(-inf); }, false, 0},
+        {"t.setupedge.IrlNaN", [] { return qxCreateDoubleScalar(std::nan("")); }, false, 0},
+        {"t.setupedge.IrlBeyond", [] { return qxCreateDoubleScalar(2147483648.0); }, false, 0},
+        {"t.setupedge.IrlComplex",
          [] {
              qxArray* z = qxCreateDoubleMatrix(1, 1, qxCOMPLEX);
              qxGetPr(z)[0] = 3;
              return z;
          },
          false, 0},
-        {"t.r1.IrlVector", [] { return qxCreateDoubleMatrix(1, 2); }, false, 0},
-        {"t.r1.IrlEmpty", [] { return qxCreateDoubleMatrix(0, 0); }, false, 0},
+        {"t.setupedge.IrlVector", [] { return qxCreateDoubleMatrix(1, 2); }, false, 0},
+        {"t.setupedge.IrlEmpty", [] { return qxCreateDoubleMatrix(0, 0); }, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,7 +261,7 @@ TEST_F(SetupEdgeCases, ImpulseResponseAnswersAtTheLimitsAndOutsideThem) {
 TEST_F(SetupEdgeCases, ImpulseResponseQuestionAlwaysGetsTheObject) {
     static std::vector<int> nargins;
     loggingClass(
-        "t.r1.IrlFewArgs",
+        "t.setupedge.IrlFewArgs",
         Method("stepImpl").in("obj").varargin().access(qcos::kAccessProtected).body([](Call&) {}))
         .method(Method("getImpulseResponseLengthImpl")
                     .in("obj")
@@ -272,7 +273,7 @@ TEST_F(SetupEdgeCases, ImpulseResponseQuestionAlwaysGetsTheObject) {
                         c.setOut(0, qxCreateDoubleScalar(4));
                     }))
         .define();
-    Object obj("t.r1.IrlFewArgs");
+    Object obj("t.setupedge.IrlFewArgs");
     obj.sysObj().cacheNumParamInputs(2);
     Arrays a;
     nargins.clear();
@@ -282,4 +283,4 @@ TEST_F(SetupEdgeCases, ImpulseResponseQuestionAlwaysGetsTheObject) {
 }
 
 } // namespace
-} // namespace w5
+} // namespace step_test

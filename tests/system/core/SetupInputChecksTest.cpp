@@ -10,7 +10,7 @@
 #include "MessageAssertions.hpp"
 #include "StepTestSupport.hpp"
 
-namespace w5 {
+namespace step_test {
 namespace {
 
 using testing_support::num;
@@ -114,4 +114,4 @@ TEST_F(SetupInputChecks, SetupCachesTheParameterInputFormatBesideTheFixedInput) 
 }
 
 } // namespace
-} // namespace w5
+} // namespace step_test

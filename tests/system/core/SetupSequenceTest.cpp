@@ -11,7 +11,7 @@
 #include "MessageAssertions.hpp"
 #include "StepTestSupport.hpp"
 
-namespace w5 {
+namespace step_test {
 namespace {
 
 using testing_support::str;
@@ -26,8 +26,8 @@ protected:
 };
 
 TEST_F(SetupSequence, SetupLocksWithoutResetAndRecordsTheInputs) {
-    loggingClass("t.w5.Setup").define();
-    Object obj("t.w5.Setup");
+    loggingClass("t.setupsequence.Setup").define();
+    Object obj("t.setupsequence.Setup");
     Arrays a;
     obj.call("setup", 0, {a.matrix(2, 3)});
     EXPECT_EQ(callLog(), (Log{"validatePropertiesImpl", "validateInputsImpl", "setupImpl"}));
@@ -46,8 +46,8 @@ TEST_F(SetupSequence, SetupLocksWithoutResetAndRecordsTheInputs) {
 }
 
 TEST_F(SetupSequence, SetupOnALockedObjectWarnsReleasesAndSetsUpAgain) {
-    loggingClass("t.w5.Again").define();
-    Object obj("t.w5.Again");
+    loggingClass("t.setupsequence.Again").define();
+    Object obj("t.setupsequence.Again");
     Arrays a;
     obj.step({a.scalar(1)});
     callLog().clear();
@@ -55,7 +55,8 @@ TEST_F(SetupSequence, SetupOnALockedObjectWarnsReleasesAndSetsUpAgain) {
     ASSERT_EQ(host::warnings().recorded().size(), 1u);
     const resource_core::BaseMsgID& warning = host::warnings().recorded()[0];
     EXPECT_EQ(warning.id(), "QUARN:system:setupCalledWhenLocked");
-    EXPECT_EQ(warning.arguments, (std::vector<resource_core::MessageArgument>{str("t.w5.Again")}));
+    EXPECT_EQ(warning.arguments,
+              (std::vector<resource_core::MessageArgument>{str("t.setupsequence.Again")}));
     EXPECT_EQ(callLog(),
               (Log{"releaseImpl", "validatePropertiesImpl", "validateInputsImpl", "setupImpl"}));
     EXPECT_TRUE(obj.sysObj().isLocked());
@@ -68,10 +69,10 @@ TEST_F(SetupSequence, ImpulseResponseLengthIsCheckedAndKept) {
         bool valid;
     };
     const Case cases[] = {
-        {"t.w5.Irl0", 0, true},
-        {"t.w5.Irl12", 12, true},
-        {"t.w5.IrlHalf", 1.5, false},
-        {"t.w5.IrlNeg", -1, false},
+        {"t.setupsequence.Irl0", 0, true},
+        {"t.setupsequence.Irl12", 12, true},
+        {"t.setupsequence.IrlHalf", 1.5, false},
+        {"t.setupsequence.IrlNeg", -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,8 +104,8 @@ TEST_F(SetupSequence, ImpulseResponseLengthIsCheckedAndKept) {
 }
 
 TEST_F(SetupSequence, CellInputIsRefused) {
-    loggingClass("t.w5.Cell").define();
-    Object obj("t.w5.Cell");
+    loggingClass("t.setupsequence.Cell").define();
+    Object obj("t.setupsequence.Cell");
     Arrays a;
     const resource_core::BaseMsgID msg = testing_support::raisedMessage(
         [&] { obj.call("setup", 0, {a.keep(qxCreateCellMatrix(1, 1))}); });
@@ -115,4 +116,4 @@ TEST_F(SetupSequence, CellInputIsRefused) {
 }
 
 } // namespace
-} // namespace w5
+} // namespace step_test

@@ -20,7 +20,7 @@ using host::authoring::Call;
 using host::authoring::ClassDef;
 using host::authoring::Prop;
 
-constexpr const char* kClass = "t.w2.States";
+constexpr const char* kClass = "t.stateprops.States";
 
 std::vector<std::string> sortedNames(const std::vector<qcos::COSPropInfo*>& properties) {
     std::vector<std::string> names;
@@ -39,12 +39,14 @@ double scalarOf(const qxArray* a) { return a != nullptr ? qxGetScalar(a) : -1.0;
 
 // A System class without state properties, defined once for the tests that need it.
 void defineStateless() {
-    static const bool defined = [] {
-        ClassDef("t.w2.Stateless").inherits("quarn.System").property(Prop("Plain")).define();
-        w2test::configureRecords("t.w2.Stateless", {});
+    [[maybe_unused]] static const bool defined = [] {
+        ClassDef("t.stateprops.Stateless")
+            .inherits("quarn.System")
+            .property(Prop("Plain"))
+            .define();
+        systeminterface_test::configureRecords("t.stateprops.Stateless", {});
         return true;
     }();
-    (void)defined;
 }
 
 class StateProperties : public ::testing::Test {
@@ -58,17 +60,17 @@ protected:
             .property(Prop("Cs").attr("ContinuousState"))
             .property(Prop("Plain"))
             .define();
-        w2test::configureRecords(kClass, {"DsPub", "DsProt", "DsHeld"}, {"Cs"});
+        systeminterface_test::configureRecords(kClass, {"DsPub", "DsProt", "DsHeld"}, {"Cs"});
         defineStateless();
     }
 
     void SetUp() override {
-        object_ = w2test::construct(kClass);
-        impl_ = &w2test::implOf(object_.get());
+        object_ = systeminterface_test::construct(kClass);
+        impl_ = &systeminterface_test::implOf(object_.get());
         sysObj_ = impl_->getSysObj();
     }
 
-    qcos::COSInterface* self() const { return w2test::objectOf(object_.get()); }
+    qcos::COSInterface* self() const { return systeminterface_test::objectOf(object_.get()); }
     const qcos::COSPropInfo* property(const char* name) const {
         return qcos::cosiToProp(self()->findProperty(name));
     }
@@ -178,13 +180,13 @@ TEST_F(StateProperties, ClearKeepsTheCallersFlags) {
 
 TEST(StatePropertiesClear, FailingSetPropagatesAndRestoresTheFlags) {
     // An empty value is no "double scalar": the property set refuses it.
-    ClassDef("t.w2.FailingState")
+    ClassDef("t.stateprops.FailingState")
         .inherits("quarn.System")
         .property(Prop("Ds").attr("DiscreteState").type("double scalar"))
         .define();
-    w2test::configureRecords("t.w2.FailingState", {"Ds"});
-    matrix::unique_array object = w2test::construct("t.w2.FailingState");
-    soqcos::impl::Instance& impl = w2test::implOf(object.get());
+    systeminterface_test::configureRecords("t.stateprops.FailingState", {"Ds"});
+    matrix::unique_array object = systeminterface_test::construct("t.stateprops.FailingState");
+    soqcos::impl::Instance& impl = systeminterface_test::implOf(object.get());
     const resource_core::BaseMsgID raised = testing_support::raisedMessage(
         [&] { soqcos::clearPropertyBackedDiscreteStates(&impl, qcos::COSGetPublicClient()); });
     EXPECT_EQ(raised.id(), "quarnhost:cos:invalidValueForType");
@@ -194,10 +196,10 @@ TEST(StatePropertiesClear, FailingSetPropagatesAndRestoresTheFlags) {
 
 TEST(StatePropertiesSave, ObjectWithoutStatesSavesAnEmptyDouble) {
     defineStateless();
-    matrix::unique_array object = w2test::construct("t.w2.Stateless");
+    matrix::unique_array object = systeminterface_test::construct("t.stateprops.Stateless");
     matrix::unique_array save(qxCreateStructMatrix(1, 1, {}));
-    soqcos::saveDiscreteStateField(&w2test::implOf(object.get()), qcos::COSGetPublicClient(),
-                                   save.get());
+    soqcos::saveDiscreteStateField(&systeminterface_test::implOf(object.get()),
+                                   qcos::COSGetPublicClient(), save.get());
     const qxArray* field = qxGetField(save.get(), 0, "DiscreteState");
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(qxGetClassID(field), qxDOUBLE_CLASS);
@@ -205,7 +207,7 @@ TEST(StatePropertiesSave, ObjectWithoutStatesSavesAnEmptyDouble) {
     EXPECT_EQ(qxGetN(field), 0u);
 
     matrix::unique_array rest(soqcos::loadDiscreteStateField(
-        &w2test::implOf(object.get()), qcos::COSGetPublicClient(), save.get()));
+        &systeminterface_test::implOf(object.get()), qcos::COSGetPublicClient(), save.get()));
     EXPECT_TRUE(isEmptyDouble(rest.get())) << "nothing left over";
 }
 
@@ -364,13 +366,14 @@ TEST_F(StateProperties, SavedStatesComeBackInAnotherObject) {
     matrix::unique_array save(qxCreateStructMatrix(1, 1, {}));
     soqcos::saveDiscreteStateField(impl_, qcos::COSGetPublicClient(), save.get());
 
-    matrix::unique_array other = w2test::construct(kClass);
-    soqcos::impl::Instance& otherImpl = w2test::implOf(other.get());
+    matrix::unique_array other = systeminterface_test::construct(kClass);
+    soqcos::impl::Instance& otherImpl = systeminterface_test::implOf(other.get());
     matrix::unique_array rest(
         soqcos::loadDiscreteStateField(&otherImpl, qcos::COSGetPublicClient(), save.get()));
 
     EXPECT_TRUE(isEmptyDouble(rest.get()));
-    matrix::unique_array pub(w2test::objectOf(other.get())->getPropertyArray("DsPub"));
+    matrix::unique_array pub(
+        systeminterface_test::objectOf(other.get())->getPropertyArray("DsPub"));
     EXPECT_EQ(scalarOf(pub.get()), 21.0);
     sysobj::StateManager& states = otherImpl.getSysObj()->discreteStates();
     matrix::unique_array prot(states.getState(states.getStateIndexForQCOS("DsProt")));

@@ -19,7 +19,7 @@
 #include "MessageAssertions.hpp"
 #include "StepTestSupport.hpp"
 
-namespace w5 {
+namespace step_test {
 namespace {
 
 using testing_support::num;
@@ -236,4 +236,4 @@ TEST_F(StepCallArguments, OutputRoomThatCannotBeAllocatedIsTheFoundationsBadAllo
 }
 
 } // namespace
-} // namespace w5
+} // namespace step_test

@@ -13,7 +13,7 @@
 #include "MessageAssertions.hpp"
 #include "StepTestSupport.hpp"
 
-namespace w5 {
+namespace step_test {
 namespace {
 
 using Log = std::vector<std::string>;
@@ -26,7 +26,7 @@ protected:
 sysobj::SysObj& sysObjOf(const Call& c) { return *soqcos::getImplInstance(c.self())->getSysObj(); }
 
 TEST_F(StepEdgeCases, AcceleratedObjectIsSteppedThroughStepQexOnly) {
-    loggingClass("t.r1.AccelStep").define();
+    loggingClass("t.stepedge.AccelStep").define();
     static std::vector<std::vector<const qxArray*>> stepCalls;
     static std::vector<int> stepOuts;
     host::registerFunction(
@@ -43,7 +43,7 @@ TEST_F(StepEdgeCases, AcceleratedObjectIsSteppedThroughStepQexOnly) {
     });
     stepCalls.clear();
     stepOuts.clear();
-    Object obj("t.r1.AccelStep");
+    Object obj("t.stepedge.AccelStep");
     qxArray* handle = qxCreateDoubleScalar(42);
     obj.sysObj().generatedCodeHandle = handle; // owned by the SysObj
     Arrays a;
@@ -84,21 +84,21 @@ TEST_F(StepEdgeCases, SampleHitsDecideWhichInputsAreCompared) {
         bool resetup;
     };
     const Case cases[] = {
-        {"t.r1.RateNoHit",
+        {"t.stepedge.RateNoHit",
          [] {
              qxArray* h = qxCreateDoubleMatrix(1, 2);
              qxGetPr(h)[1] = 1;
              return h;
          },
          false},
-        {"t.r1.RateLogical",
+        {"t.stepedge.RateLogical",
          [] {
              qxArray* h = qxCreateLogicalMatrix(1, 2);
              qxGetLogicals(h)[1] = true;
              return h;
          },
          false},
-        {"t.r1.RateHitOnChanged",
+        {"t.stepedge.RateHitOnChanged",
          [] {
              qxArray* h = qxCreateLogicalMatrix(1, 2);
              qxGetLogicals(h)[0] = true;
@@ -150,7 +150,7 @@ TEST_F(StepEdgeCases, SampleHitsDecideWhichInputsAreCompared) {
 }
 
 TEST_F(StepEdgeCases, ReSetupOnACallWithOtherChangesProcessesNoneOfThemSeparately) {
-    loggingClass("t.r1.ReSetup")
+    loggingClass("t.stepedge.ReSetup")
         .method(Method("isInputDataTypeMutableImpl")
                     .in("obj")
                     .in("index")
@@ -159,7 +159,7 @@ TEST_F(StepEdgeCases, ReSetupOnACallWithOtherChangesProcessesNoneOfThemSeparatel
                     .body([](Call& call) { call.setOut(0, qxCreateLogicalScalar(false)); }))
         .method(loggedVar("processInputSpecificationChangeImpl"))
         .define();
-    Object obj("t.r1.ReSetup");
+    Object obj("t.stepedge.ReSetup");
     Arrays a;
     obj.step({a.scalar(1)});
     callLog().clear();
@@ -182,14 +182,14 @@ TEST_F(StepEdgeCases, InTheSystemBlockTunedPropertiesAreProcessedWithTunableWrit
             guards.push_back(name + "=" + std::to_string(sysObjOf(c).tunableWriteGuard));
         });
     };
-    ClassDef("t.r1.Block")
+    ClassDef("t.stepedge.Block")
         .inherits("quarn.System")
         .property(Prop("Gain").defaultValue(qxCreateDoubleScalar(1)))
         .method(copyingStep())
         .method(guardLogged("validatePropertiesImpl"))
         .method(guardLogged("processTunedPropertiesImpl"))
         .define();
-    Object obj("t.r1.Block");
+    Object obj("t.stepedge.Block");
     obj.sysObj().inSystemBlock = 1;
     Arrays a;
     obj.step({a.scalar(1)});
@@ -204,18 +204,18 @@ TEST_F(StepEdgeCases, InTheSystemBlockTunedPropertiesAreProcessedWithTunableWrit
 
 TEST_F(StepEdgeCases, ExportedStepImplCallRestoresTheFlagsWhenStepImplFails) {
     static std::vector<std::uint8_t> inside;
-    loggingClass("t.r1.DirectThrows", Method("stepImpl")
-                                          .in("obj")
-                                          .in("u")
-                                          .out("y")
-                                          .access(qcos::kAccessProtected)
-                                          .body([](Call& c) {
-                                              const sysobj::SysObj& s = sysObjOf(c);
-                                              inside = {s.inImplCall, s.tunableWriteGuard};
-                                              throw foundation::core::except::bad_alloc();
-                                          }))
+    loggingClass("t.stepedge.DirectThrows", Method("stepImpl")
+                                                .in("obj")
+                                                .in("u")
+                                                .out("y")
+                                                .access(qcos::kAccessProtected)
+                                                .body([](Call& c) {
+                                                    const sysobj::SysObj& s = sysObjOf(c);
+                                                    inside = {s.inImplCall, s.tunableWriteGuard};
+                                                    throw foundation::core::except::bad_alloc();
+                                                }))
         .define();
-    Object obj("t.r1.DirectThrows");
+    Object obj("t.stepedge.DirectThrows");
     obj.sysObj().inSystemBlock = 1;
     Arrays a;
     std::vector<qcos::COSValue> in{obj.array(), a.scalar(1)};
@@ -231,8 +231,8 @@ TEST_F(StepEdgeCases, ExportedStepImplCallRestoresTheFlagsWhenStepImplFails) {
 }
 
 TEST_F(StepEdgeCases, FirstCallAskingForNoOutputStillGivesTheFirstOutput) {
-    loggingClass("t.r1.NoOutFirst").define();
-    Object obj("t.r1.NoOutFirst");
+    loggingClass("t.stepedge.NoOutFirst").define();
+    Object obj("t.stepedge.NoOutFirst");
     Arrays a;
     std::vector<qxArray*> out = obj.call("step", 0, {a.scalar(6)});
     a.keep(out[0]);
@@ -246,18 +246,18 @@ TEST_F(StepEdgeCases, FirstCallAskingForNoOutputStillGivesTheFirstOutput) {
 TEST_F(StepEdgeCases, StepImplAlwaysGetsTheObjectWhateverTheParameterInputs) {
     static std::vector<int> nargins;
     static std::vector<bool> withObject;
-    loggingClass("t.r1.FewArgs", Method("stepImpl")
-                                     .in("obj")
-                                     .varargin()
-                                     .out("n")
-                                     .access(qcos::kAccessProtected)
-                                     .body([](Call& c) {
-                                         nargins.push_back(c.nargin());
-                                         withObject.push_back(c.self() != nullptr);
-                                         c.setOut(0, qxCreateDoubleScalar(0));
-                                     }))
+    loggingClass("t.stepedge.FewArgs", Method("stepImpl")
+                                           .in("obj")
+                                           .varargin()
+                                           .out("n")
+                                           .access(qcos::kAccessProtected)
+                                           .body([](Call& c) {
+                                               nargins.push_back(c.nargin());
+                                               withObject.push_back(c.self() != nullptr);
+                                               c.setOut(0, qxCreateDoubleScalar(0));
+                                           }))
         .define();
-    Object obj("t.r1.FewArgs");
+    Object obj("t.stepedge.FewArgs");
     obj.sysObj().cacheNumParamInputs(2);
     Arrays a;
     nargins.clear();
@@ -274,4 +274,4 @@ TEST_F(StepEdgeCases, StepImplAlwaysGetsTheObjectWhateverTheParameterInputs) {
 }
 
 } // namespace
-} // namespace w5
+} // namespace step_test

@@ -11,7 +11,7 @@
 #include "MessageAssertions.hpp"
 #include "StepTestSupport.hpp"
 
-namespace w5 {
+namespace step_test {
 namespace {
 
 using testing_support::num;
@@ -25,8 +25,8 @@ protected:
 };
 
 TEST_F(StepMethod, FirstStepSetsUpResetsAndStepsOnceInOrder) {
-    loggingClass("t.w5.First").define();
-    Object obj("t.w5.First");
+    loggingClass("t.stepmethod.First").define();
+    Object obj("t.stepmethod.First");
     Arrays a;
     qxArray* u = a.scalar(4);
     std::vector<qxArray*> out = obj.call("step", 1, {u});
@@ -45,8 +45,8 @@ TEST_F(StepMethod, FirstStepSetsUpResetsAndStepsOnceInOrder) {
 }
 
 TEST_F(StepMethod, TunableChangeIsValidatedAndProcessedBeforeTheNextStep) {
-    loggingClass("t.w5.Tunable").define();
-    Object obj("t.w5.Tunable");
+    loggingClass("t.stepmethod.Tunable").define();
+    Object obj("t.stepmethod.Tunable");
     Arrays a;
     obj.step({a.scalar(1)});
     callLog().clear();
@@ -82,20 +82,21 @@ qxArray* changedInput(int change) {
 
 TEST_F(StepMethod, InputChangesOnALockedObject) {
     const SpecChangeCase cases[] = {
-        {"t.w5.SizeFixed", "isInputSizeMutableImpl", false, "processInputSpecificationChangeImpl",
-         0, true},
-        {"t.w5.SizeMutable", "isInputSizeMutableImpl", true, "processInputSpecificationChangeImpl",
-         0, false},
-        {"t.w5.SizeLegacy", "isInputSizeLockedImpl", false, "processInputSizeChangeImpl", 0, false},
-        {"t.w5.SizeLegacyLocked", "isInputSizeLockedImpl", true, "processInputSizeChangeImpl", 0,
-         true},
-        {"t.w5.TypeFixed", "isInputDataTypeMutableImpl", false,
+        {"t.stepmethod.SizeFixed", "isInputSizeMutableImpl", false,
+         "processInputSpecificationChangeImpl", 0, true},
+        {"t.stepmethod.SizeMutable", "isInputSizeMutableImpl", true,
+         "processInputSpecificationChangeImpl", 0, false},
+        {"t.stepmethod.SizeLegacy", "isInputSizeLockedImpl", false, "processInputSizeChangeImpl", 0,
+         false},
+        {"t.stepmethod.SizeLegacyLocked", "isInputSizeLockedImpl", true,
+         "processInputSizeChangeImpl", 0, true},
+        {"t.stepmethod.TypeFixed", "isInputDataTypeMutableImpl", false,
          "processInputSpecificationChangeImpl", 1, true},
-        {"t.w5.TypeMutable", "isInputDataTypeMutableImpl", true,
+        {"t.stepmethod.TypeMutable", "isInputDataTypeMutableImpl", true,
          "processInputSpecificationChangeImpl", 1, false},
-        {"t.w5.ComplexFixed", "isInputComplexityMutableImpl", false,
+        {"t.stepmethod.ComplexFixed", "isInputComplexityMutableImpl", false,
          "processInputSpecificationChangeImpl", 2, true},
-        {"t.w5.ComplexMutable", "isInputComplexityMutableImpl", true,
+        {"t.stepmethod.ComplexMutable", "isInputComplexityMutableImpl", true,
          "processInputSpecificationChangeImpl", 2, false},
     };
     for (const SpecChangeCase& c : cases) {
@@ -125,11 +126,11 @@ TEST_F(StepMethod, InputChangesOnALockedObject) {
 }
 
 TEST_F(StepMethod, TunableChangeIsProcessedBeforeAnInputChange) {
-    loggingClass("t.w5.Both")
+    loggingClass("t.stepmethod.Both")
         .method(answering("isInputSizeMutableImpl", true))
         .method(loggedVar("processInputSpecificationChangeImpl"))
         .define();
-    Object obj("t.w5.Both");
+    Object obj("t.stepmethod.Both");
     Arrays a;
     obj.step({a.scalar(1)});
     callLog().clear();
@@ -141,8 +142,8 @@ TEST_F(StepMethod, TunableChangeIsProcessedBeforeAnInputChange) {
 }
 
 TEST_F(StepMethod, CountChecksOfAFixedStepMethodOnALockedObject) {
-    loggingClass("t.w5.Counts").define();
-    Object obj("t.w5.Counts");
+    loggingClass("t.stepmethod.Counts").define();
+    Object obj("t.stepmethod.Counts");
     Arrays a;
     obj.step({a.scalar(1)});
     const FlagSnapshot before(obj.sysObj());
@@ -152,7 +153,7 @@ TEST_F(StepMethod, CountChecksOfAFixedStepMethodOnALockedObject) {
     });
     EXPECT_EQ(inputs.id(), "quarnhost:sysobj:wrongNumInputs");
     EXPECT_EQ(inputs.arguments, (std::vector<resource_core::MessageArgument>{
-                                    str("t.w5.Counts"), str("stepImpl"), num(1), num(2)}));
+                                    str("t.stepmethod.Counts"), str("stepImpl"), num(1), num(2)}));
 
     const resource_core::BaseMsgID none = raisedMessage([&] { obj.step({}); });
     EXPECT_EQ(none.id(), "quarnhost:sysobj:wrongNumInputs");
@@ -161,14 +162,14 @@ TEST_F(StepMethod, CountChecksOfAFixedStepMethodOnALockedObject) {
     const resource_core::BaseMsgID outputs = raisedMessage([&] { obj.step({a.scalar(1)}, 2); });
     EXPECT_EQ(outputs.id(), "quarnhost:sysobj:tooManyOutputs");
     EXPECT_EQ(outputs.arguments, (std::vector<resource_core::MessageArgument>{
-                                     str("t.w5.Counts"), str("stepImpl"), num(1), num(2)}));
+                                     str("t.stepmethod.Counts"), str("stepImpl"), num(1), num(2)}));
     EXPECT_TRUE(before == FlagSnapshot(obj.sysObj()));
     EXPECT_TRUE(obj.sysObj().isLocked());
 }
 
 TEST_F(StepMethod, FirstStepWithTooManyInputsFailsInSetupAndStaysUnlocked) {
-    loggingClass("t.w5.FirstCounts").define();
-    Object obj("t.w5.FirstCounts");
+    loggingClass("t.stepmethod.FirstCounts").define();
+    Object obj("t.stepmethod.FirstCounts");
     Arrays a;
     const FlagSnapshot before(obj.sysObj());
     const resource_core::BaseMsgID msg = raisedMessage([&] {
@@ -181,17 +182,17 @@ TEST_F(StepMethod, FirstStepWithTooManyInputsFailsInSetupAndStaysUnlocked) {
 }
 
 TEST_F(StepMethod, VariableStepMethodGetsNoCountCheckAndANewInputCountSetsUpAgain) {
-    loggingClass("t.w5.Var", Method("stepImpl")
-                                 .in("obj")
-                                 .varargin()
-                                 .out("y")
-                                 .access(qcos::kAccessProtected)
-                                 .body([](Call& c) {
-                                     callLog().push_back("stepImpl");
-                                     c.setOut(0, qxCreateDoubleScalar(c.nargin() - 1));
-                                 }))
+    loggingClass("t.stepmethod.Var", Method("stepImpl")
+                                         .in("obj")
+                                         .varargin()
+                                         .out("y")
+                                         .access(qcos::kAccessProtected)
+                                         .body([](Call& c) {
+                                             callLog().push_back("stepImpl");
+                                             c.setOut(0, qxCreateDoubleScalar(c.nargin() - 1));
+                                         }))
         .define();
-    Object obj("t.w5.Var");
+    Object obj("t.stepmethod.Var");
     Arrays a;
     obj.step({a.scalar(1), a.scalar(2)});
     callLog().clear();
@@ -204,20 +205,20 @@ TEST_F(StepMethod, VariableStepMethodGetsNoCountCheckAndANewInputCountSetsUpAgai
 
 TEST_F(StepMethod, AuthorErrorInStepImplLeavesTheObjectLockedAndTheFlagsRestored) {
     static bool fail = false;
-    loggingClass("t.w5.Throws", Method("stepImpl")
-                                    .in("obj")
-                                    .in("u")
-                                    .out("y")
-                                    .access(qcos::kAccessProtected)
-                                    .body([](Call& c) {
-                                        callLog().push_back("stepImpl");
-                                        if (fail) {
-                                            throw foundation::core::except::bad_alloc();
-                                        }
-                                        c.setOut(0, qxCreateDoubleScalar(7));
-                                    }))
+    loggingClass("t.stepmethod.Throws", Method("stepImpl")
+                                            .in("obj")
+                                            .in("u")
+                                            .out("y")
+                                            .access(qcos::kAccessProtected)
+                                            .body([](Call& c) {
+                                                callLog().push_back("stepImpl");
+                                                if (fail) {
+                                                    throw foundation::core::except::bad_alloc();
+                                                }
+                                                c.setOut(0, qxCreateDoubleScalar(7));
+                                            }))
         .define();
-    Object obj("t.w5.Throws");
+    Object obj("t.stepmethod.Throws");
     Arrays a;
     obj.step({a.scalar(1)});
     const FlagSnapshot before(obj.sysObj());
@@ -235,7 +236,7 @@ TEST_F(StepMethod, AuthorErrorInStepImplLeavesTheObjectLockedAndTheFlagsRestored
 
 TEST_F(StepMethod, FailingSetupLeavesTheFlagsAsTheyWereAndTheNextStepSetsUp) {
     static bool fail = true;
-    ClassDef("t.w5.BadSetup")
+    ClassDef("t.stepmethod.BadSetup")
         .inherits("quarn.System")
         .method(logged("validatePropertiesImpl"))
         .method(loggedVar("validateInputsImpl"))
@@ -249,7 +250,7 @@ TEST_F(StepMethod, FailingSetupLeavesTheFlagsAsTheyWereAndTheNextStepSetsUp) {
         .method(logged("resetImpl"))
         .method(copyingStep())
         .define();
-    Object obj("t.w5.BadSetup");
+    Object obj("t.stepmethod.BadSetup");
     Arrays a;
     const FlagSnapshot before(obj.sysObj());
     EXPECT_THROW(obj.step({a.scalar(1)}), foundation::core::except::IException);
@@ -263,25 +264,25 @@ TEST_F(StepMethod, FailingSetupLeavesTheFlagsAsTheyWereAndTheNextStepSetsUp) {
 }
 
 TEST_F(StepMethod, SurplusOutputsAreDroppedAndNoOutputRequestedStillGivesOne) {
-    loggingClass("t.w5.Three", Method("stepImpl")
-                                   .in("obj")
-                                   .in("u")
-                                   .out("a")
-                                   .out("b")
-                                   .out("c")
-                                   .access(qcos::kAccessProtected)
-                                   .body([](Call& c) {
-                                       for (int i = 0; i < 3; ++i) {
-                                           c.setOut(i, qxCreateDoubleScalar(i + 1));
-                                       }
-                                   }))
+    loggingClass("t.stepmethod.Three", Method("stepImpl")
+                                           .in("obj")
+                                           .in("u")
+                                           .out("a")
+                                           .out("b")
+                                           .out("c")
+                                           .access(qcos::kAccessProtected)
+                                           .body([](Call& c) {
+                                               for (int i = 0; i < 3; ++i) {
+                                                   c.setOut(i, qxCreateDoubleScalar(i + 1));
+                                               }
+                                           }))
         .method(Method("getNumOutputsImpl")
                     .in("obj")
                     .out("n")
                     .access(qcos::kAccessProtected)
                     .body([](Call& c) { c.setOut(0, qxCreateDoubleScalar(3)); }))
         .define();
-    Object obj("t.w5.Three");
+    Object obj("t.stepmethod.Three");
     Arrays a;
     qxArray* u = a.scalar(1);
     const std::int64_t live = qxLiveArrayCount();
@@ -302,15 +303,15 @@ TEST_F(StepMethod, SurplusOutputsAreDroppedAndNoOutputRequestedStillGivesOne) {
 }
 
 TEST_F(StepMethod, StrictDefaultsCheckCountsStrictly) {
-    loggingClass("t.w5.Strict").attr("StrictDefaults").define();
-    Object obj("t.w5.Strict");
+    loggingClass("t.stepmethod.Strict").attr("StrictDefaults").define();
+    Object obj("t.stepmethod.Strict");
     Arrays a;
     const resource_core::BaseMsgID first = raisedMessage([&] {
         obj.step({a.scalar(1), a.scalar(2)});
     });
     EXPECT_EQ(first.id(), "quarnhost:sysobj:tooManyInputs");
     EXPECT_EQ(first.arguments, (std::vector<resource_core::MessageArgument>{
-                                   str("t.w5.Strict"), str("stepImpl"), num(1), num(2)}));
+                                   str("t.stepmethod.Strict"), str("stepImpl"), num(1), num(2)}));
     EXPECT_EQ(obj.step({a.scalar(1)}), 1);
     EXPECT_EQ(obj.sysObj().strictDefaults, 1);
     EXPECT_EQ(raisedMessage([&] {
@@ -320,26 +321,27 @@ TEST_F(StepMethod, StrictDefaultsCheckCountsStrictly) {
     EXPECT_EQ(raisedMessage([&] { obj.step({a.scalar(1)}, 2); }).id(),
               "quarnhost:sysobj:tooManyOutputs");
 
-    loggingClass("t.w5.StrictVar", Method("stepImpl")
-                                       .in("obj")
-                                       .in("u")
-                                       .varargin()
-                                       .out("y")
-                                       .access(qcos::kAccessProtected)
-                                       .body([](Call& c) { c.setOut(0, qxCreateDoubleScalar(0)); }))
+    loggingClass("t.stepmethod.StrictVar",
+                 Method("stepImpl")
+                     .in("obj")
+                     .in("u")
+                     .varargin()
+                     .out("y")
+                     .access(qcos::kAccessProtected)
+                     .body([](Call& c) { c.setOut(0, qxCreateDoubleScalar(0)); }))
         .attr("StrictDefaults")
         .define();
-    Object var("t.w5.StrictVar");
+    Object var("t.stepmethod.StrictVar");
     const resource_core::BaseMsgID few = raisedMessage([&] { var.step({}); });
     EXPECT_EQ(few.id(), "quarnhost:sysobj:notEnoughInputs");
     EXPECT_EQ(few.arguments, (std::vector<resource_core::MessageArgument>{
-                                 str("t.w5.StrictVar"), str("stepImpl"), num(1), num(0)}));
+                                 str("t.stepmethod.StrictVar"), str("stepImpl"), num(1), num(0)}));
     EXPECT_EQ(var.step({a.scalar(1), a.scalar(2), a.scalar(3)}), 1);
 }
 
 TEST_F(StepMethod, StrictObjectRefusesAnOutputWhoseComplexityChanges) {
     static bool complexOut = false;
-    loggingClass("t.w5.StrictOut",
+    loggingClass("t.stepmethod.StrictOut",
                  Method("stepImpl")
                      .in("obj")
                      .in("u")
@@ -350,7 +352,7 @@ TEST_F(StepMethod, StrictObjectRefusesAnOutputWhoseComplexityChanges) {
                      }))
         .attr("StrictDefaults")
         .define();
-    Object obj("t.w5.StrictOut");
+    Object obj("t.stepmethod.StrictOut");
     Arrays a;
     obj.step({a.scalar(1)});
     obj.step({a.scalar(1)});
@@ -360,18 +362,18 @@ TEST_F(StepMethod, StrictObjectRefusesAnOutputWhoseComplexityChanges) {
     complexOut = false;
     EXPECT_EQ(msg.id(), "quarnhost:sysobj:outputComplexityChanged");
     EXPECT_EQ(msg.arguments,
-              (std::vector<resource_core::MessageArgument>{str("t.w5.StrictOut"), num(1)}));
+              (std::vector<resource_core::MessageArgument>{str("t.stepmethod.StrictOut"), num(1)}));
     EXPECT_EQ(qxLiveArrayCount(), live + 1) << "the refused output is destroyed";
 }
 
 } // namespace
-} // namespace w5
+} // namespace step_test
 
-namespace w5 {
+namespace step_test {
 namespace {
 
 TEST_F(StepMethod, ExportedStepImplCallLeavesOutTheParameterInputs) {
-    loggingClass("t.w5.Direct",
+    loggingClass("t.stepmethod.Direct",
                  Method("stepImpl")
                      .in("obj")
                      .varargin()
@@ -379,7 +381,7 @@ TEST_F(StepMethod, ExportedStepImplCallLeavesOutTheParameterInputs) {
                      .access(qcos::kAccessProtected)
                      .body([](Call& c) { c.setOut(0, qxCreateDoubleScalar(c.nargin() - 1)); }))
         .define();
-    Object obj("t.w5.Direct");
+    Object obj("t.stepmethod.Direct");
     Arrays a;
     obj.sysObj().cacheNumParamInputs(2);
     const FlagSnapshot before(obj.sysObj());
@@ -395,4 +397,4 @@ TEST_F(StepMethod, ExportedStepImplCallLeavesOutTheParameterInputs) {
 }
 
 } // namespace
-} // namespace w5
+} // namespace step_test

@@ -12,7 +12,7 @@
 #include "MessageAssertions.hpp"
 #include "StepTestSupport.hpp"
 
-namespace w5 {
+namespace step_test {
 namespace {
 
 using testing_support::num;
@@ -201,4 +201,4 @@ TEST_F(StepOutputRules, TwoOutputsOfAOneOutputClassAfterTheNontunablesChangedAre
 }
 
 } // namespace
-} // namespace w5
+} // namespace step_test

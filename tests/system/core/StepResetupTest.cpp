@@ -9,7 +9,7 @@
 #include "StepTestSupport.hpp"
 #include "SystemInterfaceTestSupport.hpp"
 
-namespace w5 {
+namespace step_test {
 namespace {
 
 using Log = std::vector<std::string>;
@@ -57,7 +57,7 @@ protected:
                             c.self()->setPropertyArray("Ds", seven.get(), c.definitionContext());
                         }))
             .define();
-        w2test::configureRecords(kClass, {"Ds"});
+        systeminterface_test::configureRecords(kClass, {"Ds"});
     }
     void SetUp() override { callLog().clear(); }
 };
@@ -85,4 +85,4 @@ TEST_F(StepResetup, NewSetupInsideStepClearsThePropertyBackedStates) {
 }
 
 } // namespace
-} // namespace w5
+} // namespace step_test

@@ -17,7 +17,7 @@
 
 #include "core/Instance.hpp"
 
-namespace w5 {
+namespace step_test {
 
 using host::authoring::Call;
 using host::authoring::ClassDef;
@@ -151,4 +151,4 @@ private:
     std::vector<qxArray*> arrays_;
 };
 
-} // namespace w5
+} // namespace step_test

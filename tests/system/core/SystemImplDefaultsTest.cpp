@@ -20,13 +20,13 @@
 namespace soqcos {
 namespace {
 
+using systemimpl_test::construct;
+using systemimpl_test::invokeDefault;
+using systemimpl_test::Result;
+using systemimpl_test::TestObject;
 using testing_support::num;
 using testing_support::raisedMessage;
 using testing_support::str;
-using w1test::construct;
-using w1test::invokeDefault;
-using w1test::Result;
-using w1test::TestObject;
 
 // The port counts the test classes report through their own public count methods, so the
 // defaults that ask for them see known answers.
@@ -47,22 +47,22 @@ host::authoring::Method countMethod(const char* name, double& (*source)()) {
 
 void defineClasses() {
     using namespace host::authoring;
-    ClassDef("t.w1.Plain")
+    ClassDef("t.impldefaults.Plain")
         .inherits("quarn.System")
-        .method(w1test::twoInTwoOutStepImpl())
+        .method(systemimpl_test::twoInTwoOutStepImpl())
         .method(countMethod("getNumOutputs", reportedOutputs))
         .method(countMethod("getNumInputs", reportedInputs))
         .define();
-    ClassDef("t.w1.WithOutputImpl")
+    ClassDef("t.impldefaults.WithOutputImpl")
         .inherits("quarn.System")
         .method(Method("outputImpl").in("obj").out("y").access(qcos::kAccessProtected))
         .method(countMethod("getNumOutputs", reportedOutputs))
         .define();
-    ClassDef("t.w1.Timed")
+    ClassDef("t.impldefaults.Timed")
         .inherits("quarn.System")
         .inherits("quarn.system.mixin.SampleTime")
         .define();
-    ClassDef("t.w1.TimedInternal")
+    ClassDef("t.impldefaults.TimedInternal")
         .inherits("quarn.System")
         .inherits("quarn.system.mixin.internal.SampleTime")
         .define();
@@ -71,7 +71,7 @@ void defineClasses() {
 class SystemImplDefaults : public ::testing::Test {
 protected:
     void SetUp() override {
-        w1test::defineOnce<defineClasses>();
+        systemimpl_test::defineOnce<defineClasses>();
         reportedOutputs() = 0;
         reportedInputs() = 0;
     }
@@ -85,7 +85,7 @@ bool logicalValue(const qxArray* a) {
 // ---- constants and empty bodies ----
 
 TEST_F(SystemImplDefaults, ConstantAnswersTable) {
-    const TestObject o = construct("t.w1.Plain");
+    const TestObject o = construct("t.impldefaults.Plain");
     const qcos::COSValue index(qxCreateDoubleScalar(1));
     const matrix::unique_array indexOwner(index.array());
     struct Case {
@@ -138,7 +138,7 @@ TEST_F(SystemImplDefaults, ConstantAnswersTable) {
 }
 
 TEST_F(SystemImplDefaults, EmptyBodiesProduceNothingAndKeepTheOutputCount) {
-    const TestObject o = construct("t.w1.Plain");
+    const TestObject o = construct("t.impldefaults.Plain");
     const matrix::unique_array ds(qxCreateStructMatrix(1, 1, {}));
     struct Case {
         const char* method;
@@ -189,7 +189,7 @@ TEST_F(SystemImplDefaults, StaticMethodsTakeNoObject) {
 }
 
 TEST_F(SystemImplDefaults, InfoImplIsAnEmptyStructWithoutFields) {
-    const TestObject o = construct("t.w1.Plain");
+    const TestObject o = construct("t.impldefaults.Plain");
     const Result r = invokeDefault("infoImpl", 0, {o.value()});
     EXPECT_EQ(r.nOut, 1);
     ASSERT_TRUE(qxIsStruct(r.array(0)));
@@ -199,7 +199,7 @@ TEST_F(SystemImplDefaults, InfoImplIsAnEmptyStructWithoutFields) {
 }
 
 TEST_F(SystemImplDefaults, DimensionConstraintsAreTheUnspecifiedMembers) {
-    const TestObject o = construct("t.w1.Plain");
+    const TestObject o = construct("t.impldefaults.Plain");
     const matrix::unique_array index(qxCreateDoubleScalar(1));
     struct Case {
         const char* method;
@@ -220,7 +220,7 @@ TEST_F(SystemImplDefaults, DimensionConstraintsAreTheUnspecifiedMembers) {
 // ---- port counts from the class record ----
 
 TEST_F(SystemImplDefaults, PortCountsFromTheStepMethodRecord) {
-    const TestObject o = construct("t.w1.Plain");
+    const TestObject o = construct("t.impldefaults.Plain");
     struct Case {
         std::int32_t stepInputs;
         std::int32_t stepOutputs;
@@ -253,7 +253,7 @@ TEST_F(SystemImplDefaults, PortCountsFromTheStepMethodRecord) {
 // ---- answers from the SysObj ----
 
 TEST_F(SystemImplDefaults, MutabilityAnswersFollowTheStrictDefaultsFlag) {
-    const TestObject o = construct("t.w1.Plain");
+    const TestObject o = construct("t.impldefaults.Plain");
     const matrix::unique_array index(qxCreateDoubleScalar(1));
     for (std::uint8_t strict : {0, 1}) {
         o.sysObj().strictDefaults = strict;
@@ -269,7 +269,7 @@ TEST_F(SystemImplDefaults, MutabilityAnswersFollowTheStrictDefaultsFlag) {
 }
 
 TEST_F(SystemImplDefaults, GetCachedInputSizeOnAnUnlockedObjectRaises) {
-    const TestObject o = construct("t.w1.Plain");
+    const TestObject o = construct("t.impldefaults.Plain");
     const matrix::unique_array index(qxCreateDoubleScalar(1));
     const resource_core::BaseMsgID msg = raisedMessage([&] {
         invokeDefault("getCachedInputSize", 0, {o.value(), qcos::COSValue(index.get())});
@@ -280,7 +280,7 @@ TEST_F(SystemImplDefaults, GetCachedInputSizeOnAnUnlockedObjectRaises) {
 }
 
 TEST_F(SystemImplDefaults, GetCachedInputSizeAnswersTheCachedDimensions) {
-    const TestObject o = construct("t.w1.Plain");
+    const TestObject o = construct("t.impldefaults.Plain");
     sysobj::SysObj& s = o.sysObj();
     s.setLocked(true);
     s.cacheNumFixedInputs(2);
@@ -314,7 +314,7 @@ TEST_F(SystemImplDefaults, GetCachedInputSizeAnswersTheCachedDimensions) {
 // object answers the size of the input it was set up with.
 TEST_F(SystemImplDefaults, GetCachedInputSizeAfterAStepAnswersTheInputSize) {
     using namespace host::authoring;
-    ClassDef("t.w1.OneInput")
+    ClassDef("t.impldefaults.OneInput")
         .inherits("quarn.System")
         .method(Method("stepImpl")
                     .in("obj")
@@ -323,7 +323,7 @@ TEST_F(SystemImplDefaults, GetCachedInputSizeAfterAStepAnswersTheInputSize) {
                     .access(qcos::kAccessProtected)
                     .body([](Call& c) { c.setOut(0, qxCreateDoubleScalar(0)); }))
         .define();
-    const TestObject o = construct("t.w1.OneInput");
+    const TestObject o = construct("t.impldefaults.OneInput");
     matrix::unique_array u(qxCreateDoubleMatrix(2, 3));
     {
         qxArray* in[2] = {o.array.get(), u.get()};
@@ -343,7 +343,7 @@ TEST_F(SystemImplDefaults, GetCachedInputSizeAfterAStepAnswersTheInputSize) {
 }
 
 TEST_F(SystemImplDefaults, SettersWriteTheSysObj) {
-    const TestObject o = construct("t.w1.Plain");
+    const TestObject o = construct("t.impldefaults.Plain");
     sysobj::SysObj& s = o.sysObj();
     for (bool flag : {true, false}) {
         invokeDefault("setTunablesChanged", 0, {o.value(), qcos::COSValue::fromBool(flag)});
@@ -364,7 +364,7 @@ TEST_F(SystemImplDefaults, SettersWriteTheSysObj) {
 // The bodies that read a second input refuse a direct call without one before reading it, and
 // the host's call entry refuses such a call from a user.
 TEST_F(SystemImplDefaults, BodiesReadingASecondInputRefuseACallWithoutIt) {
-    const TestObject o = construct("t.w1.Plain");
+    const TestObject o = construct("t.impldefaults.Plain");
     o.sysObj().setLocked(true);
     for (const char* method : {"getCachedInputSize", "setTunablesChanged",
                                "setVarSizeAllowedStatus", "loadObjectImpl"}) {
@@ -380,7 +380,7 @@ TEST_F(SystemImplDefaults, BodiesReadingASecondInputRefuseACallWithoutIt) {
 }
 
 TEST_F(SystemImplDefaults, SetTunablesChangedWithoutAFlagIsRefusedAndKeepsThePendingChange) {
-    const TestObject o = construct("t.w1.Plain");
+    const TestObject o = construct("t.impldefaults.Plain");
     o.sysObj().setTunableParamsHaveChanged(true);
     qxArray* in[1] = {o.array.get()};
     const resource_core::BaseMsgID msg =
@@ -392,7 +392,7 @@ TEST_F(SystemImplDefaults, SetTunablesChangedWithoutAFlagIsRefusedAndKeepsThePen
 }
 
 TEST_F(SystemImplDefaults, IsAcceleratedGivesTheHandleCopyOnlyForTwoOutputs) {
-    const TestObject o = construct("t.w1.Plain");
+    const TestObject o = construct("t.impldefaults.Plain");
     {
         const Result r = invokeDefault("isAccelerated", 2, {o.value()});
         EXPECT_FALSE(logicalValue(r.array(0)));
@@ -426,14 +426,14 @@ TEST_F(SystemImplDefaults, ModelReferenceInheritanceTable) {
         bool expected;
     };
     const Case cases[] = {
-        {"t.w1.Plain", 0, 0, 0, false},
-        {"t.w1.Plain", 1, 0, 0, true},
-        {"t.w1.Plain", 0, 2, 0, true},
-        {"t.w1.Plain", -1, 1, 0, true}, // -1 - 1: variable inputs
-        {"t.w1.Plain", sysobj::SysObj::kNotFixed, 0, 0, false},
-        {"t.w1.Plain", sysobj::SysObj::kNotFixed, 0, 2, true},
-        {"t.w1.Timed", 1, 0, 0, false},
-        {"t.w1.TimedInternal", 1, 0, 0, false},
+        {"t.impldefaults.Plain", 0, 0, 0, false},
+        {"t.impldefaults.Plain", 1, 0, 0, true},
+        {"t.impldefaults.Plain", 0, 2, 0, true},
+        {"t.impldefaults.Plain", -1, 1, 0, true}, // -1 - 1: variable inputs
+        {"t.impldefaults.Plain", sysobj::SysObj::kNotFixed, 0, 0, false},
+        {"t.impldefaults.Plain", sysobj::SysObj::kNotFixed, 0, 2, true},
+        {"t.impldefaults.Timed", 1, 0, 0, false},
+        {"t.impldefaults.TimedInternal", 1, 0, 0, false},
     };
     for (const Case& c : cases) {
         const TestObject o = construct(c.cls);
@@ -451,7 +451,7 @@ TEST_F(SystemImplDefaults, ModelReferenceInheritanceTable) {
 // ---- stepImpl ----
 
 TEST_F(SystemImplDefaults, StepImplWithoutOutputsReturnsQuietly) {
-    const TestObject o = construct("t.w1.Plain");
+    const TestObject o = construct("t.impldefaults.Plain");
     for (std::uint8_t strict : {0, 1}) {
         o.sysObj().strictDefaults = strict;
         reportedOutputs() = 0;
@@ -470,9 +470,9 @@ TEST_F(SystemImplDefaults, StepImplWithOutputsRaises) {
         const char* id;
     };
     const Case cases[] = {
-        {"t.w1.Plain", 1, "QUARN:system:stepImplUndefined"},
-        {"t.w1.Plain", -1, "QUARN:system:stepImplUndefined"},
-        {"t.w1.WithOutputImpl", 1, "QUARN:system:missingNondirectMixin"},
+        {"t.impldefaults.Plain", 1, "QUARN:system:stepImplUndefined"},
+        {"t.impldefaults.Plain", -1, "QUARN:system:stepImplUndefined"},
+        {"t.impldefaults.WithOutputImpl", 1, "QUARN:system:missingNondirectMixin"},
     };
     for (const Case& c : cases) {
         const TestObject o = construct(c.cls);
@@ -490,13 +490,13 @@ TEST_F(SystemImplDefaults, StepImplWithOutputsRaises) {
 }
 
 TEST_F(SystemImplDefaults, StepImplErrorsCarryTheClassName) {
-    const TestObject o = construct("t.w1.Plain");
+    const TestObject o = construct("t.impldefaults.Plain");
     reportedOutputs() = 1;
     try {
         invokeDefault("stepImpl", 0, {o.value()});
         FAIL() << "expected an error";
     } catch (const foundation::core::except::IMsgIDException& e) {
-        EXPECT_EQ(e.getClassName(), "t.w1.Plain");
+        EXPECT_EQ(e.getClassName(), "t.impldefaults.Plain");
     }
 }
 

@@ -17,24 +17,24 @@
 namespace soqcos {
 namespace {
 
-using w1test::construct;
-using w1test::invokeDefault;
-using w1test::Result;
-using w1test::TestObject;
+using systemimpl_test::construct;
+using systemimpl_test::invokeDefault;
+using systemimpl_test::Result;
+using systemimpl_test::TestObject;
 
 void defineClasses() {
     using namespace host::authoring;
-    ClassDef("t.w1.Stateless")
+    ClassDef("t.implstatesave.Stateless")
         .inherits("quarn.System")
-        .method(w1test::twoInTwoOutStepImpl())
+        .method(systemimpl_test::twoInTwoOutStepImpl())
         .define();
-    ClassDef("t.w1.States")
+    ClassDef("t.implstatesave.States")
         .inherits("quarn.System")
         .property(Prop("Gain").defaultValue(qxCreateDoubleScalar(2)))
         .property(Prop("Count").attr("DiscreteState"))
         .property(Prop("Position").attr("ContinuousState"))
         .define();
-    ClassDef("t.w1.Saved")
+    ClassDef("t.implstatesave.Saved")
         .inherits("quarn.System")
         .property(Prop("A").defaultValue(qxCreateDoubleScalar(1)))
         .property(Prop("NoValue"))
@@ -55,7 +55,7 @@ void defineClasses() {
 
 class SystemImplObjectData : public ::testing::Test {
 protected:
-    void SetUp() override { w1test::defineOnce<defineClasses>(); }
+    void SetUp() override { systemimpl_test::defineOnce<defineClasses>(); }
 };
 
 std::vector<std::string> fieldNames(const qxArray* s) {
@@ -76,7 +76,7 @@ matrix::unique_array propertyOf(const TestObject& o, const char* name) {
 // ---- state getters ----
 
 TEST_F(SystemImplObjectData, StepMethodDeclarationGivesThePortCounts) {
-    const TestObject o = construct("t.w1.Stateless");
+    const TestObject o = construct("t.implstatesave.Stateless");
     const Result in = invokeDefault("getNumInputsImpl", 0, {o.value()}, false);
     const Result out = invokeDefault("getNumOutputsImpl", 0, {o.value()}, false);
     EXPECT_EQ(in.out[0].scalarDouble(), 2) << "stepImpl(obj, u, v)";
@@ -84,7 +84,7 @@ TEST_F(SystemImplObjectData, StepMethodDeclarationGivesThePortCounts) {
 }
 
 TEST_F(SystemImplObjectData, ClassWithoutStatesHasEmptyStateStructs) {
-    const TestObject o = construct("t.w1.Stateless");
+    const TestObject o = construct("t.implstatesave.Stateless");
     for (const char* method : {"getDiscreteStateImpl", "getContinuousStateImpl"}) {
         const Result r = invokeDefault(method, 0, {o.value()});
         EXPECT_EQ(r.nOut, 1) << method;
@@ -107,7 +107,7 @@ TEST_F(SystemImplObjectData, ClassWithoutStatesHasEmptyStateStructs) {
 }
 
 TEST_F(SystemImplObjectData, StateGettersCollectTheStateProperties) {
-    const TestObject o = construct("t.w1.States");
+    const TestObject o = construct("t.implstatesave.States");
     qcos::COSInterface* object = omGetLiveArrayElement(o.array.get(), 0);
     const matrix::unique_array three(qxCreateDoubleScalar(3));
     const matrix::unique_array nine(qxCreateDoubleScalar(9));
@@ -134,7 +134,7 @@ TEST_F(SystemImplObjectData, StateGettersCollectTheStateProperties) {
 // ---- saveObjectImpl ----
 
 TEST_F(SystemImplObjectData, SaveObjectImplSavesThePublicStoredProperties) {
-    const TestObject o = construct("t.w1.Saved");
+    const TestObject o = construct("t.implstatesave.Saved");
     const std::int64_t before = qxLiveArrayCount();
     {
         const Result r = invokeDefault("saveObjectImpl", 0, {o.value()});
@@ -165,7 +165,7 @@ TEST_F(SystemImplObjectData, SaveObjectImplSavesThePublicStoredProperties) {
 }
 
 TEST_F(SystemImplObjectData, SaveObjectImplKeepsAnOutputCountAboveZero) {
-    const TestObject o = construct("t.w1.Saved");
+    const TestObject o = construct("t.implstatesave.Saved");
     const Result r = invokeDefault("saveObjectImpl", 2, {o.value()});
     EXPECT_EQ(r.nOut, 2);
     EXPECT_TRUE(r.out[1].isNull());
@@ -174,7 +174,7 @@ TEST_F(SystemImplObjectData, SaveObjectImplKeepsAnOutputCountAboveZero) {
 // ---- loadObjectImpl ----
 
 TEST_F(SystemImplObjectData, LoadObjectImplAssignsPublicNonStateProperties) {
-    const TestObject o = construct("t.w1.Saved");
+    const TestObject o = construct("t.implstatesave.Saved");
     const matrix::unique_array constrained(host::construct("quarn.system.internal.ConstrainedSet"));
     const matrix::unique_array s(qxCreateStructMatrix(
         1, 1, {"A", "Missing", "ProtectedSet", "S", "NoValue", "R", "L", "SaveLockedData"}));
@@ -202,13 +202,13 @@ TEST_F(SystemImplObjectData, LoadObjectImplAssignsPublicNonStateProperties) {
 }
 
 TEST_F(SystemImplObjectData, SaveThenLoadRoundTrips) {
-    const TestObject from = construct("t.w1.Saved");
+    const TestObject from = construct("t.implstatesave.Saved");
     qcos::COSInterface* object = omGetLiveArrayElement(from.array.get(), 0);
     const matrix::unique_array eleven(qxCreateDoubleScalar(11));
     object->setPropertyArray("A", eleven.get());
     const Result saved = invokeDefault("saveObjectImpl", 0, {from.value()});
 
-    const TestObject to = construct("t.w1.Saved");
+    const TestObject to = construct("t.implstatesave.Saved");
     invokeDefault("loadObjectImpl", 0, {to.value(), saved.out[0]});
     EXPECT_EQ(qxGetScalar(propertyOf(to, "A").get()), 11);
     EXPECT_EQ(qxGetScalar(propertyOf(to, "R").get()), 4);

@@ -18,7 +18,7 @@
 #include "core/Instance.hpp"
 #include "core/MetaRecords.hpp"
 
-namespace soqcos::w1test {
+namespace soqcos::systemimpl_test {
 
 // Runs `define` on the first call only: the classes a test file defines stay defined for the
 // whole test program.
@@ -110,4 +110,4 @@ inline Result invokeDefault(const char* name, int nOut, std::vector<qcos::COSVal
     return r;
 }
 
-} // namespace soqcos::w1test
+} // namespace soqcos::systemimpl_test

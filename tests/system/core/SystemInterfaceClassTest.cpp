@@ -226,10 +226,10 @@ TEST(SystemInterfaceClass, DeclaresOnlyTheSystemBlockProperty) {
 }
 
 TEST(SystemInterfaceClass, SystemBlockPropertyReadsAndWritesTheSysObjFlag) {
-    ClassDef("t.w2.BlockFlag").inherits("quarn.System").define();
-    matrix::unique_array object = w2test::construct("t.w2.BlockFlag");
-    sysobj::SysObj& sysObj = w2test::sysObjOf(object.get());
-    qcos::COSInterface* self = w2test::objectOf(object.get());
+    ClassDef("t.interfaceclass.BlockFlag").inherits("quarn.System").define();
+    matrix::unique_array object = systeminterface_test::construct("t.interfaceclass.BlockFlag");
+    sysobj::SysObj& sysObj = systeminterface_test::sysObjOf(object.get());
+    qcos::COSInterface* self = systeminterface_test::objectOf(object.get());
     const qcos::COSPropInfo* info = qcos::cosiToProp(self->findProperty("isInQUARNSystemBlock"));
     ASSERT_NE(info, nullptr);
 
@@ -256,12 +256,13 @@ TEST(SystemInterfaceClass, SystemBlockPropertyReadsAndWritesTheSysObjFlag) {
 }
 
 TEST(SystemInterfaceClass, SystemBlockPropertyIsNotPublic) {
-    ClassDef("t.w2.BlockFlagPublic").inherits("quarn.System").define();
-    matrix::unique_array object = w2test::construct("t.w2.BlockFlagPublic");
+    ClassDef("t.interfaceclass.BlockFlagPublic").inherits("quarn.System").define();
+    matrix::unique_array object =
+        systeminterface_test::construct("t.interfaceclass.BlockFlagPublic");
     matrix::unique_array yes(qxCreateLogicalScalar(true));
-    EXPECT_ANY_THROW(
-        w2test::objectOf(object.get())->setPropertyArray("isInQUARNSystemBlock", yes.get()));
-    EXPECT_EQ(w2test::sysObjOf(object.get()).inSystemBlock, 0);
+    EXPECT_ANY_THROW(systeminterface_test::objectOf(object.get())
+                         ->setPropertyArray("isInQUARNSystemBlock", yes.get()));
+    EXPECT_EQ(systeminterface_test::sysObjOf(object.get()).inSystemBlock, 0);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ std::vector<std::string> namesOf(const std::vector<qcos::COSPropInfo*>& properti
 class SystemInterfaceCreation : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ClassDef("t.w2.Names")
+        ClassDef("t.interfacecreation.Names")
             .inherits("quarn.System")
             .property(Prop("Pub"))
             .property(Prop("Prot").setAccess(qcos::kAccessProtected))
@@ -43,17 +43,21 @@ protected:
             .property(Prop("DsB").attr("DiscreteState"))
             .property(Prop("Cs").attr("ContinuousState"))
             .define();
-        w2test::configureRecords("t.w2.Names", {"DsA", "DsB"}, {"Cs"}, {"Fixed"});
-        ClassDef("t.w2.NoStates").inherits("quarn.System").property(Prop("Gain")).define();
-        w2test::configureRecords("t.w2.NoStates", {});
+        systeminterface_test::configureRecords("t.interfacecreation.Names", {"DsA", "DsB"}, {"Cs"},
+                                               {"Fixed"});
+        ClassDef("t.interfacecreation.NoStates")
+            .inherits("quarn.System")
+            .property(Prop("Gain"))
+            .define();
+        systeminterface_test::configureRecords("t.interfacecreation.NoStates", {});
     }
 };
 
 TEST_F(SystemInterfaceCreation, WritesTheClassNameAndTheStateNames) {
-    matrix::unique_array object = w2test::construct("t.w2.Names");
-    soqcos::impl::Instance& impl = w2test::implOf(object.get());
+    matrix::unique_array object = systeminterface_test::construct("t.interfacecreation.Names");
+    soqcos::impl::Instance& impl = systeminterface_test::implOf(object.get());
     sysobj::SysObj& sysObj = *impl.getSysObj();
-    EXPECT_EQ(sysObj.getClassName(), "t.w2.Names");
+    EXPECT_EQ(sysObj.getClassName(), "t.interfacecreation.Names");
     // The order of the class record's state list.
     EXPECT_EQ(sysObj.getDiscreteStateNames(), namesOf(soqcos::getDiscreteStateProperties(impl)));
     std::vector<std::string> discrete = sysObj.getDiscreteStateNames();
@@ -63,9 +67,9 @@ TEST_F(SystemInterfaceCreation, WritesTheClassNameAndTheStateNames) {
 }
 
 TEST_F(SystemInterfaceCreation, TunableNamesLeaveOutProtectedAbstractAndNontunable) {
-    matrix::unique_array object = w2test::construct("t.w2.Names");
+    matrix::unique_array object = systeminterface_test::construct("t.interfacecreation.Names");
     const std::vector<std::string>& tunable =
-        w2test::sysObjOf(object.get()).getPublicTunableNames();
+        systeminterface_test::sysObjOf(object.get()).getPublicTunableNames();
     for (const char* name : {"Pub", "DsA", "DsB", "Cs"}) {
         EXPECT_TRUE(contains(tunable, name)) << name;
     }
@@ -75,22 +79,22 @@ TEST_F(SystemInterfaceCreation, TunableNamesLeaveOutProtectedAbstractAndNontunab
 }
 
 TEST_F(SystemInterfaceCreation, ClassWithoutStatesGivesEmptyStateLists) {
-    matrix::unique_array object = w2test::construct("t.w2.NoStates");
-    sysobj::SysObj& sysObj = w2test::sysObjOf(object.get());
+    matrix::unique_array object = systeminterface_test::construct("t.interfacecreation.NoStates");
+    sysobj::SysObj& sysObj = systeminterface_test::sysObjOf(object.get());
     EXPECT_TRUE(sysObj.getDiscreteStateNames().empty());
     EXPECT_TRUE(sysObj.continuousStates().getStateNames().empty());
     EXPECT_TRUE(contains(sysObj.getPublicTunableNames(), "Gain"));
 }
 
 TEST(SystemInterfaceCollector, AcceptsOnlyPublicConcreteTunableProperties) {
-    ClassDef("t.w2.Collect")
+    ClassDef("t.interfacecreation.Collect")
         .inherits("quarn.System")
         .property(Prop("A"))
         .property(Prop("B").setAccess(qcos::kAccessPrivate))
         .property(Prop("C").attr("Nontunable"))
         .define();
-    w2test::configureRecords("t.w2.Collect", {}, {}, {"C"});
-    qcos::COSClass* cls = qcos::COSClass::getClassInterface("t.w2.Collect");
+    systeminterface_test::configureRecords("t.interfacecreation.Collect", {}, {}, {"C"});
+    qcos::COSClass* cls = qcos::COSClass::getClassInterface("t.interfacecreation.Collect");
     soqcos::TunablePropertyNameCollector collector;
     for (qcos::COSInterface* member : cls->getOwnProperties()) {
         EXPECT_TRUE(collector.visit(member)) << "the visit goes on";
@@ -100,17 +104,21 @@ TEST(SystemInterfaceCollector, AcceptsOnlyPublicConcreteTunableProperties) {
 }
 
 TEST(SystemInterfaceUpdate, RedefinitionRenewsTheCacheAndKeepsTheLock) {
-    ClassDef("t.w2.Redefined").inherits("quarn.System").property(Prop("Old")).define();
-    matrix::unique_array object = w2test::construct("t.w2.Redefined");
-    soqcos::impl::Instance& impl = w2test::implOf(object.get());
+    ClassDef("t.interfacecreation.Redefined")
+        .inherits("quarn.System")
+        .property(Prop("Old"))
+        .define();
+    matrix::unique_array object = systeminterface_test::construct("t.interfacecreation.Redefined");
+    soqcos::impl::Instance& impl = systeminterface_test::implOf(object.get());
     sysobj::SysObj* sysObj = impl.getSysObj();
     sysObj->setLocked(true);
-    const qcos::COSMethodInfo* cached = qcos::cosiToMethod(
-        qcos::COSClass::getClassInterface("t.w2.Redefined")->findMethodMember("isLocked"));
+    const qcos::COSMethodInfo* cached =
+        qcos::cosiToMethod(qcos::COSClass::getClassInterface("t.interfacecreation.Redefined")
+                               ->findMethodMember("isLocked"));
     ASSERT_NE(cached, nullptr);
     soqcos::methodCacheSlot(impl, soqcos::MethodSlot::release) = cached;
 
-    ClassDef("t.w2.Redefined")
+    ClassDef("t.interfacecreation.Redefined")
         .inherits("quarn.System")
         .property(Prop("Old"))
         .property(Prop("Added"))
@@ -125,10 +133,11 @@ TEST(SystemInterfaceUpdate, RedefinitionRenewsTheCacheAndKeepsTheLock) {
     EXPECT_EQ(soqcos::methodCacheSlot(impl, soqcos::MethodSlot::release), nullptr)
         << "every slot is resolved again";
     EXPECT_EQ(qcos::COSClassPtrHelper::getObject(impl.getClassInterface()),
-              qcos::COSClass::getClassInterface("t.w2.Redefined"));
-    EXPECT_EQ(impl.getMetaClass(), &w2test::recordOf("t.w2.Redefined"));
+              qcos::COSClass::getClassInterface("t.interfacecreation.Redefined"));
+    EXPECT_EQ(impl.getMetaClass(),
+              &systeminterface_test::recordOf("t.interfacecreation.Redefined"));
     EXPECT_TRUE(contains(sysObj->getPublicTunableNames(), "Added"));
-    EXPECT_EQ(sysObj->getClassName(), "t.w2.Redefined");
+    EXPECT_EQ(sysObj->getClassName(), "t.interfacecreation.Redefined");
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 
 #include "StepTestSupport.hpp"
 
-namespace w5 {
+namespace step_test {
 namespace {
 
 using Log = std::vector<std::string>;
@@ -90,4 +90,4 @@ TEST(SystemInterfaceSetupCore, SequenceRunsWithoutSetupImplAndWithoutTheLock) {
 }
 
 } // namespace
-} // namespace w5
+} // namespace step_test

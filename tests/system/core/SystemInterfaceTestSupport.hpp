@@ -14,7 +14,7 @@
 #include "core/Instance.hpp"
 #include "core/MetaRecords.hpp"
 
-namespace w2test {
+namespace systeminterface_test {
 
 inline qcos::COSInterface* objectOf(const qxArray* array) {
     return omGetLiveArrayElement(array, 0);
@@ -67,4 +67,4 @@ inline matrix::unique_array construct(const char* className) {
     return matrix::unique_array(host::construct(className));
 }
 
-} // namespace w2test
+} // namespace systeminterface_test

@@ -11,6 +11,7 @@
 #include "core/CatalogMessages.hpp"
 #include "core/ClassInfos.hpp"
 #include "core/CommonPI.hpp"
+#include "core/FrameworkClassNames.hpp"
 #include "core/MetaRecords.hpp"
 #include "core/MethodCache.hpp"
 #include "core/OverrideMI.hpp"
@@ -19,15 +20,14 @@ namespace soqcos {
 
 namespace {
 
-constexpr const char* kSampleTimeMixin = "quarn.system.mixin.SampleTime";
-constexpr const char* kSampleTimeInternalMixin = "quarn.system.mixin.internal.SampleTime";
-
 // A class may take its sample time from one of the two mixins, never from both.
 void checkSampleTimeMixins(const qcos::COSClass* builder) {
-    if (builder->isA(kSampleTimeMixin) && builder->isA(kSampleTimeInternalMixin)) {
-        sysObjHandleError(QUARN::system::cannotInheritFromBothClasses(
-                              std::string(kSampleTimeMixin), std::string(kSampleTimeInternalMixin)),
-                          true);
+    const qcos::COSNameID& sampleTime = frameworkClass::SampleTimeMixin();
+    const qcos::COSNameID& sampleTimeInternal = frameworkClass::SampleTimeInternalMixin();
+    if (builder->isA(sampleTime) && builder->isA(sampleTimeInternal)) {
+        sysObjHandleError(
+            QUARN::system::cannotInheritFromBothClasses(sampleTime.str(), sampleTimeInternal.str()),
+            true);
     }
 }
 
@@ -68,10 +68,6 @@ void addUserOverrides(qcos::COSClass* builder) {
     addOverride(builder, createUserIsLockedOverrideMI);
 }
 
-const char* stateAttributeName(const impl::MetaProperty& property) {
-    return property.DiscreteState ? "DiscreteState" : "ContinuousState";
-}
-
 // The attribute rules of one custom property; raises the first one it breaks.
 void checkPropertyAttributes(const impl::MetaProperty& property, const qcos::COSPropInfo& info) {
     const std::string name = info.getName();
@@ -82,7 +78,7 @@ void checkPropertyAttributes(const impl::MetaProperty& property, const qcos::COS
         const std::string attribute = property.Logical ? "Logical" : "PositiveInt";
         sysObjHandleError(QUARN::system::mustNotBeDependent(attribute, name), true);
     }
-    if (!property.DiscreteState && !property.ContinuousState) {
+    if (!isStateProperty(property)) {
         return;
     }
     const std::string attribute = stateAttributeName(property);
@@ -102,7 +98,7 @@ void checkPropertyAttributes(const impl::MetaProperty& property, const qcos::COS
 // read through the custom get; Logical and PositiveInteger values are checked on every set.
 void switchOnCustomAccess(qcos::COSClass* builder, qcos::COSInterface* member,
                           const impl::MetaProperty& property, const qcos::COSPropInfo& info) {
-    const bool state = property.DiscreteState || property.ContinuousState;
+    const bool state = isStateProperty(property);
     if (state) {
         qcos::COSCustomMetaClass::turnOnCustomGet(builder, member);
     }
@@ -136,14 +132,12 @@ void validateClassDefinition(qcos::COSClass* builder) {
     }
     // The framework's own classes, known by their full names: an author class may well be
     // called "SystemInterface" or "SystemProp" in its own package.
-    static const qcos::COSNameID systemInterfaceID("quarn.system.SystemInterface");
-    static const qcos::COSNameID systemPropID("quarn.system.SystemProp");
     const qcos::COSNameID classID = builder->getNameID();
-    if (classID == systemInterfaceID) {
+    if (classID == frameworkClass::SystemInterface()) {
         registerSystemInterfaceProperties(builder, *record);
         return;
     }
-    if (classID == systemPropID) {
+    if (classID == frameworkClass::SystemProp()) {
         return;
     }
     if (classID != getSystemClassID() && builder->isA(getSystemClassID())) {

@@ -8,6 +8,8 @@
 
 #include <qcos/COSDataType.hpp>
 
+#include "core/FrameworkClassNames.hpp"
+
 namespace soqcos {
 
 namespace {
@@ -90,14 +92,14 @@ void addMetaPropertyAttribute(qcos::COSClass* builder, const char* name,
     const std::string description =
         std::string("Meta property state information for the ") + name + "attribute";
     const unsigned flags =
-        kAttributePropertyFlags | (neverAmbiguous ? kNeverAmbiguousAttributeFlag : 0u);
+        kAttributePropertyFlags | (neverAmbiguous ? unsigned{qcos::kPropNeverAmbiguous} : 0u);
     addBoolStateProperty<MetaPropertyState>(builder, name, kLogicalScalar, getter, setter,
                                             qcos::kAccessPublic, qcos::kAccessPrivate, flags,
                                             description.c_str());
 }
 
 void defineMetaClassAttributes(qcos::COSClass* builder) {
-    builder->addSuperclass(qcos::COSNameID("meta.class"), false, 0, true);
+    builder->addSuperclass(frameworkClass::HostMetaClass(), false, 0, true);
     addBoolStateProperty<MetaClassState>(builder, "StrictDefaults", kLogicalScalar,
                                          getStrictDefaults, setStrictDefaults, qcos::kAccessPublic,
                                          qcos::kAccessPrivate, kAttributePropertyFlags,
@@ -113,17 +115,11 @@ MetaClassState* createMetaClassState(qcos::COSInterface* classObject) {
     return state.release();
 }
 
-void destroyMetaClassState(qcos::COSInterface* classObject, MetaClassState* state) {
-    (void)classObject;
-    if (state == nullptr) {
-        return;
-    }
-    deleteMetaClassImpl(state->metaClass.release());
-    delete state;
-}
+// The state's unique_ptr destroys the record with it.
+void destroyMetaClassState(qcos::COSInterface*, MetaClassState* state) { delete state; }
 
 void defineMetaPropertyAttributes(qcos::COSClass* builder) {
-    builder->addSuperclass(qcos::COSNameID("meta.property"), false, 0, true);
+    builder->addSuperclass(frameworkClass::HostMetaProperty(), false, 0, true);
     for (const PropertyAttribute& a : kPropertyAttributes) {
         addMetaPropertyAttribute(builder, a.name, a.getter, a.setter, a.neverAmbiguous);
     }
@@ -135,13 +131,7 @@ MetaPropertyState* createMetaPropertyState(qcos::COSInterface* propertyObject) {
     return state.release();
 }
 
-void destroyMetaPropertyState(qcos::COSInterface* propertyObject, MetaPropertyState* state) {
-    (void)propertyObject;
-    if (state == nullptr) {
-        return;
-    }
-    deleteMetaPropertyImpl(state->metaProperty.release());
-    delete state;
-}
+// The state's unique_ptr destroys the record with it.
+void destroyMetaPropertyState(qcos::COSInterface*, MetaPropertyState* state) { delete state; }
 
 } // namespace soqcos

@@ -3,14 +3,17 @@
 #pragma once
 
 #include <qcos/COSClass.hpp>
+#include <qcos/COSProp.hpp>
 
 #include "core/MetaRecords.hpp"
 
 namespace soqcos {
 
-// Attribute words passed to the class-object system for the attribute properties.
-constexpr unsigned kAttributePropertyFlags = 0x3CE;
-constexpr unsigned kNeverAmbiguousAttributeFlag = 0x800;
+// The attribute word of the attribute properties: fixed by the class definition, hidden, not
+// saved, not copied, no abort of equal sets and no listeners.
+constexpr unsigned kAttributePropertyFlags =
+    qcos::kPropConstant | qcos::kPropHidden | qcos::kPropTransient | qcos::kPropNonCopyable |
+    qcos::kPropNoAbortSet | qcos::kPropNoGetListeners | qcos::kPropNoSetListeners;
 
 // Adds "meta.class" as superclass and the class attribute `StrictDefaults`.
 void defineMetaClassAttributes(qcos::COSClass* builder);

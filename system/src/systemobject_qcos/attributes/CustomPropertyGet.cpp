@@ -16,7 +16,9 @@
 #include <sysobj/SysObj.hpp>
 
 #include "attributes/CustomPropertySet.hpp"
+#include "attributes/PropertyAccessOrigin.hpp"
 #include "core/CatalogMessages.hpp"
+#include "core/FrameworkClassNames.hpp"
 #include "core/ImplCalls.hpp"
 #include "core/Instance.hpp"
 #include "core/MetaRecords.hpp"
@@ -26,18 +28,8 @@ namespace soqcos {
 
 namespace {
 
-constexpr const char* kGeneratedCodeClass = "quarn.system.SysQex";
-
-// Property-set origins (SysObj::propertySetOrigin).
-constexpr std::int32_t kOriginOrdinary = 0;
-constexpr std::int32_t kOriginThroughSet = 2;
-
 // Bit 0 of a property record's source-set bits: the property belongs to a source set.
 constexpr std::uint32_t kSourceSetMember = 1u;
-
-bool isStateProperty(const impl::MetaProperty& record) {
-    return record.DiscreteState || record.ContinuousState;
-}
 
 // The raw scalar type of the property ("double scalar", "logical scalar"); null for a property
 // whose values are arrays.
@@ -87,12 +79,6 @@ HeldState heldStateOf(sysobj::SysObj& sysObj, const impl::MetaProperty& record,
     return {manager, index};
 }
 
-// A read from outside: origin 0 from an external client, or any read through `get`.
-bool isReadFromOutside(const sysobj::SysObj& sysObj, const qcos::COSClient* client) {
-    const std::int32_t origin = sysObj.propertySetOrigin;
-    return (origin == kOriginOrdinary && isExternalClient(client)) || origin == kOriginThroughSet;
-}
-
 // Inactive state and source-set properties are read without a warning.
 bool warnsWhenInactive(const impl::MetaProperty* record) {
     return record == nullptr ||
@@ -107,10 +93,10 @@ qcos::COSValue readFromGeneratedCode(const sysobj::SysObj& sysObj, const qcos::C
                                  qcos::COSValue(name.get())};
     qcos::COSValue out[1];
     int nOut = 1;
-    if (!omCallMethod(qcos::COSNameID(kGeneratedCodeClass), "SM_get", qcos::COSGetPublicClient(),
-                      nOut, out, 2, in, false)) {
+    if (!omCallMethod(frameworkClass::SysQex(), "SM_get", qcos::COSGetPublicClient(), nOut, out, 2,
+                      in, false)) {
         sysObjHandleError(QUARN::system::methodNotFound(std::string("SM_get")),
-                          std::string(kGeneratedCodeClass), true);
+                          frameworkClass::SysQex().str(), true);
     }
     return handOut(info, nOut >= 1 ? out[0].array() : nullptr);
 }
@@ -128,7 +114,7 @@ qcos::COSValue customGetProperty(const qcos::COSClient* client, qcos::COSInterfa
     const qcos::COSPropInfo& info = *qcos::cosiToProp(property.get());
     const impl::MetaProperty* record = getCustomMetaPropertyState(property);
 
-    if (isReadFromOutside(sysObj, client) && warnsWhenInactive(record)) {
+    if (isAccessFromOutside(sysObj, client) && warnsWhenInactive(record)) {
         warnIfInactiveProperty(*instance, info);
     }
     if (sysObj.isCompiled()) {
@@ -148,9 +134,8 @@ qcos::COSValue customGetProperty(const qcos::COSClient* client, qcos::COSInterfa
     return qcos::COSCustomMetaClass::getPropertyValue(object.get(), property.get());
 }
 
-void releaseCustomPropertyValue(const qcos::COSClient* client, qcos::COSInterfacePtr& object,
+void releaseCustomPropertyValue(const qcos::COSClient*, qcos::COSInterfacePtr& object,
                                 qcos::COSInterfacePtr& property, qcos::COSValue value) {
-    (void)client;
     const qcos::COSPropInfo& info = *qcos::cosiToProp(property.get());
     impl::Instance* instance = getImplInstance(object);
     const impl::MetaProperty* record = getCustomMetaPropertyState(property);

@@ -20,8 +20,10 @@
 #include <sysobj/SysObj.hpp>
 
 #include "attributes/MemberConfiguration.hpp"
+#include "attributes/PropertyAccessOrigin.hpp"
 #include "core/CatalogMessages.hpp"
 #include "core/FlagGuard.hpp"
+#include "core/FrameworkClassNames.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/ImplCalls.hpp"
 #include "core/MetaRecords.hpp"
@@ -33,37 +35,18 @@ namespace soqcos {
 
 namespace {
 
-constexpr const char* kGeneratedCodeClass = "quarn.system.SysQex";
-constexpr const char* kDynamicStringSetClass = "quarn.system.internal.DynamicStringSet";
-
-// Plug-in data keys of a property record: enumeration data, and the source-set association
-// that makes the property the paired property of a source set.
-constexpr std::int32_t kEnumerationDataKey = 0;
-constexpr std::int32_t kSourceSetPairedKey = 1;
-
-// Property-set origins (SysObj::propertySetOrigin).
-constexpr std::int32_t kOriginOrdinary = 0;
-constexpr std::int32_t kOriginThroughSet = 2;
-
 // A property value as an array. Properties declared with a scalar type ("double scalar",
 // "logical scalar") hand the raw scalar over; the checks see it as a scalar array made here.
 class ValueArray {
 public:
-    ValueArray(qcos::COSValue value, bool rawScalar, const char* typeName) {
-        if (!rawScalar) {
-            array_ = value.array();
-            return;
-        }
-        const bool logical = std::string(typeName) == "logical scalar";
-        owned_.reset(logical ? qxCreateLogicalScalar(value.scalarBool())
-                             : qxCreateDoubleScalar(value.scalarDouble()));
-        array_ = owned_.get();
-    }
+    ValueArray(qcos::COSValue value, bool rawScalar, const char* typeName)
+        : owned_(rawScalar ? qcos::rawScalarToArray(typeName, value) : nullptr),
+          array_(rawScalar ? owned_.get() : value.array()) {}
     const qxArray* get() const { return array_; }
 
 private:
     matrix::unique_array owned_;
-    const qxArray* array_ = nullptr;
+    const qxArray* array_;
 };
 
 const char* dataTypeNameOf(const qcos::COSPropInfo& info) {
@@ -76,10 +59,6 @@ matrix::unique_array makeCharRow(const std::string& text) {
     return matrix::unique_array(qxCreateString(text.c_str()));
 }
 
-bool isStateProperty(const impl::MetaProperty& record) {
-    return record.DiscreteState || record.ContinuousState;
-}
-
 // ---- source sets and dynamic enumerations ----
 // Both keep their per-property data in the property record's plug-in store; a class without
 // source sets or dynamic enumerations has none, and then none of these steps does anything.
@@ -90,7 +69,7 @@ bool isSourceSetPairedProperty(const impl::MetaProperty& record,
         return false;
     }
     const impl::MetaProperty* own = findPropertyState(*classRecord, record.propertyName);
-    return own != nullptr && own->pluginData.contains(kSourceSetPairedKey);
+    return own != nullptr && own->pluginData.contains(kPropertySourceSetPairedKey);
 }
 
 // Whether the source-set policy of a paired property lets the set through. The policies belong
@@ -106,10 +85,10 @@ bool canSetPairedProperty(const sysobj::SysObj& sysObj) {
 
 // Marks the object's source-set policy data stale. The data is made by the source-set policies
 // only; an object without them has nothing to mark.
-void invalidateSourceSetPolicyCache(const impl::Instance& instance) { (void)instance; }
+void invalidateSourceSetPolicyCache(const impl::Instance&) {}
 
 bool isDynamicEnumerationProperty(const impl::MetaProperty& record) {
-    return record.pluginData.contains(kEnumerationDataKey);
+    return record.pluginData.contains(kPropertyEnumerationDataKey);
 }
 
 // ---- one set ----
@@ -121,8 +100,8 @@ public:
         : client_(client), object_(object), property_(property), given_(value), instance_(instance),
           sysObj_(*instance.getSysObj()), info_(*qcos::cosiToProp(property.get())),
           name_(info_.getName()), record_(getCustomMetaPropertyState(property)),
-          rawScalar_(qcos::isRawScalarType(dataTypeNameOf(info_))),
-          value_(value, rawScalar_, dataTypeNameOf(info_)), store_(value) {}
+          typeName_(dataTypeNameOf(info_)), rawScalar_(qcos::isRawScalarType(typeName_)),
+          value_(value, rawScalar_, typeName_), store_(value) {}
 
     void run() {
         if (sysObj_.inQueryCall != 0) {
@@ -237,15 +216,15 @@ private:
                                      qcos::COSValue(const_cast<qxArray*>(value_.get()))};
         qcos::COSValue none[1];
         int nOut = 0;
-        omCallMethod(qcos::COSNameID(kGeneratedCodeClass), "SM_set", qcos::COSGetPublicClient(),
-                     nOut, none, 3, in, false);
+        omCallMethod(frameworkClass::SysQex(), "SM_set", qcos::COSGetPublicClient(), nOut, none, 3,
+                     in, false);
         qcos::COSCustomMetaClass::setPropertyValue(object_.get(), property_.get(), given_);
     }
 
     // A locked object keeps the data types of its tunable properties.
     void checkTunableDataType(const impl::MetaProperty& record) const {
         const StoredPropertyValue stored(instance_, record);
-        const ValueArray storedArray(stored.value(), rawScalar_, dataTypeNameOf(info_));
+        const ValueArray storedArray(stored.value(), rawScalar_, typeName_);
         const qxArray* old = storedArray.get();
         if (old == nullptr) {
             return;
@@ -265,13 +244,6 @@ private:
         if (!singleOverDouble) {
             sysObjHandleError(QUARN::system::propTunableSpecsChangedSystemBlock(), className, true);
         }
-    }
-
-    // Set origin 0 from an external client, or any set through `set`.
-    bool isUserSet() const {
-        const std::int32_t origin = sysObj_.propertySetOrigin;
-        return (origin == kOriginOrdinary && isExternalClient(client_)) ||
-               origin == kOriginThroughSet;
     }
 
     void warnWhenInactive() {
@@ -304,7 +276,8 @@ private:
     void checkSetReplacement(const impl::MetaProperty& record) const {
         const StoredPropertyValue stored(instance_, record);
         const qxArray* current = rawScalar_ ? nullptr : stored.value().array();
-        if (isUserSet() || !qxIsA(current, kDynamicStringSetClass)) {
+        if (isAccessFromOutside(sysObj_, client_) ||
+            !qxIsA(current, frameworkClass::DynamicStringSet().c_str())) {
             sysObjHandleError(QUARN::system::InvalidStringSetChange(name_), true);
         }
         const qcos::COSValue in[] = {qcos::COSValue(const_cast<qxArray*>(current)),
@@ -312,7 +285,7 @@ private:
         qcos::COSValue out[1];
         int nOut = 1;
         const bool called =
-            omCallMethod(qcos::COSNameID(kDynamicStringSetClass), "isValidPerInstanceReplacement",
+            omCallMethod(frameworkClass::DynamicStringSet(), "isValidPerInstanceReplacement",
                          qcos::COSGetPublicClient(), nOut, out, 2, in, false);
         const matrix::unique_array answer(called ? out[0].array() : nullptr);
         if (!called || !qxIsLogicalScalarTrue(answer.get())) {
@@ -423,7 +396,8 @@ private:
     const qcos::COSPropInfo& info_;
     std::string name_;
     const impl::MetaProperty* record_;
-    bool locked_ = false; // taken after the inactive-property check
+    bool locked_ = false;  // taken after the inactive-property check
+    const char* typeName_; // the declared data type's name, "any" when it has none
     bool rawScalar_;
     ValueArray value_;
     qcos::COSValue store_;

@@ -9,10 +9,10 @@
 #include <qcos/COSDataType.hpp>
 #include <qcos/om.hpp>
 #include <sysobj/ErrorHandling.hpp>
-#include <velquist/String.hpp>
 
 #include "attributes/TextConversion.hpp"
 #include "core/CatalogMessages.hpp"
+#include "core/FrameworkClassNames.hpp"
 #include "core/MetaRecords.hpp"
 #include "core/MethodCache.hpp"
 #include "core/MethodInfo.hpp"
@@ -22,10 +22,6 @@
 namespace soqcos {
 
 namespace {
-
-constexpr const char* kConstrainedSetClass = "quarn.system.internal.ConstrainedSet";
-constexpr const char* kSystemAdaptorClass = "quarn.system.SystemAdaptor";
-constexpr const char* kNondirectClass = "quarn.system.mixin.NondirectCore";
 
 using MetaClassFlag = bool impl::MetaClass::*;
 
@@ -55,19 +51,6 @@ const qxArray* factoryDefaultArray(const impl::MetaProperty& property) {
 std::string propertyNameOf(const impl::MetaProperty& property) {
     const qcos::COSPropInfo* info = propInfoOf(property);
     return info != nullptr ? std::string(info->getName()) : property.propertyName.str();
-}
-
-// A char row vector (or 0-by-0 char) or a string scalar that is not missing.
-bool isScalarText(const qxArray* value) {
-    if (value == nullptr) {
-        return false;
-    }
-    if (qxIsChar(value)) {
-        const std::vector<std::size_t>& dims = qxGetDimensions(value);
-        return dims.size() == 2 && (dims[0] == 1 || (dims[0] == 0 && dims[1] == 0));
-    }
-    return Velquist::String::isString(value) && qxIsScalar(value) &&
-           !Velquist::String::isMissingScalar(value);
 }
 
 // ---- StrictDefaults ----
@@ -127,10 +110,9 @@ void checkAttributeDefaults(const impl::MetaClass& record) {
             sysObjHandleError(QUARN::system::positiveIntDefaultMustBePosIntValuedScalar(name),
                               true);
         }
-        if (property.DiscreteState || property.ContinuousState) {
-            const std::string attribute =
-                property.DiscreteState ? "DiscreteState" : "ContinuousState";
-            sysObjHandleError(QUARN::system::stateNonNullDefault(attribute, name), true);
+        if (isStateProperty(property)) {
+            sysObjHandleError(
+                QUARN::system::stateNonNullDefault(stateAttributeName(property), name), true);
         }
     }
 }
@@ -290,7 +272,7 @@ void collectImplMethodInfo(impl::MetaClass& record, const qcos::COSClass& cls) {
     forbidOverride(cls, "reset", "resetImpl");
     forbidOverride(cls, "isLocked", nullptr);
     record.hasGetSampleTimeImpl = isMethodAuthored(&cls, "getSampleTimeImpl");
-    const bool nondirect = cls.isA(kNondirectClass);
+    const bool nondirect = cls.isA(frameworkClass::NondirectCore());
     if (nondirect) {
         record.hasOutputImpl = isMethodAuthored(&cls, "outputImpl");
         record.hasUpdateImpl = isMethodAuthored(&cls, "updateImpl");
@@ -387,9 +369,9 @@ void configureClassMembers(qcos::COSClass* builder) {
     mergeSuperclassPropertyTables(record);
     inheritStrictDefaults(record, *cls);
     checkAttributeDefaults(record);
-    forEachSetProperty(record, kConstrainedSetClass,
+    forEachSetProperty(record, frameworkClass::ConstrainedSet().str(),
                        [cls](impl::MetaProperty& set) { linkConstrainedSet(cls, set); });
-    if (cls->isA(kSystemAdaptorClass)) {
+    if (cls->isA(frameworkClass::SystemAdaptor())) {
         presetAdaptor(record);
     }
     if (record.className != getSystemClassID() && cls->isA(getSystemClassID())) {

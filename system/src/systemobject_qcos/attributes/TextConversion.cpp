@@ -24,6 +24,10 @@ bool isOneByOne(const qxArray* value) {
     return dims.size() == 2 && dims[0] == 1 && dims[1] == 1;
 }
 
+bool isStringScalar(const qxArray* value) {
+    return Velquist::String::isString(value) && isOneByOne(value);
+}
+
 std::u16string_view charsOf(const qxArray* value) {
     const char16_t* chars = qxGetChars(value);
     const std::size_t n = qxGetNumberOfElements(value);
@@ -46,7 +50,7 @@ std::u16string_view toU16String(const qxArray* value, bool strict) {
         }
         throwMustBeStringScalarOrCharacterVector();
     }
-    if (Velquist::String::isString(value) && isOneByOne(value)) {
+    if (isStringScalar(value)) {
         const std::u16string* text = qxGetStringElement(value, 0);
         if (text == nullptr || qxIsStringElementMissing(value, 0)) {
             throwMissingNotSupported();
@@ -54,6 +58,16 @@ std::u16string_view toU16String(const qxArray* value, bool strict) {
         return *text;
     }
     throwMustBeStringScalarOrCharacterVector();
+}
+
+bool isScalarText(const qxArray* value) {
+    if (value == nullptr) {
+        return false;
+    }
+    if (qxGetClassID(value) == qxCHAR_CLASS) {
+        return isCharRowOrEmpty(value);
+    }
+    return isStringScalar(value) && !qxIsStringElementMissing(value, 0);
 }
 
 std::u16string toU16StringCopy(const qxArray* value, bool strict) {

@@ -27,6 +27,10 @@ using MustBeStringScalarOrCharacterVectorException =
 // - anything else, null included: MustBeStringScalarOrCharacterVectorException.
 std::u16string_view toU16String(const qxArray* value, bool strict);
 
+// Whether toU16String(value, true) gives text: a char row vector (or a 0-by-0 char array) or a
+// string scalar that is not missing. False for null.
+bool isScalarText(const qxArray* value);
+
 // Copies of the text, by the same rules.
 std::u16string toU16StringCopy(const qxArray* value, bool strict);
 std::u16string toU16StringCopy(const matrix::unique_array& value, bool strict);

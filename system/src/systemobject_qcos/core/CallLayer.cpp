@@ -9,6 +9,7 @@
 #include <sysobj/ErrorHandling.hpp>
 
 #include "core/CatalogMessages.hpp"
+#include "core/FlagGuard.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/ImplCalls.hpp"
 #include "core/LockMode.hpp"
@@ -27,10 +28,11 @@ using detail::raise;
 // The flags of a port-count call, raised in this order and restored in reverse.
 struct PortCountFlags {
     explicit PortCountFlags(sysobj::SysObj& sysObj)
-        : portCountCall(sysObj), queryCall(sysObj.inQueryCall, std::uint8_t{1}),
+        : portCountCall(sysObj.inPortCountCall, std::uint8_t{1}),
+          queryCall(sysObj.inQueryCall, std::uint8_t{1}),
           tunableRead(sysObj.tunableReadGuard, std::uint8_t{1}),
           implCall(sysObj.inImplCall, std::uint8_t{1}) {}
-    PortCountCallGuard portCountCall;
+    SaveAndRestore<std::uint8_t> portCountCall;
     SaveAndRestore<std::uint8_t> queryCall;
     SaveAndRestore<std::uint8_t> tunableRead;
     SaveAndRestore<std::uint8_t> implCall;
@@ -60,9 +62,16 @@ int callCountMethod(Instance& instance, MethodSlot slot, bool authored, qcos::CO
     return truncateToInt(qxGetScalar(answer.get()));
 }
 
+// A port-count method called from inside one raises "cannotCallNargInOutFromGNIIorGNOI" with
+// the caller's form and the method's name.
+void refuseNestedPortCountCall(Instance& instance, const char* callerForm, const char* method) {
+    if (instance.getSysObj()->inPortCountCall != 0) {
+        raise(instance, QUARN::system::cannotCallNargInOutFromGNIIorGNOI(callerForm, method));
+    }
+}
+
 bool derivesFromSystem(const Instance& instance) {
-    const qcos::COSClass* cls = detail::recordClass(instance);
-    return cls != nullptr && cls->derivesFrom(getSystemClassID());
+    return derivesFrom(detail::recordClass(instance), getSystemClassID());
 }
 
 // The shared call form: the inputs without the parameter inputs, fitted to the method's
@@ -90,11 +99,8 @@ void callDataRate(Instance& instance, MethodSlot slot, int& nOutArgs, qcos::COSV
 } // namespace
 
 int callGetNumInputsImpl(Instance& instance, qcos::COSValue obj) {
+    refuseNestedPortCountCall(instance, "nargin(obj)", "getNumInputImpl");
     sysobj::SysObj& sysObj = *instance.getSysObj();
-    if (sysObj.inPortCountCall != 0) {
-        raise(instance,
-              QUARN::system::cannotCallNargInOutFromGNIIorGNOI("nargin(obj)", "getNumInputImpl"));
-    }
     const PortCountFlags flags(sysObj);
     checkImplMethodSignature(instance, "getNumInputsImpl", MethodSlot::getNumInputsImpl, 0, 1);
     if (derivesFromSystem(instance)) {
@@ -105,11 +111,8 @@ int callGetNumInputsImpl(Instance& instance, qcos::COSValue obj) {
 }
 
 int callGetNumOutputsImpl(Instance& instance, qcos::COSValue obj) {
+    refuseNestedPortCountCall(instance, "nargout(obj)", "getNumOutputImpl");
     sysobj::SysObj& sysObj = *instance.getSysObj();
-    if (sysObj.inPortCountCall != 0) {
-        raise(instance,
-              QUARN::system::cannotCallNargInOutFromGNIIorGNOI("nargout(obj)", "getNumOutputImpl"));
-    }
     const PortCountFlags flags(sysObj);
     const MetaClass& record = detail::recordOf(instance);
     if (sysObj.isAuthoredSystemObject() && !record.hasGetNumOutputsImpl) {

@@ -2,24 +2,11 @@
 // input-change, setup, input-validation, reset and release methods.
 #pragma once
 
-#include <cstdint>
-
 #include <qcos/COSValue.hpp>
 
-#include "core/FlagGuard.hpp"
 #include "core/Instance.hpp"
 
 namespace soqcos::impl {
-
-// The in-port-count-call flag for the length of getNumInputsImpl / getNumOutputsImpl.
-class [[nodiscard]] PortCountCallGuard {
-public:
-    explicit PortCountCallGuard(sysobj::SysObj& sysObj)
-        : guard_(sysObj.inPortCountCall, std::uint8_t{1}) {}
-
-private:
-    soqcos::detail::SaveAndRestore<std::uint8_t> guard_;
-};
 
 // getNumInputsImpl / getNumOutputsImpl with the object only. A nested call raises
 // "QUARN:system:cannotCallNargInOutFromGNIIorGNOI"; an authored answer that is not an integer

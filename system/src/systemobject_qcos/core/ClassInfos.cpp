@@ -8,6 +8,7 @@
 #include "attributes/CustomPropertyGet.hpp"
 #include "attributes/CustomPropertySet.hpp"
 #include "attributes/MemberConfiguration.hpp"
+#include "core/FrameworkClassNames.hpp"
 #include "core/Instance.hpp"
 #include "core/MetaRecords.hpp"
 #include "core/SystemImplClass.hpp"
@@ -16,22 +17,22 @@
 namespace soqcos {
 
 namespace {
-constexpr const char* kCustomMetaClassName = "quarn.system.SysObjCustomMetaClass";
-constexpr const char* kCustomMetaPropName = "quarn.system.CustomMetaProp";
 qcos::COSNameID systemAttributesClassID;
 } // namespace
 
 qcos::COSNameID getSystemAttributesClassID() { return systemAttributesClassID; }
 
-// ---- CommonCI ----
-bool CommonCI::canOtherClassContainThisClass(const char* other) const {
-    (void)other;
-    return true;
-}
+// ---- CommonCI and CustomMetaDataCI ----
+bool CommonCI::canOtherClassContainThisClass(const char*) const { return true; }
 
-bool CommonCI::canThisClassContainOtherClass(const char* other) const {
-    (void)other;
-    return true;
+bool CommonCI::canThisClassContainOtherClass(const char*) const { return true; }
+
+void* CommonCI::createInstanceData(qcos::COSInterface*) { return nullptr; }
+
+void CommonCI::destroyInstanceData(qcos::COSInterface*, void*) {}
+
+qcos::COSNameID CustomMetaDataCI::getCustomMetaClassID() const {
+    return frameworkClass::SysObjCustomMetaClass();
 }
 
 // ---- SystemImpl ----
@@ -41,22 +42,8 @@ void AuthorSystemImplCI::defineClass(qcos::COSClass* builder,
     defineSystemImplClass(*this, builder);
 }
 
-void* AuthorSystemImplCI::createInstanceData(qcos::COSInterface* object) {
-    (void)object;
-    return nullptr;
-}
-
-void AuthorSystemImplCI::destroyInstanceData(qcos::COSInterface* object, void* data) {
-    (void)object;
-    (void)data;
-}
-
 // ---- SystemInterface ----
 UserSystemInterfaceCI::~UserSystemInterfaceCI() = default;
-
-qcos::COSNameID UserSystemInterfaceCI::getCustomMetaClassID() const {
-    return qcos::COSNameID(kCustomMetaClassName);
-}
 
 void UserSystemInterfaceCI::defineClass(qcos::COSClass* builder,
                                         const qcos::COSClient* definitionContext) {
@@ -70,8 +57,7 @@ void* UserSystemInterfaceCI::createInstanceData(qcos::COSInterface* object) {
     return createSystemInterfaceInstance(object);
 }
 
-void UserSystemInterfaceCI::destroyInstanceData(qcos::COSInterface* object, void* data) {
-    (void)object;
+void UserSystemInterfaceCI::destroyInstanceData(qcos::COSInterface*, void* data) {
     delete static_cast<Instance*>(data);
 }
 
@@ -82,9 +68,7 @@ void UserSystemInterfaceCI::updateInstance(void* data) {
 }
 
 // ---- SysObjCustomMetaClass ----
-void CustomMetaClassCI::defineClass(qcos::COSClass* builder,
-                                    const qcos::COSClient* definitionContext) {
-    (void)definitionContext;
+void CustomMetaClassCI::defineClass(qcos::COSClass* builder, const qcos::COSClient*) {
     defineMetaClassAttributes(builder);
 }
 
@@ -97,7 +81,7 @@ void CustomMetaClassCI::destroyInstanceData(qcos::COSInterface* classObject, voi
 }
 
 qcos::COSNameID CustomMetaClassCI::getMetaPropertyClassID() const {
-    return qcos::COSNameID(kCustomMetaPropName);
+    return frameworkClass::CustomMetaProp();
 }
 
 void CustomMetaClassCI::validateClassDefinition(qcos::COSClass* builder) {
@@ -128,9 +112,7 @@ void CustomMetaClassCI::releaseCustomPropertyValue(const qcos::COSClient* client
 }
 
 // ---- CustomMetaProp ----
-void CustomMetaPropCI::defineClass(qcos::COSClass* builder,
-                                   const qcos::COSClient* definitionContext) {
-    (void)definitionContext;
+void CustomMetaPropCI::defineClass(qcos::COSClass* builder, const qcos::COSClient*) {
     defineMetaPropertyAttributes(builder);
 }
 
@@ -143,39 +125,15 @@ void CustomMetaPropCI::destroyInstanceData(qcos::COSInterface* propertyObject, v
 }
 
 // ---- SystemAttributes ----
-qcos::COSNameID SystemAttributesCI::getCustomMetaClassID() const {
-    return qcos::COSNameID(kCustomMetaClassName);
-}
-
 void SystemAttributesCI::defineClass(qcos::COSClass* builder,
                                      const qcos::COSClient* definitionContext) {
     storeDefinitionArguments(builder, definitionContext);
     systemAttributesClassID = builder->getNameID();
 }
 
-void* SystemAttributesCI::createInstanceData(qcos::COSInterface* object) {
-    (void)object;
-    return nullptr;
-}
-
-void SystemAttributesCI::destroyInstanceData(qcos::COSInterface* object, void* data) {
-    (void)object;
-    (void)data;
-}
-
 // ---- mixins ----
 void MixinCI::defineClass(qcos::COSClass* builder, const qcos::COSClient* definitionContext) {
     storeDefinitionArguments(builder, definitionContext);
-}
-
-void* MixinCI::createInstanceData(qcos::COSInterface* object) {
-    (void)object;
-    return nullptr;
-}
-
-void MixinCI::destroyInstanceData(qcos::COSInterface* object, void* data) {
-    (void)object;
-    (void)data;
 }
 
 } // namespace soqcos

@@ -21,6 +21,9 @@ public:
     int getConnectAccess() const override { return 5; }
     int getConnectivity() const override { return 0; }
     bool isAbstract() const override { return true; }
+    // No per-object data: the class infos that keep some override both hooks.
+    void* createInstanceData(qcos::COSInterface* object) override;
+    void destroyInstanceData(qcos::COSInterface* object, void* data) override;
 
     // The class whose definition is running or ran last; null before the first definition.
     qcos::COSClass* definingClass() const { return definingClass_; }
@@ -45,14 +48,20 @@ public:
     const char* getDescription() const override { return "Base class for all System objects"; }
     bool isHidden() const override { return true; }
     void defineClass(qcos::COSClass* builder, const qcos::COSClient* definitionContext) override;
-    // No per-object data.
-    void* createInstanceData(qcos::COSInterface* object) override;
-    void destroyInstanceData(qcos::COSInterface* object, void* data) override;
+};
+
+// Base of the hidden class infos whose classes keep their members' records through the System
+// meta-class ("quarn.system.SysObjCustomMetaClass").
+class CustomMetaDataCI : public CommonCI, public qcos::COSUseCustomMetaData {
+public:
+    bool isHidden() const override { return true; }
+    int getArrayNature() const override { return 1; }
+    qcos::COSNameID getCustomMetaClassID() const override;
 };
 
 // "quarn.system.SystemInterface": the public methods of every System object. Its create hook
 // makes the object's Instance, kept by the host under the class's name ID.
-class UserSystemInterfaceCI final : public CommonCI, public qcos::COSUseCustomMetaData {
+class UserSystemInterfaceCI final : public CustomMetaDataCI {
 public:
     UserSystemInterfaceCI() = default;
     ~UserSystemInterfaceCI() override;
@@ -61,9 +70,6 @@ public:
     const char* getDescription() const override {
         return "Public QUARN API for all System objects";
     }
-    bool isHidden() const override { return true; }
-    int getArrayNature() const override { return 1; }
-    qcos::COSNameID getCustomMetaClassID() const override;
     void defineClass(qcos::COSClass* builder, const qcos::COSClient* definitionContext) override;
     // Returns the object's new soqcos::Instance (owning a new SysObj).
     void* createInstanceData(qcos::COSInterface* object) override;
@@ -115,18 +121,13 @@ public:
 };
 
 // "quarn.system.SystemAttributes": get, set, pvParse and the display.
-class SystemAttributesCI final : public CommonCI, public qcos::COSUseCustomMetaData {
+class SystemAttributesCI final : public CustomMetaDataCI {
 public:
     const char* getName() const override { return "SystemAttributes"; }
     const char* getDescription() const override {
         return "Base class for System object custom property attributes";
     }
-    bool isHidden() const override { return true; }
-    int getArrayNature() const override { return 1; }
-    qcos::COSNameID getCustomMetaClassID() const override;
     void defineClass(qcos::COSClass* builder, const qcos::COSClient* definitionContext) override;
-    void* createInstanceData(qcos::COSInterface* object) override;
-    void destroyInstanceData(qcos::COSInterface* object, void* data) override;
 };
 
 // Base of the four mixin class infos of "quarn.system.mixin": concrete (not abstract) classes.
@@ -134,8 +135,6 @@ class MixinCI : public CommonCI {
 public:
     bool isAbstract() const override { return false; }
     void defineClass(qcos::COSClass* builder, const qcos::COSClient* definitionContext) override;
-    void* createInstanceData(qcos::COSInterface* object) override;
-    void destroyInstanceData(qcos::COSInterface* object, void* data) override;
 };
 
 class NondirectCI final : public MixinCI {

@@ -2,48 +2,73 @@
 // put back on every way out, also when an exception passes.
 #pragma once
 
+#include <cstdint>
 #include <utility>
 
 #include <sysobj/SysObj.hpp>
 
 namespace soqcos::detail {
 
-// Saves `flag`, writes `value`, and writes the saved value back when the guard ends, so nested
-// calls keep the outer value.
+// Saves a flag, writes `value`, and writes the saved value back when the guard ends, so nested
+// calls keep the outer value. The flag is a field of the SysObj, or a setting the SysObj keeps
+// behind a getter and a setter.
 template <class T> class [[nodiscard]] SaveAndRestore {
 public:
-    SaveAndRestore(T& flag, T value) : flag_(flag), saved_(flag) { flag_ = std::move(value); }
-    ~SaveAndRestore() { flag_ = std::move(saved_); }
+    using Getter = T (sysobj::SysObj::*)() const;
+    using Setter = void (sysobj::SysObj::*)(T);
+
+    SaveAndRestore(T& flag, T value) : field_(&flag), saved_(flag) { *field_ = std::move(value); }
+    SaveAndRestore(sysobj::SysObj& sysObj, Getter get, Setter set, T value)
+        : owner_(&sysObj), set_(set), saved_((sysObj.*get)()) {
+        (owner_->*set_)(std::move(value));
+    }
+    ~SaveAndRestore() {
+        if (field_ != nullptr) {
+            *field_ = std::move(saved_);
+        } else {
+            (owner_->*set_)(std::move(saved_));
+        }
+    }
     SaveAndRestore(const SaveAndRestore&) = delete;
     SaveAndRestore& operator=(const SaveAndRestore&) = delete;
 
     const T& saved() const { return saved_; }
 
 private:
-    T& flag_;
+    T* field_ = nullptr;              // the field, or null for a setting
+    sysobj::SysObj* owner_ = nullptr; // the setting's SysObj
+    Setter set_ = nullptr;            // the setting's setter
     T saved_;
 };
 
 template <class T, class V> SaveAndRestore(T&, V) -> SaveAndRestore<T>;
 
 // The tunable-write guard: 1 on entry and 0 on exit, each written only while the object runs
-// inside the System block at that moment.
+// inside the System block at that moment. A guard that starts closed writes 0 on entry instead,
+// until `open` writes 1 for the rest of its length.
 class [[nodiscard]] TunableWriteGuard {
 public:
-    explicit TunableWriteGuard(sysobj::SysObj& sysObj) : sysObj_(sysObj) {
-        if (sysObj_.inSystemBlock != 0) {
-            sysObj_.tunableWriteGuard = 1;
-        }
+    enum class AtEntry { open, closed };
+
+    explicit TunableWriteGuard(sysobj::SysObj& sysObj, AtEntry atEntry = AtEntry::open)
+        : sysObj_(sysObj) {
+        write(atEntry == AtEntry::open ? 1 : 0);
     }
-    ~TunableWriteGuard() {
-        if (sysObj_.inSystemBlock != 0) {
-            sysObj_.tunableWriteGuard = 0;
-        }
-    }
+    ~TunableWriteGuard() { write(0); }
     TunableWriteGuard(const TunableWriteGuard&) = delete;
     TunableWriteGuard& operator=(const TunableWriteGuard&) = delete;
 
+    // Opens the tunable writes again, for instance after a set-up that closed them on its way
+    // out.
+    void open() { write(1); }
+
 private:
+    void write(std::uint8_t value) {
+        if (sysObj_.inSystemBlock != 0) {
+            sysObj_.tunableWriteGuard = value;
+        }
+    }
+
     sysobj::SysObj& sysObj_;
 };
 

@@ -12,6 +12,7 @@
 #include <sysobj/ErrorHandling.hpp>
 
 #include "core/CatalogMessages.hpp"
+#include "core/ImplCallSupport.hpp"
 #include "core/MethodCache.hpp"
 #include "core/ValueChecks.hpp"
 
@@ -42,14 +43,6 @@ void callHostFunction(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
 
 namespace {
 
-bool isRawScalarOutput(const qcos::COSMethodInfo* method, int i) {
-    const qcos::COSMethodSignature* sig = method->getSignature();
-    if (sig == nullptr || i >= sig->getNumOutputs()) {
-        return false;
-    }
-    return qcos::isRawScalarType(sig->outputs()[static_cast<std::size_t>(i)].type.c_str());
-}
-
 // Calls the count method of `slot` for one output and reads it as a double. The public count
 // methods answer a "double scalar"; an author override may answer an array, which is read and
 // destroyed.
@@ -68,7 +61,7 @@ template <MethodSlot slot> int callCountMethod(impl::Instance* instance, qcos::C
     double value = 0.0;
     for (int i = 0; i < nOut && i < static_cast<int>(out.size()); ++i) {
         const qcos::COSValue v = out[static_cast<std::size_t>(i)];
-        if (isRawScalarOutput(method, i)) {
+        if (impl::detail::isRawScalarOutput(method, i)) {
             if (i == 0) {
                 value = v.scalarDouble();
             }

@@ -15,6 +15,7 @@
 #include "core/CatalogMessages.hpp"
 #include "core/ClassInfos.hpp"
 #include "core/FlagGuard.hpp"
+#include "core/FrameworkClassNames.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/LockMode.hpp"
 #include "core/SystemImplClass.hpp"
@@ -26,8 +27,8 @@ using soqcos::detail::SaveAndRestore;
 using soqcos::detail::TunableWriteGuard;
 
 bool isExternalClient(const qcos::COSClient* client) {
-    static const qcos::COSNameID displayPropertyClassID("quarn.system.display.internal.Property");
-    static const qcos::COSNameID coderSystemCoreClassID("quarn.system.coder.SystemCore");
+    static const qcos::COSNameID& displayPropertyClassID = frameworkClass::DisplayProperty();
+    static const qcos::COSNameID& coderSystemCoreClassID = frameworkClass::CoderSystemCore();
     const bool protectedClient = qcos::COSIsProtectedClient(client, getSystemImplClassID()) ||
                                  qcos::COSIsProtectedClient(client, getSystemAttributesClassID()) ||
                                  qcos::COSIsProtectedClient(client, displayPropertyClassID) ||
@@ -107,8 +108,7 @@ qxArray* rawScalarAsArray(const qcos::COSMethodInfo* method, int i, qcos::COSVal
     const std::string& type = i < static_cast<int>(outputs.size())
                                   ? outputs[static_cast<std::size_t>(i)].type
                                   : outputs.back().type;
-    return type == "logical scalar" ? qxCreateLogicalScalar(value.scalarBool())
-                                    : qxCreateDoubleScalar(value.scalarDouble());
+    return qcos::rawScalarToArray(type.c_str(), value);
 }
 
 const MetaClass& recordOf(const Instance& instance) {

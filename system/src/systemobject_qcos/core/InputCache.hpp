@@ -13,7 +13,7 @@
 namespace soqcos::impl {
 
 // Plug-in data key of the cache in the object's store.
-constexpr std::int32_t kInputCacheKey = 2;
+constexpr std::int32_t kInputCacheKey = kObjectInputCacheKey;
 
 struct InputCache {
     std::vector<const qxArray*> inputs; // the outermost open call's arguments, object first

@@ -123,9 +123,9 @@ Instance* getInstance(qcos::COSInterface* object) {
     return static_cast<Instance*>(object->getObjectData(systemInterfaceClassID));
 }
 
-Instance* getInstance(qcos::COSInterfacePtr object) { return getInstance(object.get()); }
+Instance* getInstance(const qcos::COSInterfacePtr& object) { return getInstance(object.get()); }
 
-impl::Instance* getImplInstance(qcos::COSInterfacePtr object) {
+impl::Instance* getImplInstance(const qcos::COSInterfacePtr& object) {
     Instance* instance = getInstance(object.get());
     return instance != nullptr ? instance->getImpl() : nullptr;
 }

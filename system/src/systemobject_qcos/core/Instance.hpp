@@ -59,6 +59,23 @@ public:
 
 } // namespace detail
 
+// The keys of the plug-in data stores, each named for the data it holds. An object's store and
+// a property record's store are separate key spaces.
+enum ObjectDataKey : std::int32_t {
+    kObjectDynamicEnumerationsKey = 0, // the manager of the object's dynamic enumerations
+    kObjectSourceSetPoliciesKey = 1,   // the object's source-set policy cache
+    kObjectInputCacheKey = 2,          // the input cache of the open author call
+    kObjectDataKeyCount
+};
+enum PropertyDataKey : std::int32_t {
+    kPropertyEnumerationDataKey = 0,  // the property's dynamic-enumeration data
+    kPropertySourceSetPairedKey = 1,  // the source sets the property is the paired property of
+    kPropertySourceSetControlKey = 2, // the source sets the property controls
+    kPropertyDataKeyCount
+};
+static_assert(kObjectDataKeyCount == 3 && kPropertyDataKeyCount == 3,
+              "a new plug-in data key gets its name in the table above");
+
 // Typed data under small integer keys; owns its entries. Not locked: every call arrives on the
 // host's thread.
 class PluginDataStore {
@@ -174,7 +191,7 @@ SOQCOS_EXPORT extern qcos::COSNameID systemInterfaceClassID;
 SOQCOS_EXPORT void setSystemInterfaceClassID(const qcos::COSNameID& id);
 
 // The implementation of the object's Instance; null when the object is not a System object.
-SOQCOS_EXPORT impl::Instance* getImplInstance(qcos::COSInterfacePtr object);
+SOQCOS_EXPORT impl::Instance* getImplInstance(const qcos::COSInterfacePtr& object);
 // The fully qualified class name used in messages ("" for null).
 SOQCOS_EXPORT std::string getImplClassName(const impl::Instance* instance);
 

@@ -27,26 +27,22 @@ using soqcos::detail::SaveAndRestore;
 
 namespace {
 
-// (obj) -> ()
-std::unique_ptr<qcos::COSMethodSignature> objectOnlySignature() {
-    return createObjectOnlySignature();
-}
-
-// (obj) -> ("flag" : logical)
-std::unique_ptr<qcos::COSMethodSignature> isLockedSignature() {
-    auto signature = objectOnlySignature();
-    signature->addOutput("logical", "flag");
-    return signature;
-}
-
 // (obj, "flag" : logical scalar) -> ()
 std::unique_ptr<qcos::COSMethodSignature> restoreLockStatusSignature() {
-    auto signature = objectOnlySignature();
+    auto signature = createObjectOnlySignature();
     signature->addInput("logical scalar", "flag");
     return signature;
 }
 
-using ObjectOnlyMI = SignedSystemInterfaceMI<objectOnlySignature>;
+using ObjectOnlyMI = SignedSystemInterfaceMI<createObjectOnlySignature>;
+
+// A method of the table whose description is the help text `helpText()` gives.
+template <auto makeSignature, const char* (*helpText)()>
+class DescribedMI : public SignedSystemInterfaceMI<makeSignature> {
+public:
+    using SignedSystemInterfaceMI<makeSignature>::SignedSystemInterfaceMI;
+    const char* getDescription() const override { return helpText(); }
+};
 
 // An object that runs generated code: calls its entry `name` with the generated-code handle in
 // place of the object, and answers true. Any other object: calls nothing and answers false.
@@ -60,27 +56,6 @@ bool callGeneratedCode(const sysobj::SysObj& sysObj, const char* name, int& nOut
     callHostFunction(nOutArgs, outArgs, nInArgs, args.data(), name);
     return true;
 }
-
-// Saves one of the SysObj's boolean settings, writes `value`, and writes the saved setting back
-// when it ends.
-class [[nodiscard]] SettingGuard {
-public:
-    using Getter = bool (sysobj::SysObj::*)() const;
-    using Setter = void (sysobj::SysObj::*)(bool);
-
-    SettingGuard(sysobj::SysObj& sysObj, Getter get, Setter set, bool value)
-        : sysObj_(sysObj), set_(set), saved_((sysObj.*get)()) {
-        (sysObj_.*set_)(value);
-    }
-    ~SettingGuard() { (sysObj_.*set_)(saved_); }
-    SettingGuard(const SettingGuard&) = delete;
-    SettingGuard& operator=(const SettingGuard&) = delete;
-
-private:
-    sysobj::SysObj& sysObj_;
-    Setter set_;
-    bool saved_;
-};
 
 // ---- method infos ----
 
@@ -98,12 +73,8 @@ public:
 
     // Records the class name and the class's StrictDefaults attribute in the SysObj. Writes no
     // output: the class-object system returns the constructed object.
-    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+    void invoke(const qcos::COSClient*, int&, qcos::COSValue*, int,
                 const qcos::COSValue* inArgs) const override {
-        (void)client;
-        (void)nOutArgs;
-        (void)outArgs;
-        (void)nInArgs;
         impl::Instance& instance = systemObjectOf(inArgs);
         sysobj::SysObj* sysObj = instance.getSysObj();
         sysObj->setClassName(qxGetClassName(inArgs[0].array()));
@@ -112,16 +83,14 @@ public:
     }
 };
 
-class UserResetMI final : public ObjectOnlyMI {
+class UserResetMI final : public DescribedMI<createObjectOnlySignature, resetHelpText> {
 public:
-    using ObjectOnlyMI::ObjectOnlyMI;
-    const char* getDescription() const override { return resetHelpText(); }
+    using DescribedMI::DescribedMI;
 
     // Generated code resets through "resetQex"; a locked object runs the author's resetImpl;
     // an unlocked one is not reset.
-    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        (void)client;
         impl::Instance& instance = systemObjectOf(inArgs);
         sysobj::SysObj* sysObj = instance.getSysObj();
         if (!callGeneratedCode(*sysObj, "resetQex", nOutArgs, outArgs, nInArgs, inArgs) &&
@@ -131,17 +100,15 @@ public:
     }
 };
 
-class UserReleaseMI final : public ObjectOnlyMI {
+class UserReleaseMI final : public DescribedMI<createObjectOnlySignature, releaseHelpText> {
 public:
-    using ObjectOnlyMI::ObjectOnlyMI;
-    const char* getDescription() const override { return releaseHelpText(); }
+    using DescribedMI::DescribedMI;
 
     // Refused while an author Impl method runs. Otherwise unlocks the object: generated code
     // through "releaseQex", else the author's releaseImpl and the clean-up. The object stays
     // unlocked when a step after the unlock fails.
-    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        (void)client;
         impl::Instance& instance = systemObjectOf(inArgs);
         sysobj::SysObj* sysObj = instance.getSysObj();
         if (sysObj->inImplCall != 0) {
@@ -164,11 +131,11 @@ private:
                                       sysobj::SysObj::kReleaseRunning);
         sysObj->setLocked(false);
         // Restored in reverse order: the mutability first, then the force-reset setting.
-        SettingGuard forceReset(*sysObj, &sysobj::SysObj::getForceRequireStateResetOnDimChange,
-                                &sysobj::SysObj::setForceRequireStateResetOnDimChange, true);
-        SettingGuard stateSpecMutable(*sysObj, &sysobj::SysObj::isDiscreteStateSpecificationMutable,
-                                      &sysobj::SysObj::setIsDiscreteStateSpecificationMutable,
-                                      true);
+        SaveAndRestore forceReset(*sysObj, &sysobj::SysObj::getForceRequireStateResetOnDimChange,
+                                  &sysobj::SysObj::setForceRequireStateResetOnDimChange, true);
+        SaveAndRestore stateSpecMutable(
+            *sysObj, &sysobj::SysObj::isDiscreteStateSpecificationMutable,
+            &sysobj::SysObj::setIsDiscreteStateSpecificationMutable, true);
         impl::callReleaseImpl(instance, obj);
         clearPropertyBackedDiscreteStates(&instance, definitionContext());
         sysObj->cleanup();
@@ -182,10 +149,8 @@ public:
 
     // Requests the deletion (unless it is under way) and releases the object through its own
     // release (unless it is deleted already).
-    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
                 const qcos::COSValue* inArgs) const override {
-        (void)client;
-        (void)nInArgs;
         qcos::COSInterface* object = omGetArrayElement(inArgs[0].array(), 0);
         if (object == nullptr) {
             return;
@@ -206,16 +171,13 @@ public:
     }
 };
 
-class UserIsLockedMI final : public SignedSystemInterfaceMI<isLockedSignature> {
+class UserIsLockedMI final : public DescribedMI<createIsLockedSignature, isLockedHelpText> {
 public:
-    using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
-    const char* getDescription() const override { return isLockedHelpText(); }
+    using DescribedMI::DescribedMI;
 
     // Always gives the lock status, also when no output is asked for.
-    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
                 const qcos::COSValue* inArgs) const override {
-        (void)client;
-        (void)nInArgs;
         const bool locked = systemObjectOf(inArgs).getSysObj()->isLocked();
         if (nOutArgs == 0) {
             nOutArgs = 1;
@@ -229,11 +191,8 @@ public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
     // Ends the restoring of the lock status; the lock changes only inside a library update.
-    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+    void invoke(const qcos::COSClient*, int&, qcos::COSValue*, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        (void)client;
-        (void)nOutArgs;
-        (void)outArgs;
         // The flag is read below: a call without it is refused before anything changes.
         if (nInArgs < 2) {
             sysobj::SysObj::checkEnoughInputs(
@@ -255,9 +214,8 @@ public:
 
     // The author's validatePropertiesImpl (generated code: "validatePropertiesQex"), on locked
     // and unlocked objects alike.
-    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        (void)client;
         markInputsNotReusable(nInArgs, inArgs);
         impl::Instance& instance = systemObjectOf(inArgs);
         sysobj::SysObj* sysObj = instance.getSysObj();

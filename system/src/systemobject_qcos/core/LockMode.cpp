@@ -15,6 +15,7 @@
 #include "core/CallLayer.hpp"
 #include "core/CatalogMessages.hpp"
 #include "core/FlagGuard.hpp"
+#include "core/FrameworkClassNames.hpp"
 #include "core/HostCalls.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/ImplCalls.hpp"
@@ -29,7 +30,6 @@ namespace {
 
 using detail::raise;
 
-constexpr const char* kAdaptorClassName = "quarn.system.SystemAdaptorSFun";
 constexpr const char* kOutputComplexityLocked = "isOutputComplexityLockedImpl";
 
 struct MutableEntry {
@@ -42,8 +42,6 @@ struct LockedEntry {
     const char* counterpart;
     bool authored;
 };
-
-bool isFixed(std::int32_t count) { return count >= 0; }
 
 // ---- per-input mutability ----
 
@@ -135,16 +133,16 @@ void lockInputs(Instance& instance, InputSpec spec, qcos::COSValue obj, int coun
     }
 }
 
+} // namespace
+
 bool derivesFrom(const qcos::COSClass* cls, const qcos::COSNameID& id) {
     return cls != nullptr && cls->derivesFrom(id);
 }
 
-const qcos::COSNameID& nondirectClassID() {
-    static const qcos::COSNameID id("quarn.system.mixin.NondirectCore");
-    return id;
+bool isNondirectSystemClass(const qcos::COSClass* cls) {
+    return derivesFrom(cls, frameworkClass::NondirectCore()) &&
+           derivesFrom(cls, getSystemClassID());
 }
-
-} // namespace
 
 void checkLockModeConflicts(Instance& instance) {
     sysobj::SysObj& sysObj = *instance.getSysObj();
@@ -186,8 +184,8 @@ void checkLockModeConflicts(Instance& instance) {
     if (firstMutable != nullptr && locked) {
         const char* mu = firstMutable->name;
         if (!isAuthored) {
-            raise(instance, QUARN::system::lockModeConflictInheritance(mu, kAdaptorClassName,
-                                                                       kAdaptorClassName, mu));
+            const char* adaptor = frameworkClass::SystemAdaptorSFun().c_str();
+            raise(instance, QUARN::system::lockModeConflictInheritance(mu, adaptor, adaptor, mu));
         }
         if (r.hasIsOutputComplexityLockedImpl) {
             raise(instance, QUARN::system::lockModeConflictMethodsNoSub(mu, kOutputComplexityLocked,
@@ -208,8 +206,9 @@ void checkLockModeConflicts(Instance& instance) {
         sysObj.setIsTunablePropertyDataTypeMutable(sysObj.isTunablePropertyDataTypeMutable());
         sysObj.setIsDiscreteStateSpecificationMutable(sysObj.isDiscreteStateSpecificationMutable());
     }
-    sysObj.cacheInputsAreVarargin(!isFixed(r.stepNumInputs) && !r.hasGetNumInputsImpl && !strict);
-    sysObj.cacheOutputsAreVarargout(!isFixed(r.stepNumOutputs) && !r.hasGetNumOutputsImpl &&
+    sysObj.cacheInputsAreVarargin(!isFixedCount(r.stepNumInputs) && !r.hasGetNumInputsImpl &&
+                                  !strict);
+    sysObj.cacheOutputsAreVarargout(!isFixedCount(r.stepNumOutputs) && !r.hasGetNumOutputsImpl &&
                                     !strict);
 }
 
@@ -267,9 +266,8 @@ void initDirectFeedthrough(Instance& instance, const qcos::COSValue* inArgs, int
     }
 }
 
-void initInputSpecs(Instance& instance, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+void initInputSpecs(Instance& instance, int& nOutArgs, qcos::COSValue* /*outArgs*/, int nInArgs,
                     const qcos::COSValue* inArgs) {
-    (void)outArgs; // the outputs are not produced here; only their number counts
     sysobj::SysObj& sysObj = *instance.getSysObj();
     const MetaClass& r = detail::recordOf(instance);
     const qcos::COSValue obj = inArgs[0];
@@ -292,29 +290,28 @@ void initInputSpecs(Instance& instance, int& nOutArgs, qcos::COSValue* outArgs, 
     lockInputComplexity(instance, obj, nin);
     lockInputDataType(instance, obj, nin);
 
-    const bool inputsFollowStep = !isFixed(r.stepNumInputs) && !r.hasGetNumInputsImpl;
+    const bool inputsFollowStep = !isFixedCount(r.stepNumInputs) && !r.hasGetNumInputsImpl;
     if (inputsFollowStep) {
         if (pending) {
             sysObj.inputSizeChanged = 1;
         }
         sysObj.cacheNumFixedInputs(nin);
     }
-    if (!isFixed(r.stepNumOutputs) && !r.hasGetNumOutputsImpl) {
+    if (!isFixedCount(r.stepNumOutputs) && !r.hasGetNumOutputsImpl) {
         sysObj.cacheNumOutputs(nout);
     }
 
     sysObj.validateEmptyInputs(inArgs, nin);
 
     int feedthrough = nin;
-    if (isFixed(r.stepNumInputs) && !r.hasGetNumInputsImpl) {
+    if (isFixedCount(r.stepNumInputs) && !r.hasGetNumInputsImpl) {
         feedthrough = std::max(static_cast<int>(sysObj.numFixedInputs), nin);
     }
     sysObj.initFeedthroughFlags(feedthrough, false);
     sysObj.initMultirateFlags(nin, nout);
 
     const qcos::COSClass* cls = detail::recordClass(instance);
-    if (inputsFollowStep && derivesFrom(cls, nondirectClassID()) &&
-        derivesFrom(cls, getSystemClassID())) {
+    if (inputsFollowStep && isNondirectSystemClass(cls)) {
         initDirectFeedthrough(instance, inArgs, &feedthrough, nInArgs);
     }
 

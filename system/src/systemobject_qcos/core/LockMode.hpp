@@ -4,12 +4,23 @@
 
 #include <cstdint>
 
+#include <qcos/COSClass.hpp>
 #include <qcos/COSValue.hpp>
 #include <sysobj/SysObj.hpp>
 
 #include "core/Instance.hpp"
 
 namespace soqcos::impl {
+
+// A declared number of inputs or outputs (of the step method) is fixed when it is 0 or more.
+constexpr bool isFixedCount(std::int32_t count) { return count >= 0; }
+
+// Whether `cls` is known and derives from the class `id`.
+bool derivesFrom(const qcos::COSClass* cls, const qcos::COSNameID& id);
+
+// Whether `cls` is a System class with the Nondirect mixin, whose inputs' direct feedthrough is
+// asked of the object at set-up.
+bool isNondirectSystemClass(const qcos::COSClass* cls);
 
 // Refuses a class that mixes the "mutable" and the legacy "locked" method styles
 // ("QUARN:system:lockModeConflictInheritance", "...Methods" or "...MethodsNoSub"), then records
@@ -36,7 +47,7 @@ void initDirectFeedthrough(Instance& instance, const qcos::COSValue* inArgs, int
 
 // The format initialisation that step runs on an unlocked object without strict
 // defaults: the per-input records, the cached counts, the feedthrough, multirate and
-// dimension-mode flags.
+// dimension-mode flags. No output is produced; only the number of outputs asked for counts.
 void initInputSpecs(Instance& instance, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                     const qcos::COSValue* inArgs);
 

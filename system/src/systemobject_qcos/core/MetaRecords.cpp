@@ -4,26 +4,11 @@
 
 #include <new>
 
+#include "core/FrameworkClassNames.hpp"
+
 namespace soqcos {
 
 namespace {
-
-const qcos::COSNameID& systemInterfaceName() {
-    static const qcos::COSNameID id("quarn.system.SystemInterface");
-    return id;
-}
-const qcos::COSNameID& systemAttributesName() {
-    static const qcos::COSNameID id("quarn.system.SystemAttributes");
-    return id;
-}
-const qcos::COSNameID& customMetaClassName() {
-    static const qcos::COSNameID id("quarn.system.SysObjCustomMetaClass");
-    return id;
-}
-const qcos::COSNameID& customMetaPropName() {
-    static const qcos::COSNameID id("quarn.system.CustomMetaProp");
-    return id;
-}
 
 // Every field but the plug-in data, which the copy starts without.
 std::unique_ptr<impl::MetaProperty> copyWithoutPluginData(const impl::MetaProperty& from) {
@@ -113,10 +98,12 @@ void deleteMetaPropertyImpl(impl::MetaProperty* record) { delete record; }
 
 impl::MetaClass* getCustomMetaClass(const qcos::COSInterfacePtr& classInterface) {
     const qcos::COSClass* cls = qcos::COSClassPtrHelper::getObject(classInterface);
-    if (cls == nullptr || !(cls->isA(systemInterfaceName()) || cls->isA(systemAttributesName()))) {
+    if (cls == nullptr || !(cls->isA(frameworkClass::SystemInterface()) ||
+                            cls->isA(frameworkClass::SystemAttributes()))) {
         return nullptr;
     }
-    auto* state = static_cast<MetaClassState*>(cls->getObjectData(customMetaClassName()));
+    auto* state =
+        static_cast<MetaClassState*>(cls->getObjectData(frameworkClass::SysObjCustomMetaClass()));
     return state != nullptr ? state->metaClass.get() : nullptr;
 }
 
@@ -128,13 +115,14 @@ impl::MetaClass* getCustomMetaClassFromClassInfo(const qcos::COSClass* cls) {
     return cls != nullptr ? getCustomMetaClassByName(cls->getNameID()) : nullptr;
 }
 
-impl::MetaProperty* getCustomMetaPropertyState(qcos::COSInterfacePtr property) {
+impl::MetaProperty* getCustomMetaPropertyState(const qcos::COSInterfacePtr& property) {
     const qcos::COSInterface* member = property.get();
     const qcos::COSClass* metaProperty = member != nullptr ? member->getClass() : nullptr;
-    if (metaProperty == nullptr || !metaProperty->isA(customMetaPropName())) {
+    if (metaProperty == nullptr || !metaProperty->isA(frameworkClass::CustomMetaProp())) {
         return nullptr;
     }
-    auto* state = static_cast<MetaPropertyState*>(member->getObjectData(customMetaPropName()));
+    auto* state =
+        static_cast<MetaPropertyState*>(member->getObjectData(frameworkClass::CustomMetaProp()));
     return state != nullptr ? state->metaProperty.get() : nullptr;
 }
 

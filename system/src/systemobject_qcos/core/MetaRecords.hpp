@@ -31,7 +31,7 @@ using PropertyStateMap = std::unordered_map<qcos::COSNameID, MetaProperty*>;
 // Record of one property declared with the custom meta-property. Owned by the property object's
 // MetaPropertyState, or by a class record's propertyStateCopies.
 struct SOQCOS_EXPORT MetaProperty {
-    PluginDataStore pluginData;              // key 0 enumeration data, keys 1 and 2 source sets
+    PluginDataStore pluginData;              // keys: PropertyDataKey
     std::uint32_t sourceSetBits = 0;         // bit 0: the property belongs to a source set
     qcos::COSInterfacePtr propertyInterface; // the property member, not owning (type 2)
     qcos::COSNameID propertyName;            // from the property info, when registered
@@ -129,6 +129,16 @@ struct MetaPropertyState {
     std::unique_ptr<impl::MetaProperty> metaProperty;
 };
 
+// Whether the property declares the DiscreteState or the ContinuousState attribute.
+inline bool isStateProperty(const impl::MetaProperty& property) {
+    return property.DiscreteState || property.ContinuousState;
+}
+
+// The state attribute of a state property as messages name it.
+inline const char* stateAttributeName(const impl::MetaProperty& property) {
+    return property.DiscreteState ? "DiscreteState" : "ContinuousState";
+}
+
 // A property value read straight from the object's property storage, without get methods.
 // Releases the value when destroyed.
 class SOQCOS_EXPORT StoredPropertyValue {
@@ -158,7 +168,7 @@ SOQCOS_EXPORT impl::MetaClass* getCustomMetaClass(const qcos::COSInterfacePtr& c
 SOQCOS_EXPORT impl::MetaClass* getCustomMetaClassByName(const qcos::COSNameID& classID);
 SOQCOS_EXPORT impl::MetaClass* getCustomMetaClassFromClassInfo(const qcos::COSClass* cls);
 // The record of a property member declared with "quarn.system.CustomMetaProp"; else null.
-SOQCOS_EXPORT impl::MetaProperty* getCustomMetaPropertyState(qcos::COSInterfacePtr property);
+SOQCOS_EXPORT impl::MetaProperty* getCustomMetaPropertyState(const qcos::COSInterfacePtr& property);
 
 // The record in propertyStates, or null.
 SOQCOS_EXPORT impl::MetaProperty* findPropertyState(const impl::MetaClass& record,

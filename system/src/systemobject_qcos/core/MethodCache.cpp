@@ -8,6 +8,7 @@
 #include <sysobj/ErrorHandling.hpp>
 
 #include "core/CatalogMessages.hpp"
+#include "core/FrameworkClassNames.hpp"
 
 namespace soqcos {
 
@@ -29,8 +30,7 @@ void resolveMethodByName(const qcos::COSInterfacePtr& object, const char* name,
 void callMethodDirect(impl::Instance* instance, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                       const qcos::COSValue* inArgs, const char* name,
                       const qcos::COSMethodInfo*& cacheSlot) {
-    const qcos::COSInterfacePtr object = instance->getObjectInterface();
-    resolveMethodByName(object, name, cacheSlot);
+    resolveMethodByName(instance->getObjectInterface(), name, cacheSlot);
     const qcos::COSClient* client = qcos::COSGetPublicClient();
     cacheSlot->invoke(client, nOutArgs, outArgs, nInArgs, inArgs);
 }
@@ -48,27 +48,27 @@ namespace {
 const std::unordered_set<qcos::COSNameID>& frameworkClassSet() {
     static const std::unordered_set<qcos::COSNameID> classes = [] {
         static const char* const names[] = {
-            "quarn.system.SystemImpl",
-            "quarn.system.SystemInterface",
-            "quarn.system.SystemAttributes",
-            "quarn.system.mixin.NondirectCore",
-            "quarn.system.mixin.PropagatesCore",
-            "quarn.system.mixin.SampleTimeCore",
-            "quarn.system.mixin.SampleTimeInternalCore",
-            "quarn.system.SystemAdaptor",
-            "quarn.system.SystemAdaptorSFun",
-            "quarn.system.SystemProp",
-            "quarn.system.SystemAdaptorCoreBlock",
-            "quarn.system.SFunSystem",
-            "quarn.system.CoreBlockSystem",
-            "quarn.mixin.CustomDisplay",
-            "quarn.system.mixin.SampleTime",
-            "quarn.system.mixin.Propagates",
-            "quarn.system.mixin.Nondirect",
-            "quarn.system.mixin.FiniteSource",
-            "quarn.system.mixin.CustomIcon",
-            "quarn.system.mixin.internal.CustomIcon",
-            "quarn.system.mixin.internal.SampleTime",
+            frameworkClass::SystemImpl().c_str(),
+            frameworkClass::SystemInterface().c_str(),
+            frameworkClass::SystemAttributes().c_str(),
+            frameworkClass::NondirectCore().c_str(),
+            frameworkClass::PropagatesCore().c_str(),
+            frameworkClass::SampleTimeCore().c_str(),
+            frameworkClass::SampleTimeInternalCore().c_str(),
+            frameworkClass::SystemAdaptor().c_str(),
+            frameworkClass::SystemAdaptorSFun().c_str(),
+            frameworkClass::SystemProp().c_str(),
+            frameworkClass::SystemAdaptorCoreBlock().c_str(),
+            frameworkClass::SFunSystem().c_str(),
+            frameworkClass::CoreBlockSystem().c_str(),
+            frameworkClass::CustomDisplayMixin().c_str(),
+            frameworkClass::SampleTimeMixin().c_str(),
+            frameworkClass::PropagatesMixin().c_str(),
+            frameworkClass::NondirectMixin().c_str(),
+            frameworkClass::FiniteSourceMixin().c_str(),
+            frameworkClass::CustomIconMixin().c_str(),
+            frameworkClass::CustomIconInternalMixin().c_str(),
+            frameworkClass::SampleTimeInternalMixin().c_str(),
         };
         std::unordered_set<qcos::COSNameID> set;
         for (const char* n : names) {
@@ -89,7 +89,7 @@ bool isFrameworkClass(const qcos::COSClass* cls) {
 }
 
 const qcos::COSNameID& getSystemClassID() {
-    static const qcos::COSNameID systemClassID("quarn.System");
+    static const qcos::COSNameID& systemClassID = frameworkClass::System();
     return systemClassID;
 }
 

@@ -32,35 +32,47 @@ std::unique_ptr<qcos::COSMethodSignature> newSignature() {
         qcos::COSMethodSignature::createMethodSignature());
 }
 
+namespace {
+
+// The inputs after the object: "inputs" : "any", a variable list.
+void addVarArgInputs(qcos::COSMethodSignature& sig) {
+    sig.addInput("any", "inputs");
+    sig.setLastInputVarargin();
+}
+
+// The outputs: "outputs" : "any", a variable list.
+void addVarArgOutputs(qcos::COSMethodSignature& sig) {
+    sig.addOutput("any", "outputs");
+    sig.setLastOutputVarargout();
+}
+
+} // namespace
+
 std::unique_ptr<qcos::COSMethodSignature> createObjectOnlySignature() {
     auto sig = newSignature();
     sig->addInput(kObjectArgumentType, "obj");
     return sig;
 }
 
-qcos::COSMethodSignature* createVarArgInSignature() {
+std::unique_ptr<qcos::COSMethodSignature> createVarArgInSignature() {
     auto sig = newSignature();
     sig->addInput(kObjectArgumentType, "object");
-    sig->addInput("any", "inputs");
-    sig->setLastInputVarargin();
-    return sig.release();
+    addVarArgInputs(*sig);
+    return sig;
 }
 
-qcos::COSMethodSignature* createVarArgInOutSignature() {
+std::unique_ptr<qcos::COSMethodSignature> createVarArgInOutSignature() {
     auto sig = newSignature();
     sig->addInput(kObjectArgumentType);
-    sig->addInput("any", "inputs");
-    sig->setLastInputVarargin();
-    sig->addOutput("any", "outputs");
-    sig->setLastOutputVarargout();
-    return sig.release();
+    addVarArgInputs(*sig);
+    addVarArgOutputs(*sig);
+    return sig;
 }
 
-qcos::COSMethodSignature* createVarArgOutSignature() {
+std::unique_ptr<qcos::COSMethodSignature> createVarArgOutSignature() {
     auto sig = newSignature();
-    sig->addOutput("any", "outputs");
-    sig->setLastOutputVarargout();
-    return sig.release();
+    addVarArgOutputs(*sig);
+    return sig;
 }
 
 // ---- value helpers ----
@@ -76,6 +88,11 @@ template <class T> T readScalar(const qxArray* a) {
 // A 1-based index held in 32 bits, made 0-based. The subtraction is done unsigned so that the
 // int32 minimum wraps instead of overflowing.
 int toZeroBased(std::uint32_t oneBased) { return static_cast<int>(oneBased - 1u); }
+
+// An integer index: its low 32 bits (a narrower integer is widened first).
+template <class T> int integerIndex(const qxArray* a) {
+    return toZeroBased(static_cast<std::uint32_t>(readScalar<T>(a)));
+}
 
 int floatingIndex(double d) {
     const double t = std::trunc(d);
@@ -100,21 +117,21 @@ int getIndexFromCOSValue(const qcos::COSValue& value) {
     case qxSINGLE_CLASS:
         return floatingIndex(readScalar<float>(a));
     case qxINT8_CLASS:
-        return toZeroBased(static_cast<std::uint32_t>(readScalar<std::int8_t>(a)));
+        return integerIndex<std::int8_t>(a);
     case qxUINT8_CLASS:
-        return toZeroBased(readScalar<std::uint8_t>(a));
+        return integerIndex<std::uint8_t>(a);
     case qxINT16_CLASS:
-        return toZeroBased(static_cast<std::uint32_t>(readScalar<std::int16_t>(a)));
+        return integerIndex<std::int16_t>(a);
     case qxUINT16_CLASS:
-        return toZeroBased(readScalar<std::uint16_t>(a));
+        return integerIndex<std::uint16_t>(a);
     case qxINT32_CLASS:
-        return toZeroBased(static_cast<std::uint32_t>(readScalar<std::int32_t>(a)));
+        return integerIndex<std::int32_t>(a);
     case qxUINT32_CLASS:
-        return toZeroBased(readScalar<std::uint32_t>(a));
+        return integerIndex<std::uint32_t>(a);
     case qxINT64_CLASS:
-        return toZeroBased(static_cast<std::uint32_t>(readScalar<std::int64_t>(a)));
+        return integerIndex<std::int64_t>(a);
     case qxUINT64_CLASS:
-        return toZeroBased(static_cast<std::uint32_t>(readScalar<std::uint64_t>(a)));
+        return integerIndex<std::uint64_t>(a);
     default:
         sysObjHandleError(QUARN::system::unknownDataType(), true);
     }
@@ -146,11 +163,16 @@ bool isDtEnum(const qxArray* value) {
 
 // ---- member lookups ----
 
-qcos::COSInterfacePtr findMethodInfoByName(const qcos::COSClass* cls, const std::string& name) {
-    qcos::COSIterator it = cls->getMethods();
-    while (it.hasMoreElements()) {
-        qcos::COSInterfacePtr member = it.nextElement();
-        const qcos::COSMethodInfo* info = qcos::cosiToMethod(member.get());
+namespace {
+
+// The first member that `members` gives whose info (the member seen through `asInfo`, null for
+// a member of another kind) is named `name` exactly; a null pointer when there is none.
+template <class Info>
+qcos::COSInterfacePtr findMemberByName(qcos::COSIterator members, const std::string& name,
+                                       Info* (*asInfo)(const qcos::COSInterface*)) {
+    while (members.hasMoreElements()) {
+        qcos::COSInterfacePtr member = members.nextElement();
+        const Info* info = asInfo(member.get());
         if (info != nullptr && name == info->getName()) {
             return member;
         }
@@ -158,16 +180,14 @@ qcos::COSInterfacePtr findMethodInfoByName(const qcos::COSClass* cls, const std:
     return {};
 }
 
+} // namespace
+
+qcos::COSInterfacePtr findMethodInfoByName(const qcos::COSClass* cls, const std::string& name) {
+    return findMemberByName(cls->getMethods(), name, qcos::cosiToMethod);
+}
+
 qcos::COSInterfacePtr findPropertyInfoByName(const qcos::COSClass* cls, const std::string& name) {
-    qcos::COSIterator it = cls->getProperties();
-    while (it.hasMoreElements()) {
-        qcos::COSInterfacePtr member = it.nextElement();
-        const qcos::COSPropInfo* info = qcos::cosiToProp(member.get());
-        if (info != nullptr && name == info->getName()) {
-            return member;
-        }
-    }
-    return {};
+    return findMemberByName(cls->getProperties(), name, qcos::cosiToProp);
 }
 
 qcos::COSInterfacePtr findPropertyInfoByName(const qcos::COSClass* cls,

@@ -11,8 +11,8 @@
 
 namespace soqcos {
 
-// () -> (outputs "any" varargout). Owned by the caller.
-qcos::COSMethodSignature* createVarArgOutSignature();
+// () -> (outputs "any" varargout).
+std::unique_ptr<qcos::COSMethodSignature> createVarArgOutSignature();
 
 // The argument type of the object in the library's signatures.
 constexpr const char* kObjectArgumentType = "quarn.system.SystemImpl scalar";

@@ -35,20 +35,17 @@ constexpr FeatureFlag kFeatureFlags[] = {
     {"SystemObjectsCloneCodegen", 1},
 };
 
-// Hands a class info to the package, which owns it from then on.
-template <class ClassInfo> void addClassInfo(qcos::COSPackage* package) {
-    package->addClassInfo(std::make_unique<ClassInfo>().release());
+// Hands the class infos to the package, in the order given; the package owns them from then on.
+template <class... ClassInfos> void addClassInfos(qcos::COSPackage* package) {
+    (package->addClassInfo(std::make_unique<ClassInfos>().release()), ...);
 }
 
 void registerSystemClasses(qcos::COSPackage* package) {
     if (systemClassesRegistered) {
         return;
     }
-    addClassInfo<AuthorSystemImplCI>(package);
-    addClassInfo<UserSystemInterfaceCI>(package);
-    addClassInfo<CustomMetaClassCI>(package);
-    addClassInfo<CustomMetaPropCI>(package);
-    addClassInfo<SystemAttributesCI>(package);
+    addClassInfos<AuthorSystemImplCI, UserSystemInterfaceCI, CustomMetaClassCI, CustomMetaPropCI,
+                  SystemAttributesCI>(package);
     for (const FeatureFlag& flag : kFeatureFlags) {
         svRegisterFeature(flag.name, flag.defaultValue, nullptr, nullptr);
     }
@@ -59,10 +56,7 @@ void registerMixinClasses(qcos::COSPackage* package) {
     if (mixinClassesRegistered) {
         return;
     }
-    addClassInfo<NondirectCI>(package);
-    addClassInfo<PropagatesCI>(package);
-    addClassInfo<SampleTimeInternalCI>(package);
-    addClassInfo<SampleTimeCI>(package);
+    addClassInfos<NondirectCI, PropagatesCI, SampleTimeInternalCI, SampleTimeCI>(package);
     mixinClassesRegistered = true;
 }
 

@@ -11,6 +11,7 @@
 #include <sysobj/ErrorHandling.hpp>
 
 #include "core/CatalogMessages.hpp"
+#include "core/FrameworkClassNames.hpp"
 #include "core/MetaRecords.hpp"
 
 namespace soqcos {
@@ -18,7 +19,6 @@ namespace soqcos {
 namespace {
 
 constexpr const char* kSaveLockedData = "SaveLockedData";
-constexpr const char* kConstrainedSetClass = "quarn.system.internal.ConstrainedSet";
 
 // True when the property's record marks it as a state: states travel in the system data.
 bool isStateProperty(qcos::COSInterface* propertyMember) {
@@ -74,20 +74,16 @@ public:
     }
 };
 
-template <class MI>
-qcos::COSMethodInfo* make(const SystemImplMethodRow& row, const CommonCI& owner) {
-    std::unique_ptr<qcos::COSMethodSignature> signature(row.signature());
-    return new MI(row, owner, std::move(signature));
-}
-
 } // namespace
 
-qcos::COSMethodInfo* makeSaveObjectImplMI(const SystemImplMethodRow& row, const CommonCI& owner) {
-    return make<AuthorSaveObjectImplMI>(row, owner);
+std::unique_ptr<qcos::COSMethodInfo> makeSaveObjectImplMI(const SystemImplMethodRow& row,
+                                                          const CommonCI& owner) {
+    return makeDefaultImplMI<AuthorSaveObjectImplMI>(row, owner);
 }
 
-qcos::COSMethodInfo* makeLoadObjectImplMI(const SystemImplMethodRow& row, const CommonCI& owner) {
-    return make<AuthorLoadObjectImplMI>(row, owner);
+std::unique_ptr<qcos::COSMethodInfo> makeLoadObjectImplMI(const SystemImplMethodRow& row,
+                                                          const CommonCI& owner) {
+    return makeDefaultImplMI<AuthorLoadObjectImplMI>(row, owner);
 }
 
 bool isSavedProperty(qcos::COSInterface* propertyMember) {
@@ -122,9 +118,9 @@ bool SaveObjectVisitor::visit(qcos::COSInterface* propertyMember) {
     const qcos::COSValue value = object_->getPropertyValue(client_, propertyMember);
     // The value read stays the object's to release, also when the copy fails.
     struct Release {
-        qcos::COSInterface* object;
-        const qcos::COSClient* client;
-        qcos::COSInterface* property;
+        qcos::COSInterface* object = nullptr;
+        const qcos::COSClient* client = nullptr;
+        qcos::COSInterface* property = nullptr;
         qcos::COSValue value;
         ~Release() { object->releasePropertyValue(client, property, value); }
     } release{object_.get(), client_, propertyMember, value};
@@ -154,7 +150,7 @@ void loadObjectFields(qcos::COSInterface* object, const qcos::COSClient* client,
             continue;
         }
         const qxArray* value = qxGetFieldByNumber(s, 0, i);
-        if (value == nullptr || qxIsA(value, kConstrainedSetClass)) {
+        if (value == nullptr || qxIsA(value, frameworkClass::ConstrainedSet().c_str())) {
             continue;
         }
         // The set by name converts the array to the property's declared representation.

@@ -2,6 +2,8 @@
 // struct of the saveable properties and its assignment back to the object.
 #pragma once
 
+#include <memory>
+
 #include <qcos/COSClass.hpp>
 #include <qcos/COSMethod.hpp>
 #include <qx/qxArray.hpp>
@@ -12,8 +14,10 @@ namespace soqcos {
 
 // Method infos of the two rows (allocated with qcos::COSMethodInfo's operator new; owned by the
 // caller until handed to the class).
-qcos::COSMethodInfo* makeSaveObjectImplMI(const SystemImplMethodRow& row, const CommonCI& owner);
-qcos::COSMethodInfo* makeLoadObjectImplMI(const SystemImplMethodRow& row, const CommonCI& owner);
+std::unique_ptr<qcos::COSMethodInfo> makeSaveObjectImplMI(const SystemImplMethodRow& row,
+                                                          const CommonCI& owner);
+std::unique_ptr<qcos::COSMethodInfo> makeLoadObjectImplMI(const SystemImplMethodRow& row,
+                                                          const CommonCI& owner);
 
 // A property is saved when its get and set access are public, it is neither abstract, transient
 // nor dependent, and its record (if any) marks no DiscreteState or ContinuousState.

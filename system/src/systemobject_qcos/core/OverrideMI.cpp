@@ -84,11 +84,15 @@ void OverrideMI::invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSV
     outArgs[0] = result;
 }
 
-UserIsLockedOverrideMI::UserIsLockedOverrideMI(qcos::COSClass* definingClass)
-    : UserOverrideMI<IsLockedTraits>(definingClass) {
+std::unique_ptr<qcos::COSMethodSignature> createIsLockedSignature() {
     std::unique_ptr<qcos::COSMethodSignature> signature = createObjectOnlySignature();
     signature->addOutput("logical", "flag");
-    setSignature(std::move(signature));
+    return signature;
+}
+
+UserIsLockedOverrideMI::UserIsLockedOverrideMI(qcos::COSClass* definingClass)
+    : UserOverrideMI<IsLockedTraits>(definingClass) {
+    setSignature(createIsLockedSignature());
 }
 
 void UserIsLockedOverrideMI::invoke(const qcos::COSClient* client, int& nOutArgs,

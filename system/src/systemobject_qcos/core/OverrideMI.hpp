@@ -3,6 +3,8 @@
 // implements the matching Impl method.
 #pragma once
 
+#include <memory>
+
 #include <qcos/COSClass.hpp>
 #include <qcos/COSMethod.hpp>
 
@@ -19,6 +21,9 @@ struct MetaClass;
 const char* releaseHelpText();
 const char* resetHelpText();
 const char* isLockedHelpText();
+
+// (obj) -> ("flag" : logical): isLocked on SystemInterface and on the author's class.
+std::unique_ptr<qcos::COSMethodSignature> createIsLockedSignature();
 
 // A forwarder declared on the author's class (definingClass): (obj) -> ().
 class OverrideMI : public CommonMIBase {

@@ -58,10 +58,8 @@ class UserCountMI final : public SignedSystemInterfaceMI<countSignature> {
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
-    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
                 const qcos::COSValue* inArgs) const override {
-        (void)client;
-        (void)nInArgs;
         const std::int64_t n = count(systemObjectOf(inArgs), inArgs[0]);
         setCount(nOutArgs, outArgs, n < 0 ? 1 : n);
     }

@@ -17,6 +17,7 @@
 #include "core/CallLayer.hpp"
 #include "core/CatalogMessages.hpp"
 #include "core/FlagGuard.hpp"
+#include "core/FrameworkClassNames.hpp"
 #include "core/HostCalls.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/ImplCalls.hpp"
@@ -32,15 +33,9 @@ using soqcos::detail::SaveAndRestore;
 
 namespace {
 
-bool isFixed(std::int32_t count) { return count >= 0; }
-
 int clampToInt(std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
                                                      std::numeric_limits<int>::max()));
-}
-
-bool derivesFrom(const qcos::COSClass* cls, const char* name) {
-    return cls != nullptr && cls->derivesFrom(qcos::COSNameID(name));
 }
 
 // Calls "setupQex" with the generated-code handle in front of all the call's arguments.
@@ -75,26 +70,155 @@ void lockOutputComplexity(impl::Instance& instance, qcos::COSValue obj) {
     }
 }
 
-class UserSetupMI final : public SystemInterfaceSetupCore {
+// ---- the steps of the set-up sequence ----
+
+// A direct call on a locked object: warn, release (the class's own release runs), go on.
+void releaseIfLocked(impl::Instance& instance, qcos::COSValue obj) {
+    if (instance.getSysObj()->isLocked()) {
+        sysObjHandleWarning(QUARN::system::setupCalledWhenLocked(getImplClassName(&instance)));
+        impl::callRelease(instance, obj);
+    }
+}
+
+// The number of inputs fixed before this set-up, else the object's own count.
+int numInputsAtStart(impl::Instance& instance, qcos::COSValue obj) {
+    const std::int32_t fixed = instance.getSysObj()->numFixedInputs;
+    return fixed != sysobj::SysObj::kNotFixed ? fixed : callGetNumInputs(&instance, obj);
+}
+
+// What the steps after the lock-mode check share.
+struct SetupCall {
+    SetupCall(impl::Instance& instance, int nInArgs, const qcos::COSValue* inArgs)
+        : instance(instance), sysObj(*instance.getSysObj()),
+          record(impl::detail::recordOf(instance)), cls(impl::detail::recordClass(instance)),
+          obj(inArgs[0]), nInArgs(nInArgs), inArgs(inArgs), numInputs(nInArgs - 1),
+          strict(sysObj.strictDefaults != 0),
+          sFunction(impl::derivesFrom(cls, frameworkClass::SFunSystem())) {}
+
+    bool inputsFixed() const { return impl::isFixedCount(record.stepNumInputs); }
+    bool outputsFixed() const { return impl::isFixedCount(record.stepNumOutputs); }
+    bool inputsCounted() const { return record.hasGetNumInputsImpl; }
+    bool outputsCounted() const { return record.hasGetNumOutputsImpl; }
+
+    impl::Instance& instance;
+    sysobj::SysObj& sysObj;
+    const impl::MetaClass& record;
+    const qcos::COSClass* cls; // null when the object has no class record
+    qcos::COSValue obj;
+    int nInArgs;
+    const qcos::COSValue* inArgs;
+    int numInputs; // the inputs passed, without the object
+    bool strict;   // the strict-defaults flag that the lock-mode check set
+    bool sFunction;
+};
+
+// The number of inputs passed, against the step method's declared count or the object's.
+void checkNumInputs(const SetupCall& call) {
+    const std::string& stepName = call.record.stepMethodName;
+    if (call.sFunction) {
+        call.sysObj.checkNumInputs(call.numInputs, stepName);
+        return;
+    }
+    if (call.inputsFixed() && call.inputsCounted()) {
+        call.sysObj.checkNumInputsSetup(call.numInputs, call.record.stepNumInputs - 1, stepName);
+    }
+    if (call.strict) {
+        call.sysObj.checkNumInputsStrict(
+            call.numInputs, !call.inputsCounted() && !call.inputsFixed(), stepName, false);
+    } else if (call.inputsFixed() || call.inputsCounted()) {
+        call.sysObj.checkNumInputsStrict(call.numInputs, false, stepName, !call.inputsCounted());
+    }
+}
+
+void cacheNumOutputsIfNotFixed(const SetupCall& call) {
+    if (call.sysObj.numOutputs == sysobj::SysObj::kNotFixed) {
+        call.sysObj.cacheNumOutputs(callGetNumOutputs(&call.instance, call.obj));
+    }
+}
+
+// The number of outputs the format records are made for: 0 when the number is fixed; else the
+// object's count, asked again and cached (1 for a strict object that answers a variable one).
+int numOutputsToRecord(const SetupCall& call) {
+    if (call.sysObj.numOutputs != sysobj::SysObj::kNotFixed) {
+        return 0;
+    }
+    call.sysObj.cacheNumOutputs(callGetNumOutputs(&call.instance, call.obj));
+    const int numOutputs = call.sysObj.numOutputs;
+    return call.strict && numOutputs < 0 ? 1 : numOutputs;
+}
+
+// A fixed number of inputs that the formats now recorded would change marks an input-size
+// change.
+void markInputSizeChange(const SetupCall& call) {
+    const std::int32_t recorded =
+        impl::recordedInputCount(call.sysObj, call.strict, call.numInputs);
+    if (call.sysObj.numFixedInputs != recorded &&
+        call.sysObj.numFixedInputs != sysobj::SysObj::kNotFixed) {
+        call.sysObj.inputSizeChanged = 1;
+    }
+}
+
+// Asks, input by input, which formats may change; an S-function counts its parameter inputs
+// and has no data-type records. Without strict defaults, counts the step method leaves open
+// become the ones passed (inputs) and recorded (outputs).
+void recordInputMutability(const SetupCall& call, int numOutputs) {
+    impl::Instance& instance = call.instance;
+    if (call.sFunction) {
+        const int total = clampToInt(impl::detail::withParameterInputs(call.sysObj.numFixedInputs,
+                                                                       call.sysObj.numParamInputs));
+        impl::lockInputSize(instance, call.obj, total);
+        impl::lockInputComplexity(instance, call.obj, total);
+        return;
+    }
+    impl::lockInputSize(instance, call.obj, call.numInputs);
+    impl::lockInputComplexity(instance, call.obj, call.numInputs);
+    impl::lockInputDataType(instance, call.obj, call.numInputs);
+    if (!call.strict) {
+        if (!call.inputsCounted() && !call.inputsFixed()) {
+            call.sysObj.cacheNumFixedInputs(call.numInputs);
+        }
+        if (!call.outputsCounted() && !call.outputsFixed()) {
+            call.sysObj.cacheNumOutputs(numOutputs);
+        }
+    }
+}
+
+// The formats of the parameter inputs and of the recorded inputs, then the check of the empty
+// inputs.
+void cacheInputSpecs(const SetupCall& call) {
+    const std::int64_t params = call.sysObj.numParamInputs > 0 ? call.sysObj.numParamInputs : 0;
+    const std::int32_t recorded =
+        impl::recordedInputCount(call.sysObj, call.strict, call.numInputs);
+    call.sysObj.cacheInputSpecs(call.inArgs, call.nInArgs, clampToInt(params + recorded));
+    call.sysObj.validateEmptyInputs(call.inArgs, call.numInputs);
+}
+
+// The number of inputs the feedthrough flags are made for: the inputs passed, or the declared
+// count when that is larger and the object does not count its inputs itself. A strict object
+// instead records which outputs may change complexity.
+int initFeedthroughFlags(const SetupCall& call, int numInputsAtStart) {
+    int feedthrough = call.numInputs;
+    if (call.strict) {
+        lockOutputComplexity(call.instance, call.obj);
+    } else if (call.inputsFixed() && !call.inputsCounted()) {
+        feedthrough = std::max(numInputsAtStart, call.numInputs);
+    }
+    call.sysObj.initFeedthroughFlags(feedthrough, false);
+    return feedthrough;
+}
+
+class UserSetupMI final : public SystemInterfaceRowMI<SystemInterfaceSetupCore> {
 public:
     UserSetupMI(const CommonCI& owner, const SystemInterfaceMethodRow& row)
-        : SystemInterfaceSetupCore(row.name, &owner), row_(row) {
+        : SystemInterfaceRowMI(owner, row) {
         setSignature(createVarArgInSignature());
     }
-
-    int getMemberAccess() const override { return row_.access; }
-    std::vector<std::string> getExtendedAccess() const override { return row_.allowedClasses; }
-    bool isSealed() const override { return row_.sealed; }
-    bool isVisible() const override { return !row_.hidden; }
 
     // The sequence, then the author's setupImpl as a framework update, then the lock. Any
     // failure leaves the object unlocked. Refused while the object's own set-up or release
     // runs.
-    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+    void invoke(const qcos::COSClient*, int&, qcos::COSValue*, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        (void)client;
-        (void)nOutArgs;
-        (void)outArgs;
         // A lack of memory anywhere on the way reaches the caller as the foundation's bad_alloc.
         foundation::core::except::translateAllocFailure([&] { setup(nInArgs, inArgs); });
     }
@@ -115,8 +239,6 @@ private:
         }
         sysObj.setLocked(true);
     }
-
-    const SystemInterfaceMethodRow& row_; // a row of the static table
 };
 
 } // namespace
@@ -146,122 +268,42 @@ void SystemInterfaceSetupCore::setupCore(impl::Instance* instance, int nInArgs,
                                          const qcos::COSValue* inArgs) const {
     impl::Instance& self = *instance;
     sysobj::SysObj& sysObj = *self.getSysObj();
-    const impl::MetaClass& record = impl::detail::recordOf(self);
     const qcos::COSValue obj = inArgs[0];
-    const std::string& stepName = record.stepMethodName;
 
-    // A direct call on a locked object: warn, release (the class's own release runs), go on.
-    if (sysObj.isLocked()) {
-        sysObjHandleWarning(QUARN::system::setupCalledWhenLocked(getImplClassName(&self)));
-        impl::callRelease(self, obj);
-    }
-
+    releaseIfLocked(self, obj);
     if (sysObj.generatedCodeHandle != nullptr) {
         setupGeneratedCode(self, nInArgs, inArgs);
         return;
     }
 
     impl::callValidatePropertiesImpl(self, obj);
-
-    int n0 = sysObj.numFixedInputs;
-    if (n0 == sysobj::SysObj::kNotFixed) {
-        n0 = callGetNumInputs(&self, obj);
-    }
-
+    const int inputsAtStart = numInputsAtStart(self, obj);
     impl::callIsDiscreteStateSpecificationMutableImpl(self, obj);
     impl::callIsTunablePropertyDataTypeMutableImpl(self, obj);
-
     impl::checkLockModeConflicts(self);
-    const bool strict = sysObj.strictDefaults != 0;
 
-    const qcos::COSClass* cls = impl::detail::recordClass(self);
-    const bool sfun = derivesFrom(cls, "quarn.system.SFunSystem");
-
-    const std::int32_t f = record.stepNumInputs;
-    const std::int32_t g = record.stepNumOutputs;
-    const bool a = record.hasGetNumInputsImpl;
-    const bool b = record.hasGetNumOutputsImpl;
-    const int nin = nInArgs - 1;
-
-    if (sfun) {
-        sysObj.checkNumInputs(nin, stepName);
-    } else {
-        if (isFixed(f) && a) {
-            sysObj.checkNumInputsSetup(nin, f - 1, stepName);
-        }
-        if (strict) {
-            sysObj.checkNumInputsStrict(nin, !a && !isFixed(f), stepName, false);
-        } else if (isFixed(f) || a) {
-            sysObj.checkNumInputsStrict(nin, false, stepName, !a);
-        }
-    }
-
-    if (sysObj.numOutputs == sysobj::SysObj::kNotFixed) {
-        sysObj.cacheNumOutputs(callGetNumOutputs(&self, obj));
-    }
-
+    const SetupCall call(self, nInArgs, inArgs);
+    const int nin = call.numInputs;
+    checkNumInputs(call);
+    cacheNumOutputsIfNotFixed(call);
     sysObj.setupStage = 8;
     sysObj.validateInputs(inArgs, nInArgs);
+    const int nout = numOutputsToRecord(call);
+    markInputSizeChange(call);
 
-    int nout = 0;
-    if (sysObj.numOutputs == sysobj::SysObj::kNotFixed) {
-        sysObj.cacheNumOutputs(callGetNumOutputs(&self, obj));
-        nout = sysObj.numOutputs;
-        if (strict && nout < 0) {
-            nout = 1;
-        }
-    }
-
-    const std::int32_t c = impl::recordedInputCount(sysObj, strict, nin);
-    if (sysObj.numFixedInputs != c && sysObj.numFixedInputs != sysobj::SysObj::kNotFixed) {
-        sysObj.inputSizeChanged = 1;
-    }
-
-    sysObj.initSpecLockingFlags(nin, nout, strict);
-
-    if (sfun) {
-        const int total = clampToInt(
-            impl::detail::withParameterInputs(sysObj.numFixedInputs, sysObj.numParamInputs));
-        impl::lockInputSize(self, obj, total);
-        impl::lockInputComplexity(self, obj, total);
-    } else {
-        impl::lockInputSize(self, obj, nin);
-        impl::lockInputComplexity(self, obj, nin);
-        impl::lockInputDataType(self, obj, nin);
-        if (!strict) {
-            if (!a && !isFixed(f)) {
-                sysObj.cacheNumFixedInputs(nin);
-            }
-            if (!b && !isFixed(g)) {
-                sysObj.cacheNumOutputs(nout);
-            }
-        }
-    }
-
-    const std::int64_t params = sysObj.numParamInputs > 0 ? sysObj.numParamInputs : 0;
-    const std::int32_t c2 = impl::recordedInputCount(sysObj, strict, nin);
-    sysObj.cacheInputSpecs(inArgs, nInArgs, clampToInt(params + c2));
-    sysObj.validateEmptyInputs(inArgs, nin);
-
+    sysObj.initSpecLockingFlags(nin, nout, call.strict);
+    recordInputMutability(call, nout);
+    cacheInputSpecs(call);
     {
         SaveAndRestore internalUpdate(sysObj.internalUpdate, std::uint8_t{1});
         impl::callValidateInputsImpl(self, nInArgs, inArgs);
     }
 
-    int feedthrough = nin;
-    if (strict) {
-        lockOutputComplexity(self, obj);
-    } else if (isFixed(f) && !a) {
-        feedthrough = std::max(n0, nin);
-    }
-    sysObj.initFeedthroughFlags(feedthrough, false);
+    int feedthrough = initFeedthroughFlags(call, inputsAtStart);
     sysObj.initMultirateFlags(nin, nout);
-
-    if (derivesFrom(cls, "quarn.system.mixin.NondirectCore") &&
-        cls->derivesFrom(getSystemClassID())) {
+    if (impl::isNondirectSystemClass(call.cls)) {
         impl::initDirectFeedthrough(self, inArgs, &feedthrough, nInArgs);
     }
-
     {
         SaveAndRestore internalUpdate(sysObj.internalUpdate, std::uint8_t{1});
         sysObj.impulseResponseLength =

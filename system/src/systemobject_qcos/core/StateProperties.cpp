@@ -61,6 +61,54 @@ const qcos::COSPropInfo* objectProperty(const impl::Instance& instance, const st
 
 matrix::unique_array emptyDouble() { return matrix::unique_array(qxCreateDoubleMatrix(0, 0)); }
 
+// ---- saving and loading ----
+
+// The saved value of one discrete state: a new array owned by the caller.
+matrix::unique_array savedStateValue(impl::Instance& instance, const qcos::COSClient* client,
+                                     const std::string& name) {
+    sysobj::SysObj* sysObj = instance.getSysObj();
+    const qcos::COSPropInfo* property = objectProperty(instance, name);
+    if (property != nullptr && isPropertyBackedState(sysObj, property)) {
+        const matrix::unique_array read(objectOf(instance)->getPropertyArray(name.c_str(), client));
+        return matrix::unique_array(qxDuplicateArray(read.get()));
+    }
+    const int index = sysObj->discreteStates().getStateIndexForQCOS(name);
+    return matrix::unique_array(sysObj->discreteStates().getState(index));
+}
+
+// Restores one saved state value that names a current discrete state.
+void restoreStateValue(impl::Instance& instance, const qcos::COSClient* client,
+                       const std::string& name, const qxArray* value) {
+    sysobj::SysObj* sysObj = instance.getSysObj();
+    sysobj::StateManager& states = sysObj->discreteStates();
+    const int index = states.getStateIndexForQCOS(name);
+    const qcos::COSPropInfo* property = objectProperty(instance, name);
+    if (isPropertyBackedStateValue(sysObj, value, property)) {
+        objectOf(instance)->setPropertyArray(name.c_str(), value, client);
+        states.setStateSpecsAsProperty(index, value);
+    } else {
+        states.setState(index, value);
+    }
+}
+
+// The saved fields not consumed, as a new 1-by-1 struct of shared copies in saved order.
+matrix::unique_array leftOverFields(const qxArray* saved, const std::vector<bool>& consumed) {
+    std::vector<std::string> names;
+    std::vector<int> fields;
+    for (std::size_t f = 0; f < consumed.size(); ++f) {
+        if (!consumed[f]) {
+            names.emplace_back(qxGetFieldNameByNumber(saved, static_cast<int>(f)));
+            fields.push_back(static_cast<int>(f));
+        }
+    }
+    matrix::unique_array rest(qxCreateStructMatrix(1, 1, names));
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        qxSetFieldByNumber(rest.get(), 0, static_cast<int>(i),
+                           qxCreateSharedCopy(qxGetFieldByNumber(saved, 0, fields[i])));
+    }
+    return rest;
+}
+
 } // namespace
 
 // ---- lists ----
@@ -147,23 +195,6 @@ void clearPropertyBackedDiscreteStates(impl::Instance* instance, const qcos::COS
 
 // ---- saving and loading ----
 
-namespace {
-
-// The saved value of one discrete state: a new array owned by the caller.
-matrix::unique_array savedStateValue(impl::Instance& instance, const qcos::COSClient* client,
-                                     const std::string& name) {
-    sysobj::SysObj* sysObj = instance.getSysObj();
-    const qcos::COSPropInfo* property = objectProperty(instance, name);
-    if (property != nullptr && isPropertyBackedState(sysObj, property)) {
-        const matrix::unique_array read(objectOf(instance)->getPropertyArray(name.c_str(), client));
-        return matrix::unique_array(qxDuplicateArray(read.get()));
-    }
-    const int index = sysObj->discreteStates().getStateIndexForQCOS(name);
-    return matrix::unique_array(sysObj->discreteStates().getState(index));
-}
-
-} // namespace
-
 void saveDiscreteStateField(impl::Instance* instance, const qcos::COSClient* client,
                             qxArray* saveStruct) {
     const std::vector<std::string> names = instance->getSysObj()->getDiscreteStateNames();
@@ -184,43 +215,6 @@ void saveDiscreteStateField(impl::Instance* instance, const qcos::COSClient* cli
     assert(field >= 0 && "the save struct is a struct that can take the field");
     qxSetFieldByNumber(saveStruct, 0, field, value.release());
 }
-
-namespace {
-
-// Restores one saved state value that names a current discrete state.
-void restoreStateValue(impl::Instance& instance, const qcos::COSClient* client,
-                       const std::string& name, const qxArray* value) {
-    sysobj::SysObj* sysObj = instance.getSysObj();
-    sysobj::StateManager& states = sysObj->discreteStates();
-    const int index = states.getStateIndexForQCOS(name);
-    const qcos::COSPropInfo* property = objectProperty(instance, name);
-    if (isPropertyBackedStateValue(sysObj, value, property)) {
-        objectOf(instance)->setPropertyArray(name.c_str(), value, client);
-        states.setStateSpecsAsProperty(index, value);
-    } else {
-        states.setState(index, value);
-    }
-}
-
-// The saved fields not consumed, as a new 1-by-1 struct of shared copies in saved order.
-matrix::unique_array leftOverFields(const qxArray* saved, const std::vector<bool>& consumed) {
-    std::vector<std::string> names;
-    std::vector<int> fields;
-    for (std::size_t f = 0; f < consumed.size(); ++f) {
-        if (!consumed[f]) {
-            names.emplace_back(qxGetFieldNameByNumber(saved, static_cast<int>(f)));
-            fields.push_back(static_cast<int>(f));
-        }
-    }
-    matrix::unique_array rest(qxCreateStructMatrix(1, 1, names));
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        qxSetFieldByNumber(rest.get(), 0, static_cast<int>(i),
-                           qxCreateSharedCopy(qxGetFieldByNumber(saved, 0, fields[i])));
-    }
-    return rest;
-}
-
-} // namespace
 
 qxArray* loadDiscreteStateField(impl::Instance* instance, const qcos::COSClient* client,
                                 const qxArray* savedStruct) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,32 +32,6 @@ namespace soqcos {
 using soqcos::detail::SaveAndRestore;
 
 namespace {
-
-bool isFixed(std::int32_t count) { return count >= 0; }
-
-// Inside the System block the tunable-write guard is 0 for the road of the step and again
-// when it ends, whatever way it ends.
-class [[nodiscard]] StepTunableWriteGuard {
-public:
-    explicit StepTunableWriteGuard(sysobj::SysObj& sysObj) : sysObj_(sysObj) { clear(); }
-    ~StepTunableWriteGuard() { clear(); }
-    StepTunableWriteGuard(const StepTunableWriteGuard&) = delete;
-    StepTunableWriteGuard& operator=(const StepTunableWriteGuard&) = delete;
-
-private:
-    void clear() {
-        if (sysObj_.inSystemBlock != 0) {
-            sysObj_.tunableWriteGuard = 0;
-        }
-    }
-    sysobj::SysObj& sysObj_;
-};
-
-void openTunableWrites(sysobj::SysObj& sysObj) {
-    if (sysObj.inSystemBlock != 0) {
-        sysObj.tunableWriteGuard = 1;
-    }
-}
 
 // The outputs of stepImpl: room for max(count, 1); every array still held is destroyed when
 // the holder ends (surplus outputs, or all of them when a later check fails).
@@ -124,7 +99,7 @@ void callStepImplPlain(impl::Instance& instance, int& nOutArgs, qcos::COSValue* 
     if (record.hasGetNumOutputsImpl) {
         sysObj.checkNumOutputs(nOutArgs, false, record.stepMethodName);
         // A number of outputs not fixed (negative) counts as what the caller asked for.
-        if (isFixed(sysObj.numOutputs)) {
+        if (impl::isFixedCount(sysObj.numOutputs)) {
             nout = sysObj.numOutputs;
         }
     }
@@ -140,9 +115,9 @@ void callStepImplStrict(impl::Instance& instance, int& nOutArgs, qcos::COSValue*
                         int nInArgs, const qcos::COSValue* inArgs) {
     sysobj::SysObj& sysObj = *instance.getSysObj();
     const impl::MetaClass& record = impl::detail::recordOf(instance);
-    sysObj.checkNumOutputs(nOutArgs,
-                           !record.hasGetNumOutputsImpl && !isFixed(record.stepNumOutputs),
-                           record.stepMethodName);
+    sysObj.checkNumOutputs(
+        nOutArgs, !record.hasGetNumOutputsImpl && !impl::isFixedCount(record.stepNumOutputs),
+        record.stepMethodName);
     // A variable number of outputs counts as what the caller asked for.
     const int nout = sysObj.numOutputs >= 0 ? sysObj.numOutputs : nOutArgs;
     callAuthorStep(instance, nout, nOutArgs, outArgs, nStep, nInArgs, inArgs,
@@ -175,28 +150,29 @@ void stepGeneratedCode(impl::Instance& instance, int& nOutArgs, qcos::COSValue* 
     callHostFunction(nOutArgs, outArgs, nInArgs, args.data(), "stepQex");
 }
 
+// The sample hits of a locked multirate object, one per regular input; none otherwise.
+using SampleHits = std::optional<std::vector<std::uint8_t>>;
+
 class UserStepMI final : public SignedSystemInterfaceMI<createVarArgInOutSignature> {
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
     // A lack of memory anywhere on the way reaches the caller as the foundation's bad_alloc.
-    void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        (void)client;
         foundation::core::except::translateAllocFailure(
             [&] { step(nOutArgs, outArgs, nInArgs, inArgs); });
     }
 
 private:
+    // The road of one call, in order.
     void step(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
               const qcos::COSValue* inArgs) const {
         markInputsNotReusable(nInArgs, inArgs);
         impl::Instance& instance = systemObjectOf(inArgs);
         sysobj::SysObj& sysObj = *instance.getSysObj();
-        const impl::MetaClass& record = impl::detail::recordOf(instance);
         // A step from inside the object's own set-up or release is refused.
         sysObj.checkNoSetupOrReleaseRunning("step");
-
         if (sysObj.generatedCodeHandle != nullptr) {
             stepGeneratedCode(instance, nOutArgs, outArgs, nInArgs, inArgs);
             return;
@@ -204,65 +180,31 @@ private:
 
         impl::checkLockModeConflicts(instance);
         const bool strict = sysObj.strictDefaults != 0;
-        const bool wasLocked = sysObj.isLocked();
-        if (wasLocked) {
-            checkCounts(sysObj, record, strict, nInArgs, nOutArgs);
+        if (sysObj.isLocked()) {
+            checkCounts(sysObj, impl::detail::recordOf(instance), strict, nInArgs, nOutArgs);
         }
+        const SampleHits hits = readSampleHits(sysObj, nInArgs, inArgs);
 
-        std::vector<std::uint8_t> hits;
-        const bool haveHits = sysObj.isLocked() && sysObj.multirate != 0;
-        if (haveHits) {
-            readSampleHits(sysObj, nInArgs, inArgs, hits);
-        }
-
-        StepTunableWriteGuard tunableWrite(sysObj);
+        // Inside the System block the tunable properties may not be written until the set-up
+        // or the processing of the changes below opens them, nor after the step.
+        soqcos::detail::TunableWriteGuard tunableWrite(
+            sysObj, soqcos::detail::TunableWriteGuard::AtEntry::closed);
         SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
 
-        if (!strict && !sysObj.isLocked()) {
-            // The mutability queries of the first step belong to its set-up.
-            SaveAndRestore setupRunning(sysObj.setupOrReleaseRunning,
-                                        sysobj::SysObj::kSetupRunning);
-            impl::initInputSpecs(instance, nOutArgs, outArgs, nInArgs, inArgs);
-        }
         const bool setupNeeded =
-            sysObj.isSetupNeeded(inArgs, nInArgs, haveHits ? &hits : nullptr, strict);
-
-        if (!strict && sysObj.inputSpecsPending != 0) {
-            sysObj.cacheInputSpecs(inArgs, nInArgs,
-                                   impl::recordedInputCount(sysObj, false, nInArgs - 1));
-            sysObj.inputSpecsPending = 0;
-        }
-
+            decideSetup(instance, strict, hits, nOutArgs, outArgs, nInArgs, inArgs);
         if (setupNeeded) {
-            if (sysObj.isLocked()) {
-                releaseForNewSetup(instance, inArgs[0]);
-            }
-            impl::callSetupAndReset(instance, nInArgs, inArgs);
-            openTunableWrites(sysObj);
+            setUp(instance, nInArgs, inArgs);
+            tunableWrite.open();
         }
 
         impl::InputCacheBracket inputCache(instance, nInArgs, inArgs);
         const int nStep = impl::detail::withoutParameterInputs(sysObj, nInArgs);
-
         if (!setupNeeded) {
-            if (sysObj.tunablesChanged != 0) {
-                impl::callValidatePropertiesImpl(instance, inArgs[0]);
-                openTunableWrites(sysObj);
-                impl::callProcessTunedPropertiesImpl(instance, inArgs[0]);
-            }
-            if (sysObj.inputSizeChanged != 0) {
-                // The callers leave the parameter inputs out themselves.
-                impl::callValidateInputsImpl(instance, nInArgs, inArgs);
-                openTunableWrites(sysObj);
-                impl::callProcessInputChangeImpl(instance, nInArgs, inArgs);
-                sysObj.inputSizeChanged = 0;
-            }
+            processChanges(instance, tunableWrite, nInArgs, inArgs);
         }
 
-        const std::int32_t o = sysObj.numOutputs;
-        if ((o >= 1 || (sysObj.strictDefaults != 0 && o < 0)) && nOutArgs == 0) {
-            nOutArgs = 1;
-        }
+        askForOneOutputByDefault(sysObj, nOutArgs);
         if (sysObj.strictDefaults != 0) {
             callStepImplStrict(instance, nOutArgs, outArgs, nStep, nInArgs, inArgs);
         } else {
@@ -273,41 +215,77 @@ private:
     // Locked calls: the numbers of inputs and outputs against what the object fixed.
     static void checkCounts(const sysobj::SysObj& sysObj, const impl::MetaClass& record,
                             bool strict, int nInArgs, int nOutArgs) {
-        const bool inputsFixed = isFixed(record.stepNumInputs);
-        const bool a = record.hasGetNumInputsImpl;
         const std::string& name = record.stepMethodName;
+        const bool inputsFixed = impl::isFixedCount(record.stepNumInputs);
+        const bool inputsCounted = record.hasGetNumInputsImpl;
         if (strict) {
-            sysObj.checkNumInputsStrict(nInArgs - 1, !a && !inputsFixed, name, false);
-        } else if (a) {
+            sysObj.checkNumInputsStrict(nInArgs - 1, !inputsCounted && !inputsFixed, name, false);
+        } else if (inputsCounted) {
             sysObj.checkNumInputsStrict(nInArgs - 1, false, name, false);
         } else if (inputsFixed) {
             sysObj.checkNumInputsStrict(nInArgs - 1, false, name, true);
         }
-        const bool outputsFixed = isFixed(record.stepNumOutputs);
-        const bool b = record.hasGetNumOutputsImpl;
+        const bool outputsFixed = impl::isFixedCount(record.stepNumOutputs);
+        const bool outputsCounted = record.hasGetNumOutputsImpl;
         if (strict) {
-            sysObj.checkNumOutputs(nOutArgs, !b && !outputsFixed, name);
-        } else if (b || outputsFixed) {
+            sysObj.checkNumOutputs(nOutArgs, !outputsCounted && !outputsFixed, name);
+        } else if (outputsCounted || outputsFixed) {
             sysObj.checkNumOutputs(nOutArgs, false, name);
         }
     }
 
-    // The sample hits of a locked multirate object, one per regular input.
-    static void readSampleHits(const sysobj::SysObj& sysObj, int nInArgs,
-                               const qcos::COSValue* inArgs, std::vector<std::uint8_t>& hits) {
-        const int k = sysObj.getSampleHitPosition();
-        // Checked for class and size before any value is read (and before room for k hits is
-        // made: the input holds at least k values).
-        const qcos::COSValue hitInput = k < nInArgs ? inArgs[k] : qcos::COSValue();
-        sysObj.checkMultirateIndices(hitInput, k, "input");
-        hits.assign(static_cast<std::size_t>(k), 0);
+    // The sample hits of a locked multirate object (asked again after the count checks).
+    static SampleHits readSampleHits(const sysobj::SysObj& sysObj, int nInArgs,
+                                     const qcos::COSValue* inArgs) {
+        if (!sysObj.isLocked() || sysObj.multirate == 0) {
+            return std::nullopt;
+        }
+        const int hitPosition = sysObj.getSampleHitPosition();
+        // Checked for class and size before any value is read (and before room for the hits is
+        // made: the input holds at least that many values).
+        const qcos::COSValue hitInput =
+            hitPosition < nInArgs ? inArgs[hitPosition] : qcos::COSValue();
+        sysObj.checkMultirateIndices(hitInput, hitPosition, "input");
+        std::vector<std::uint8_t> hits(static_cast<std::size_t>(hitPosition), 0);
         // Read element by element, as the state library counts the hits: a double or a logical
         // hit input alike.
         const qxArray* values = hitInput.array();
-        for (int i = 0; i < k; ++i) {
+        for (int i = 0; i < hitPosition; ++i) {
             hits[static_cast<std::size_t>(i)] =
                 qxGetElementAsDouble(values, static_cast<std::size_t>(i)) != 0.0 ? 1 : 0;
         }
+        return hits;
+    }
+
+    // Whether the object must be set up on this call. An unlocked object without strict
+    // defaults first records its input formats (the mutability queries belong to its set-up);
+    // formats that this left pending are cached once the state library has decided.
+    static bool decideSetup(impl::Instance& instance, bool strict, const SampleHits& hits,
+                            int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                            const qcos::COSValue* inArgs) {
+        sysobj::SysObj& sysObj = *instance.getSysObj();
+        if (!strict && !sysObj.isLocked()) {
+            SaveAndRestore setupRunning(sysObj.setupOrReleaseRunning,
+                                        sysobj::SysObj::kSetupRunning);
+            impl::initInputSpecs(instance, nOutArgs, outArgs, nInArgs, inArgs);
+        }
+        const bool setupNeeded =
+            sysObj.isSetupNeeded(inArgs, nInArgs, hits ? &*hits : nullptr, strict);
+        if (!strict && sysObj.inputSpecsPending != 0) {
+            sysObj.cacheInputSpecs(inArgs, nInArgs,
+                                   impl::recordedInputCount(sysObj, false, nInArgs - 1));
+            sysObj.inputSpecsPending = 0;
+        }
+        return setupNeeded;
+    }
+
+    // Sets the object up (again): a locked one is released first; then its setup and reset
+    // run by name.
+    void setUp(impl::Instance& instance, int nInArgs, const qcos::COSValue* inArgs) const {
+        if (instance.getSysObj()->isLocked()) {
+            releaseForNewSetup(instance, inArgs[0]);
+        }
+        impl::callSetupAndReset(instance, nInArgs, inArgs);
     }
 
     // The object must be set up anew: forget the formats, unlock, let the author
@@ -322,6 +300,35 @@ private:
         impl::callReleaseImpl(instance, obj);
         clearPropertyBackedDiscreteStates(&instance, definitionContext());
         sysObj.cleanup();
+    }
+
+    // A call without a new set-up: changed tunable properties first, then changed input sizes;
+    // each author method that processes a change may write the tunable properties.
+    static void processChanges(impl::Instance& instance,
+                               soqcos::detail::TunableWriteGuard& tunableWrite, int nInArgs,
+                               const qcos::COSValue* inArgs) {
+        sysobj::SysObj& sysObj = *instance.getSysObj();
+        if (sysObj.tunablesChanged != 0) {
+            impl::callValidatePropertiesImpl(instance, inArgs[0]);
+            tunableWrite.open();
+            impl::callProcessTunedPropertiesImpl(instance, inArgs[0]);
+        }
+        if (sysObj.inputSizeChanged != 0) {
+            // The callers leave the parameter inputs out themselves.
+            impl::callValidateInputsImpl(instance, nInArgs, inArgs);
+            tunableWrite.open();
+            impl::callProcessInputChangeImpl(instance, nInArgs, inArgs);
+            sysObj.inputSizeChanged = 0;
+        }
+    }
+
+    // A caller that asks for no output receives one when the object has outputs, or when a
+    // strict object has not fixed their number.
+    static void askForOneOutputByDefault(const sysobj::SysObj& sysObj, int& nOutArgs) {
+        const std::int32_t numOutputs = sysObj.numOutputs;
+        if ((numOutputs >= 1 || (sysObj.strictDefaults != 0 && numOutputs < 0)) && nOutArgs == 0) {
+            nOutArgs = 1;
+        }
     }
 };
 

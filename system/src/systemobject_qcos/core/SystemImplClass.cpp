@@ -15,6 +15,7 @@
 #include <sysobj/SysObj.hpp>
 
 #include "core/CatalogMessages.hpp"
+#include "core/FrameworkClassNames.hpp"
 #include "core/HostCalls.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/Instance.hpp"
@@ -36,94 +37,7 @@ using Row = SystemImplMethodRow;
 
 using SignaturePtr = std::unique_ptr<qcos::COSMethodSignature>;
 
-// obj -> (nothing)
-qcos::COSMethodSignature* objectOnly() {
-    SignaturePtr sig = newSignature();
-    sig->addInput(kObjectArgumentType, "obj");
-    return sig.release();
-}
-
-// obj -> outputName : outputType
-template <const char* outputType, const char* outputName> qcos::COSMethodSignature* objectToOne() {
-    SignaturePtr sig = newSignature();
-    sig->addInput(kObjectArgumentType, "obj");
-    sig->addOutput(outputType, outputName);
-    return sig.release();
-}
-
-// obj -> <outputType>
-template <const char* outputType> qcos::COSMethodSignature* objectToUnnamed() {
-    SignaturePtr sig = newSignature();
-    sig->addInput(kObjectArgumentType, "obj");
-    sig->addOutput(outputType);
-    return sig.release();
-}
-
-// obj, "index" : indexType -> outputName : outputType
-template <const char* indexType, const char* outputType, const char* outputName>
-qcos::COSMethodSignature* objectIndexToOne() {
-    SignaturePtr sig = newSignature();
-    sig->addInput(kObjectArgumentType, "obj");
-    sig->addInput(indexType, "index");
-    sig->addOutput(outputType, outputName);
-    return sig.release();
-}
-
-// obj, inputName : inputType -> (nothing)
-template <const char* inputType, const char* inputName> qcos::COSMethodSignature* objectAndOne() {
-    SignaturePtr sig = newSignature();
-    sig->addInput(kObjectArgumentType, "obj");
-    sig->addInput(inputType, inputName);
-    return sig.release();
-}
-
-// -> outputName : outputType (static methods)
-template <const char* outputType, const char* outputName>
-qcos::COSMethodSignature* noObjectToOne() {
-    SignaturePtr sig = newSignature();
-    sig->addOutput(outputType, outputName);
-    return sig.release();
-}
-
-// VI -> <outputType>
-template <const char* outputType> qcos::COSMethodSignature* varArgInToUnnamed() {
-    SignaturePtr sig(createVarArgInSignature());
-    sig->addOutput(outputType);
-    return sig.release();
-}
-
-// VI -> outputName : outputType
-template <const char* outputType, const char* outputName>
-qcos::COSMethodSignature* varArgInToOne() {
-    SignaturePtr sig(createVarArgInSignature());
-    sig->addOutput(outputType, outputName);
-    return sig.release();
-}
-
-// obj -> "flag" : "logical", second : secondType
-template <const char* secondType, const char* secondName>
-qcos::COSMethodSignature* objectToFlagAnd() {
-    SignaturePtr sig = newSignature();
-    sig->addInput(kObjectArgumentType, "obj");
-    sig->addOutput("logical", "flag");
-    sig->addOutput(secondType, secondName);
-    return sig.release();
-}
-
-// obj, "s" : "struct", "wasLocked" : "logical", one optional trailing input -> (nothing)
-qcos::COSMethodSignature* loadObjectSignature() {
-    SignaturePtr sig = newSignature();
-    sig->addInput(kObjectArgumentType, "obj");
-    sig->addInput("struct", "s");
-    sig->addInput("logical", "wasLocked");
-    sig->addInput("any");
-    sig->setNumRequiredInputs(3);
-    return sig.release();
-}
-
-qcos::COSMethodSignature* varArgIn() { return createVarArgInSignature(); }
-qcos::COSMethodSignature* varArgInOut() { return createVarArgInOutSignature(); }
-
+// Argument types and names of the table's signatures.
 constexpr char kAny[] = "any";
 constexpr char kLogical[] = "logical";
 constexpr char kLogicalScalar[] = "logical scalar";
@@ -133,12 +47,69 @@ constexpr char kStruct[] = "struct";
 constexpr char kStructScalar[] = "struct scalar";
 constexpr char kPositiveInteger[] = "PositiveInteger";
 constexpr char kFlag[] = "flag";
+constexpr char kIndex[] = "index";
 constexpr char kNum[] = "num";
 constexpr char kSize[] = "size";
 constexpr char kDs[] = "ds";
 constexpr char kSysQex[] = "SysQex";
 constexpr char kBlockName[] = "blockname";
 constexpr char kProfileInfo[] = "profileInfo";
+
+// `base` with one more input, `name` : `type`.
+template <SignaturePtr (*base)(), const char* type, const char* name> SignaturePtr withInput() {
+    SignaturePtr sig = base();
+    sig->addInput(type, name);
+    return sig;
+}
+
+// `base` with one more output, `name` : `type` (unnamed when `name` is null).
+template <SignaturePtr (*base)(), const char* type, const char* name = nullptr>
+SignaturePtr withOutput() {
+    SignaturePtr sig = base();
+    if constexpr (name != nullptr) {
+        sig->addOutput(type, name);
+    } else {
+        sig->addOutput(type);
+    }
+    return sig;
+}
+
+// The shapes of the table's signatures: obj is the object, VI the varargin signature.
+constexpr auto objectOnly = createObjectOnlySignature;
+constexpr auto varArgIn = createVarArgInSignature;
+constexpr auto varArgInOut = createVarArgInOutSignature;
+// obj -> name : type
+template <const char* type, const char* name>
+constexpr auto objectToOne = withOutput<objectOnly, type, name>;
+// obj -> <type>
+template <const char* type> constexpr auto objectToUnnamed = withOutput<objectOnly, type>;
+// obj, "index" : indexType -> name : type
+template <const char* indexType, const char* type, const char* name>
+constexpr auto objectIndexToOne = withInput<objectToOne<type, name>, indexType, kIndex>;
+// obj, name : type -> (nothing)
+template <const char* type, const char* name>
+constexpr auto objectAndOne = withInput<objectOnly, type, name>;
+// -> name : type (static methods)
+template <const char* type, const char* name>
+constexpr auto noObjectToOne = withOutput<newSignature, type, name>;
+// VI -> <type>
+template <const char* type> constexpr auto varArgInToUnnamed = withOutput<varArgIn, type>;
+// VI -> name : type
+template <const char* type, const char* name>
+constexpr auto varArgInToOne = withOutput<varArgIn, type, name>;
+// obj -> "flag" : "logical", name : type
+template <const char* type, const char* name>
+constexpr auto objectToFlagAnd = withOutput<objectToOne<kLogical, kFlag>, type, name>;
+
+// obj, "s" : "struct", "wasLocked" : "logical", one optional trailing input -> (nothing)
+SignaturePtr loadObjectSignature() {
+    SignaturePtr sig = objectOnly();
+    sig->addInput("struct", "s");
+    sig->addInput("logical", "wasLocked");
+    sig->addInput("any");
+    sig->setNumRequiredInputs(3);
+    return sig;
+}
 
 // ---- shared pieces of the bodies ----
 
@@ -165,10 +136,29 @@ void raiseOutputCountToOne(int& nOutArgs) {
     }
 }
 
-void setSingleOutput(int& nOutArgs, qcos::COSValue* outArgs, qxArray* value) {
-    nOutArgs = 1;
-    outArgs[0] = qcos::COSValue(value);
-}
+// ---- bodies with one answer ----
+
+// The one answer of a body, made from the call's inputs.
+using Answer = qcos::COSValue (*)(const qcos::COSValue* inArgs);
+
+// How a body gives its one answer: as the only output (nOutArgs becomes 1), or as the first of
+// the outputs asked for (nOutArgs becomes at least 1; the others stay unset).
+enum class AnswerAs { onlyOutput, firstOutput };
+
+template <AnswerAs as, Answer answer> class AnswerMI : public DefaultImplMI {
+public:
+    using DefaultImplMI::DefaultImplMI;
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
+                const qcos::COSValue* inArgs) const final {
+        const qcos::COSValue value = answer(inArgs);
+        if constexpr (as == AnswerAs::onlyOutput) {
+            nOutArgs = 1;
+        } else {
+            raiseOutputCountToOne(nOutArgs);
+        }
+        outArgs[0] = value;
+    }
+};
 
 // Bodies written out below.
 #define SOQCOS_DEFAULT_MI(Class)                                                                   \
@@ -188,26 +178,20 @@ void setSingleOutput(int& nOutArgs, qcos::COSValue* outArgs, qxArray* value) {
                     const qcos::COSValue*) const override {}                                       \
     };
 
-// Bodies with one constant answer made by `expression`.
+// Bodies with one constant answer, the new array `expression` makes, as the only output.
 #define SOQCOS_CONSTANT_MI(Class, expression)                                                      \
-    class Class final : public DefaultImplMI {                                                     \
+    qcos::COSValue Class##Answer(const qcos::COSValue*) { return qcos::COSValue(expression); }     \
+    class Class final : public AnswerMI<AnswerAs::onlyOutput, Class##Answer> {                     \
     public:                                                                                        \
-        using DefaultImplMI::DefaultImplMI;                                                        \
-        void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,           \
-                    const qcos::COSValue*) const override {                                        \
-            setSingleOutput(nOutArgs, outArgs, (expression));                                      \
-        }                                                                                          \
+        using AnswerMI::AnswerMI;                                                                  \
     };
 
 SOQCOS_DEFAULT_MI(AuthorStepImplMI)
 SOQCOS_EMPTY_MI(AuthorResetImplMI)
 SOQCOS_EMPTY_MI(AuthorSetupImplMI)
 SOQCOS_EMPTY_MI(AuthorReleaseImplMI)
-SOQCOS_DEFAULT_MI(AuthorGetNumInputsImplMI)
-SOQCOS_DEFAULT_MI(AuthorGetNumOutputsImplMI)
 SOQCOS_EMPTY_MI(AuthorValidatePropertiesImplMI)
 SOQCOS_EMPTY_MI(AuthorValidateInputsImplMI)
-SOQCOS_DEFAULT_MI(AuthorIsInputDataTypeMutableImplMI)
 SOQCOS_CONSTANT_MI(AuthorIsInputComplexityMutableImplMI, qxCreateLogicalScalar(true))
 SOQCOS_CONSTANT_MI(AuthorIsInputComplexityLockedImplMI, qxCreateLogicalScalar(false))
 SOQCOS_CONSTANT_MI(AuthorIsOutputComplexityLockedImplMI, qxCreateLogicalScalar(false))
@@ -216,35 +200,29 @@ SOQCOS_CONSTANT_MI(AuthorIsInputSizeLockedImplMI, qxCreateLogicalScalar(false))
 SOQCOS_EMPTY_MI(AuthorProcessInputSizeChangeImplMI)
 SOQCOS_EMPTY_MI(AuthorProcessInputSpecificationChangeImplMI)
 SOQCOS_EMPTY_MI(AuthorProcessTunedPropertiesImplMI)
-SOQCOS_DEFAULT_MI(AuthorInfoImplMI)
-SOQCOS_DEFAULT_MI(AuthorGetDiscreteStateImplMI)
 SOQCOS_EMPTY_MI(AuthorSetDiscreteStateImplMI)
-SOQCOS_DEFAULT_MI(AuthorGetContinuousStateImplMI)
 SOQCOS_EMPTY_MI(AuthorSetContinuousStateImplMI)
 SOQCOS_DEFAULT_MI(AuthorGetCachedInputSizeMI)
 SOQCOS_CONSTANT_MI(AuthorCanAccelerateImplMI, qxCreateLogicalScalar(false))
 SOQCOS_DEFAULT_MI(AuthorHasDiscreteStateImplMI)
-SOQCOS_DEFAULT_MI(AuthorIsTunablePropertyDataTypeMutableImplMI)
-SOQCOS_DEFAULT_MI(AuthorisDiscreteStateSpecificationMutableImplMI)
 SOQCOS_CONSTANT_MI(AuthortSrictDefaultConstraintsImplMI, qxCreateLogicalScalar(false))
 SOQCOS_DEFAULT_MI(AuthorSetTunablesChangedMI)
 SOQCOS_DEFAULT_MI(AuthorSetNontunablesChangedMI)
-SOQCOS_DEFAULT_MI(AuthorGetAlternateBlockMI)
 SOQCOS_CONSTANT_MI(AuthorIsAllowedInSystemBlockMI, qxCreateLogicalScalar(true))
 SOQCOS_CONSTANT_MI(AuthorSupportsMultipleInstanceImplMI, qxCreateLogicalScalar(false))
 SOQCOS_CONSTANT_MI(AuthorConstantSampleTimePropagationImplMI, qxCreateString("Disallow"))
-SOQCOS_DEFAULT_MI(AuthorModelReferenceDiscreteSampleTimeInheritanceImplMI)
-SOQCOS_CONSTANT_MI(AuthorGetInputDimensionConstraintImplMI,
-                   makeUnspecifiedDimensionConstraint("quarn.system.InputDimensionConstraint"))
-SOQCOS_CONSTANT_MI(AuthorGetOutputDimensionConstraintImplMI,
-                   makeUnspecifiedDimensionConstraint("quarn.system.OutputDimensionConstraint"))
+SOQCOS_CONSTANT_MI(
+    AuthorGetInputDimensionConstraintImplMI,
+    makeUnspecifiedDimensionConstraint(frameworkClass::InputDimensionConstraint().c_str()))
+SOQCOS_CONSTANT_MI(
+    AuthorGetOutputDimensionConstraintImplMI,
+    makeUnspecifiedDimensionConstraint(frameworkClass::OutputDimensionConstraint().c_str()))
 SOQCOS_CONSTANT_MI(AuthorGetImpulseResponseLengthImplMI,
                    qxCreateDoubleScalar(std::numeric_limits<double>::infinity()))
 SOQCOS_CONSTANT_MI(AuthorGetExecutionSemanticsImplMI, qxCreateString("Classic"))
 SOQCOS_CONSTANT_MI(AuthorGetGlobalNamesImplMI, qxCreateStringArray(0, 0))
 SOQCOS_DEFAULT_MI(AuthorIsAcceleratedMI)
 SOQCOS_DEFAULT_MI(AuthorSetVarSizeStatusMI)
-SOQCOS_DEFAULT_MI(AuthorGetProfileDataMI)
 
 #undef SOQCOS_DEFAULT_MI
 #undef SOQCOS_EMPTY_MI
@@ -272,52 +250,26 @@ void AuthorStepImplMI::invoke(const qcos::COSClient*, int&, qcos::COSValue*, int
 
 // Declared inputs of the step method without the object; a varargin method's negated count
 // gives the fixed inputs negated. Answered as a native double.
-void AuthorGetNumInputsImplMI::invoke(const qcos::COSClient*, int& nOutArgs,
-                                      qcos::COSValue* outArgs, int,
-                                      const qcos::COSValue* inArgs) const {
+qcos::COSValue declaredStepInputs(const qcos::COSValue* inArgs) {
     const impl::MetaClass* record = instanceOf(inArgs).getMetaClass();
     const std::int32_t n = record != nullptr ? record->stepNumInputs : kNotFixedCount;
-    const double answer = n >= 0 ? double(n) - 1 : double(n) + 1;
-    raiseOutputCountToOne(nOutArgs);
-    outArgs[0] = qcos::COSValue::fromDouble(answer);
+    return qcos::COSValue::fromDouble(n >= 0 ? double(n) - 1 : double(n) + 1);
 }
 
 // Declared outputs of the step method; 1 for varargout and when not fixed.
-void AuthorGetNumOutputsImplMI::invoke(const qcos::COSClient*, int& nOutArgs,
-                                       qcos::COSValue* outArgs, int,
-                                       const qcos::COSValue* inArgs) const {
+qcos::COSValue declaredStepOutputs(const qcos::COSValue* inArgs) {
     const impl::MetaClass* record = instanceOf(inArgs).getMetaClass();
     const std::int32_t c = record != nullptr ? record->stepNumOutputs : kNotFixedCount;
-    raiseOutputCountToOne(nOutArgs);
-    outArgs[0] = qcos::COSValue::fromDouble(c >= 0 ? double(c) : 1.0);
+    return qcos::COSValue::fromDouble(c >= 0 ? double(c) : 1.0);
 }
 
-void setNotStrictDefaults(int& nOutArgs, qcos::COSValue* outArgs, const qcos::COSValue* inArgs) {
-    setSingleOutput(nOutArgs, outArgs, qxCreateLogicalScalar(sysObjOf(inArgs).strictDefaults == 0));
+// The mutability questions answer true without strict defaults.
+qcos::COSValue notStrictDefaults(const qcos::COSValue* inArgs) {
+    return qcos::COSValue(qxCreateLogicalScalar(sysObjOf(inArgs).strictDefaults == 0));
 }
 
-void AuthorIsInputDataTypeMutableImplMI::invoke(const qcos::COSClient*, int& nOutArgs,
-                                                qcos::COSValue* outArgs, int,
-                                                const qcos::COSValue* inArgs) const {
-    setNotStrictDefaults(nOutArgs, outArgs, inArgs);
-}
-
-void AuthorIsTunablePropertyDataTypeMutableImplMI::invoke(const qcos::COSClient*, int& nOutArgs,
-                                                          qcos::COSValue* outArgs, int,
-                                                          const qcos::COSValue* inArgs) const {
-    setNotStrictDefaults(nOutArgs, outArgs, inArgs);
-}
-
-void AuthorisDiscreteStateSpecificationMutableImplMI::invoke(const qcos::COSClient*, int& nOutArgs,
-                                                             qcos::COSValue* outArgs, int,
-                                                             const qcos::COSValue* inArgs) const {
-    setNotStrictDefaults(nOutArgs, outArgs, inArgs);
-}
-
-void AuthorInfoImplMI::invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
-                              const qcos::COSValue*) const {
-    raiseOutputCountToOne(nOutArgs);
-    outArgs[0] = qcos::COSValue(qxCreateStructMatrix(0, 0, {}));
+qcos::COSValue emptyInfo(const qcos::COSValue*) {
+    return qcos::COSValue(qxCreateStructMatrix(0, 0, {}));
 }
 
 // A 1-by-1 struct holding the value of each property of `properties`, read from the object.
@@ -334,20 +286,13 @@ qxArray* makeStateStruct(const std::vector<qcos::COSPropInfo*>& properties,
     return result.release();
 }
 
-void AuthorGetDiscreteStateImplMI::invoke(const qcos::COSClient*, int& nOutArgs,
-                                          qcos::COSValue* outArgs, int,
-                                          const qcos::COSValue* inArgs) const {
-    qxArray* states = makeStateStruct(getDiscreteStateProperties(instanceOf(inArgs)), inArgs);
-    raiseOutputCountToOne(nOutArgs);
-    outArgs[0] = qcos::COSValue(states);
+qcos::COSValue discreteStates(const qcos::COSValue* inArgs) {
+    return qcos::COSValue(makeStateStruct(getDiscreteStateProperties(instanceOf(inArgs)), inArgs));
 }
 
-void AuthorGetContinuousStateImplMI::invoke(const qcos::COSClient*, int& nOutArgs,
-                                            qcos::COSValue* outArgs, int,
-                                            const qcos::COSValue* inArgs) const {
-    qxArray* states = makeStateStruct(getContinuousStateProperties(instanceOf(inArgs)), inArgs);
-    raiseOutputCountToOne(nOutArgs);
-    outArgs[0] = qcos::COSValue(states);
+qcos::COSValue continuousStates(const qcos::COSValue* inArgs) {
+    return qcos::COSValue(
+        makeStateStruct(getContinuousStateProperties(instanceOf(inArgs)), inArgs));
 }
 
 // The cached dimensions of one input of a locked object. The error's argument is the fixed
@@ -400,16 +345,12 @@ void AuthorSetVarSizeStatusMI::invoke(const qcos::COSClient*, int&, qcos::COSVal
     sysObjOf(inArgs).setVarSizeAllowedStatus(inArgs[1].scalarBool());
 }
 
-void AuthorGetAlternateBlockMI::invoke(const qcos::COSClient*, int& nOutArgs,
-                                       qcos::COSValue* outArgs, int, const qcos::COSValue*) const {
-    raiseOutputCountToOne(nOutArgs);
-    outArgs[0] = qcos::COSValue(qxCreateString(""));
+qcos::COSValue noAlternateBlock(const qcos::COSValue*) {
+    return qcos::COSValue(qxCreateString(""));
 }
 
-void AuthorGetProfileDataMI::invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs,
-                                    int, const qcos::COSValue*) const {
-    raiseOutputCountToOne(nOutArgs);
-    outArgs[0] = qcos::COSValue(sysobj::getSysObjProfileData());
+qcos::COSValue profileData(const qcos::COSValue*) {
+    return qcos::COSValue(sysobj::getSysObjProfileData());
 }
 
 // Whether generated code is attached; with exactly two outputs also a copy of its handle (an
@@ -428,9 +369,7 @@ void AuthorIsAcceleratedMI::invoke(const qcos::COSClient*, int& nOutArgs, qcos::
 }
 
 // Inheritance is allowed for an object with inputs whose class uses neither sample-time mixin.
-void AuthorModelReferenceDiscreteSampleTimeInheritanceImplMI::invoke(
-    const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
-    const qcos::COSValue* inArgs) const {
+qcos::COSValue modelReferenceInheritanceAllowed(const qcos::COSValue* inArgs) {
     impl::Instance& instance = instanceOf(inArgs);
     const sysobj::SysObj& sysObj = *instance.getSysObj();
     const std::int32_t fixed = sysObj.numFixedInputs;
@@ -441,16 +380,28 @@ void AuthorModelReferenceDiscreteSampleTimeInheritanceImplMI::invoke(
     bool allowed = false;
     if (numInputs != 0) {
         const qcos::COSClass* cls = objectOf(inArgs)->getClass();
-        allowed = !cls->derivesFrom(qcos::COSNameID("quarn.system.mixin.SampleTimeInternalCore")) &&
-                  !cls->derivesFrom(qcos::COSNameID("quarn.system.mixin.SampleTimeCore"));
+        allowed = !cls->derivesFrom(frameworkClass::SampleTimeInternalCore()) &&
+                  !cls->derivesFrom(frameworkClass::SampleTimeCore());
     }
-    setSingleOutput(nOutArgs, outArgs, qxCreateLogicalScalar(allowed));
+    return qcos::COSValue(qxCreateLogicalScalar(allowed));
 }
 
-template <class MI> qcos::COSMethodInfo* make(const Row& row, const CommonCI& owner) {
-    SignaturePtr signature(row.signature());
-    return new MI(row, owner, std::move(signature));
-}
+using AuthorGetNumInputsImplMI = AnswerMI<AnswerAs::firstOutput, declaredStepInputs>;
+using AuthorGetNumOutputsImplMI = AnswerMI<AnswerAs::firstOutput, declaredStepOutputs>;
+using AuthorIsInputDataTypeMutableImplMI = AnswerMI<AnswerAs::onlyOutput, notStrictDefaults>;
+using AuthorIsTunablePropertyDataTypeMutableImplMI =
+    AnswerMI<AnswerAs::onlyOutput, notStrictDefaults>;
+using AuthorisDiscreteStateSpecificationMutableImplMI =
+    AnswerMI<AnswerAs::onlyOutput, notStrictDefaults>;
+using AuthorInfoImplMI = AnswerMI<AnswerAs::firstOutput, emptyInfo>;
+using AuthorGetDiscreteStateImplMI = AnswerMI<AnswerAs::firstOutput, discreteStates>;
+using AuthorGetContinuousStateImplMI = AnswerMI<AnswerAs::firstOutput, continuousStates>;
+using AuthorGetAlternateBlockMI = AnswerMI<AnswerAs::firstOutput, noAlternateBlock>;
+using AuthorGetProfileDataMI = AnswerMI<AnswerAs::firstOutput, profileData>;
+using AuthorModelReferenceDiscreteSampleTimeInheritanceImplMI =
+    AnswerMI<AnswerAs::onlyOutput, modelReferenceInheritanceAllowed>;
+
+template <class MI> constexpr auto make = &makeDefaultImplMI<MI>;
 
 constexpr int kProtected = qcos::kAccessProtected;
 constexpr int kPublic = qcos::kAccessPublic;
@@ -574,7 +525,8 @@ int DefaultImplMI::getMemberAccess() const {
 void AuthorGetDravonFunctionNamesImplMI::invoke(const qcos::COSClient*, int& nOutArgs,
                                                 qcos::COSValue* outArgs, int,
                                                 const qcos::COSValue*) const {
-    setSingleOutput(nOutArgs, outArgs, qxCreateStringArray(0, 0));
+    nOutArgs = 1;
+    outArgs[0] = qcos::COSValue(qxCreateStringArray(0, 0));
 }
 
 // The member is asked of the class-object system: calling the enumeration class by name would
@@ -593,7 +545,7 @@ void defineSystemImplClass(CommonCI& info, qcos::COSClass* builder) {
     systemImplClassID = builder->getNameID();
     builder->addSuperclass(qcos::COSNameID("handle"), true, 0, true);
     for (const Row& row : kTable) {
-        std::unique_ptr<qcos::COSMethodInfo> method(row.make(row, info));
+        std::unique_ptr<qcos::COSMethodInfo> method = row.make(row, info);
         builder->addMethodInfo(method.release()); // the class owns the method info from here
     }
 }

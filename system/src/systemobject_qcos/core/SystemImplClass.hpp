@@ -32,13 +32,14 @@ struct SystemImplMethodRow {
     static constexpr int kDefaultAccess = -1; // keep qcos::COSMethodInfo's default (public)
 
     const char* name;
-    // A new signature owned by the caller.
-    qcos::COSMethodSignature* (*signature)();
+    // A new signature.
+    std::unique_ptr<qcos::COSMethodSignature> (*signature)();
     int access;          // qcos member access, or kDefaultAccess
     unsigned attributes; // Attributes bits
     // Makes the method info (allocated with qcos::COSMethodInfo's operator new; the caller owns
     // it until it hands it to the class).
-    qcos::COSMethodInfo* (*make)(const SystemImplMethodRow& row, const CommonCI& owner);
+    std::unique_ptr<qcos::COSMethodInfo> (*make)(const SystemImplMethodRow& row,
+                                                 const CommonCI& owner);
 };
 
 // The 46 rows in order of registration.
@@ -62,6 +63,13 @@ private:
     int access_;
     unsigned attributes_;
 };
+
+// The method info of class MI (a DefaultImplMI) for `row`, with the row's signature.
+template <class MI>
+std::unique_ptr<qcos::COSMethodInfo> makeDefaultImplMI(const SystemImplMethodRow& row,
+                                                       const CommonCI& owner) {
+    return std::make_unique<MI>(row, owner, row.signature());
+}
 
 // getDravonFunctionNamesImpl(obj) -> "flag": an empty 0-by-0 string array. The one method info
 // of the table that other components may name.

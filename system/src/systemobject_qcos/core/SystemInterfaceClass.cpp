@@ -11,6 +11,7 @@
 #include <sysobj/SysObj.hpp>
 
 #include "core/CommonPI.hpp"
+#include "core/FrameworkClassNames.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/Instance.hpp"
 #include "core/LifeCycleMethods.hpp"
@@ -24,8 +25,6 @@ namespace soqcos {
 
 namespace {
 
-constexpr const char* kClassName = "quarn.system.SystemInterface";
-
 // Attribute word of isInQUARNSystemBlock: hidden, transient, not copied, no abort-set, no
 // get or set listeners.
 constexpr unsigned kSystemBlockPropertyFlags =
@@ -35,7 +34,7 @@ static_assert(kSystemBlockPropertyFlags == 0x3cc, "the attribute word of the pro
 
 void addSystemBlockProperty(qcos::COSClass* builder) {
     auto property = std::make_unique<CommonPI<bool>>(
-        qcos::COSNameID(kClassName), "isInQUARNSystemBlock", "logical scalar",
+        frameworkClass::SystemInterface(), "isInQUARNSystemBlock", "logical scalar",
         qcos::COSValue::fromBool(false), qcos::kAccessProtected, qcos::kAccessProtected,
         kSystemBlockPropertyFlags, "Is object executing in the QUARN System Block", std::uint8_t{1},
         &sysobj::SysObj::isInQUARNSystemBlock, &sysobj::SysObj::setIsInQUARNSystemBlock, nullptr);
@@ -68,9 +67,6 @@ const std::vector<SystemInterfaceMethodRow>& systemInterfaceMethodTable() {
     return rows;
 }
 
-SystemInterfaceMI::SystemInterfaceMI(const CommonCI& owner, const SystemInterfaceMethodRow& row)
-    : CommonMI(row.name, &owner), row_(row) {}
-
 impl::Instance& systemObjectOf(const qcos::COSValue* inArgs) {
     impl::Instance* instance = getImplInstance(omGetLiveArrayElement(inArgs[0].array(), 0));
     // A method of the table called on an object that has no Instance (a class outside
@@ -83,8 +79,8 @@ impl::Instance& systemObjectOf(const qcos::COSValue* inArgs) {
 }
 
 void defineSystemInterfaceMembers(CommonCI& info, qcos::COSClass* builder) {
-    builder->addSuperclass(qcos::COSNameID("quarn.system.SystemImpl"), true, 0, true);
-    builder->addSuperclass(qcos::COSNameID("quarn.mixin.internal.indexing.Paren"), false, 0, true);
+    builder->addSuperclass(frameworkClass::SystemImpl(), true, 0, true);
+    builder->addSuperclass(frameworkClass::IndexingParenMixin(), false, 0, true);
     addSystemBlockProperty(builder);
     for (const SystemInterfaceMethodRow& row : systemInterfaceMethodTable()) {
         std::unique_ptr<CommonMI> method(row.create(info, row));

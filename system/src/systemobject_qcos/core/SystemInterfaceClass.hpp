@@ -30,10 +30,12 @@ struct SystemInterfaceMethodRow {
 // The rows of the method table that this library builds, in table order.
 const std::vector<SystemInterfaceMethodRow>& systemInterfaceMethodTable();
 
-// Base of the method infos of the table: member access, sealed and visible come from the row.
-class SystemInterfaceMI : public CommonMI {
+// A method info of the table: member access, sealed and visible come from its row.
+// `MethodInfoBase` is CommonMI or a class derived from it with the same constructor.
+template <class MethodInfoBase> class SystemInterfaceRowMI : public MethodInfoBase {
 public:
-    SystemInterfaceMI(const CommonCI& owner, const SystemInterfaceMethodRow& row);
+    SystemInterfaceRowMI(const CommonCI& owner, const SystemInterfaceMethodRow& row)
+        : MethodInfoBase(row.name, &owner), row_(row) {}
 
     int getMemberAccess() const override { return row_.access; }
     std::vector<std::string> getExtendedAccess() const override { return row_.allowedClasses; }
@@ -44,8 +46,14 @@ private:
     const SystemInterfaceMethodRow& row_; // a row of the static table
 };
 
-// A method of the table whose signature `makeSignature()` makes (a new signature, as a raw
-// pointer or a unique_ptr). The derived method infos inherit this constructor.
+// Base of the method infos of the table.
+class SystemInterfaceMI : public SystemInterfaceRowMI<CommonMI> {
+public:
+    using SystemInterfaceRowMI::SystemInterfaceRowMI;
+};
+
+// A method of the table whose signature `makeSignature()` makes (a new signature). The derived
+// method infos inherit this constructor.
 template <auto makeSignature> class SignedSystemInterfaceMI : public SystemInterfaceMI {
 public:
     SignedSystemInterfaceMI(const CommonCI& owner, const SystemInterfaceMethodRow& row)
