@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up, builds the tests under AddressSanitizer and UndefinedBehaviorSanitizer
+# Sets up, checks format and clang-tidy, builds the tests under AddressSanitizer and UndefinedBehaviorSanitizer
 # (leak checking on) and runs the whole suite; then builds the suite again as a Release
 # build (NDEBUG, no sanitizers) and runs it, so that a run-time check that exists only in
 # an assert shows.
@@ -13,7 +13,13 @@ find "$root/platform" "$root/system" "$root/tests" "$root/bench" "$root/examples
   xargs -0 clang-format --dry-run --Werror
 
 cmake -S "$root" -B "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DSOQCOS_SANITIZE=ON \
-      -DSOQCOS_WERROR=ON -DSOQCOS_BUILD_BENCH=ON >/dev/null
+      -DSOQCOS_WERROR=ON -DSOQCOS_BUILD_BENCH=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+
+# clang-tidy over every translation unit, with the root .clang-tidy (warnings are errors).
+# The generated header the library includes is made by the configure step above.
+run-clang-tidy -p "$root/build/sanitize" -quiet -j"$(nproc)" \
+  "^$root/(platform|system|tests|bench|examples)/" >"$root/build/clang-tidy.log" 2>&1 ||
+  { grep -E "error:|warning:" "$root/build/clang-tidy.log" | sort -u; exit 1; }
 cmake --build "$root/build/sanitize" -j"$(nproc)"
 (
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1"

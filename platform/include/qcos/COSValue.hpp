@@ -27,7 +27,9 @@ public:
         return v;
     }
     qxArray* array() const {
-        return reinterpret_cast<qxArray*>(static_cast<std::uintptr_t>(bits_));
+        // The word holds either a raw scalar or an array pointer; this reads the pointer.
+        return reinterpret_cast<qxArray*>( // NOLINT(performance-no-int-to-ptr)
+            static_cast<std::uintptr_t>(bits_));
     }
     double scalarDouble() const {
         double d;

@@ -40,7 +40,8 @@ template <class To, class From> To convertValue(From v) {
         }
         return static_cast<To>(r);
     } else if constexpr (std::is_signed_v<From>) {
-        const auto s = static_cast<std::int64_t>(v);
+        // A signed source, char included, widens as the signed number it holds.
+        const auto s = static_cast<std::int64_t>(v); // NOLINT(bugprone-signed-char-misuse)
         if (s < 0) {
             if constexpr (std::is_signed_v<To>) {
                 return s < static_cast<std::int64_t>(std::numeric_limits<To>::min())

@@ -26,10 +26,10 @@ public:
     Instance(std::unique_ptr<sysobj::SysObj>&& sysObj, qcos::COSInterface* object);
     // Takes over the other's implementation (the other's becomes null); the local information
     // is copied (the other keeps its own).
-    Instance(Instance&& other);
+    Instance(Instance&& other); // NOLINT(performance-noexcept-move-constructor): copies
     // Destroys the current implementation and takes over the other's; copies the other's local
     // information. Self-assignment leaves the Instance unchanged.
-    Instance& operator=(Instance&& other);
+    Instance& operator=(Instance&& other); // NOLINT(performance-noexcept-move-constructor)
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
     ~Instance();

@@ -24,7 +24,7 @@ qxArray* complexRow(std::initializer_list<double> re, std::initializer_list<doub
     return a;
 }
 
-qxArray* structOf(std::vector<std::string> names, std::vector<qxArray*> values) {
+qxArray* structOf(const std::vector<std::string>& names, std::vector<qxArray*> values) {
     qxArray* s = qxCreateStructMatrix(1, 1, names);
     for (std::size_t f = 0; f < values.size(); ++f) {
         qxSetFieldByNumber(s, 0, static_cast<int>(f), values[f]);

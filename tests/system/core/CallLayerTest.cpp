@@ -20,7 +20,8 @@ namespace {
 
 using namespace implcalls_test::names;
 
-void defineCount(const char* className, const char* method, std::function<qxArray*()> answer) {
+void defineCount(const char* className, const char* method,
+                 const std::function<qxArray*()>& answer) {
     ClassDef(className)
         .inherits("quarn.System")
         .method(implMethod(method).in("obj").out("n").body(

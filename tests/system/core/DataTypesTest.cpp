@@ -153,7 +153,7 @@ TEST(DataTypes, ConversionFromAnyGivesEmptyDefaults) {
 // behaviour (equality of the two arrays) is put back afterwards.
 class ReplacedEqualityFunctions {
 public:
-    explicit ReplacedEqualityFunctions(host::HostFunction f) {
+    explicit ReplacedEqualityFunctions(const host::HostFunction& f) {
         host::registerFunction("isequal", f);
         host::registerFunction("isequalwithequalnans", f);
     }

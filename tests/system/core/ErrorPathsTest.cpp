@@ -103,7 +103,7 @@ Method withInputs(const std::string& name) {
 }
 
 // A query of the object only, answering `good`.
-Method query(const std::string& name, std::function<qxArray*()> good) {
+Method query(const std::string& name, const std::function<qxArray*()>& good) {
     return Method(name)
         .in("obj")
         .out("n")

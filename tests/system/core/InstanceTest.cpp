@@ -116,6 +116,8 @@ TEST(GetInstance, NullForNullAndForOtherObjects) {
     EXPECT_EQ(soqcos::getInstance(qcos::COSClass::getClassInterface("quarn.System")), nullptr);
 }
 
+// These tests check what a move leaves in the moved-from Instance.
+// NOLINTBEGIN(bugprone-use-after-move)
 TEST_F(SystemObjectTest, MoveAssignmentDestroysTheSysObjHeldBefore) {
     Counters counters;
     soqcos::Instance a(std::make_unique<CountingSysObj>(counters), object_);
@@ -189,6 +191,7 @@ TEST_F(SystemObjectTest, AMoveWhoseLocalInfoCopyFailsLeavesBothInstancesAsTheyWe
     EXPECT_EQ(b.getSysObj(), aSysObj);
     EXPECT_EQ(a.getImpl(), nullptr);
 }
+// NOLINTEND(bugprone-use-after-move)
 
 TEST_F(SystemObjectTest, DestroyingTheImplementationDestroysSysObjAndPluginData) {
     Counters counters;

@@ -236,7 +236,7 @@ TEST(LockModeInputs, InputsBeyondTheFixedOnesAreNeitherAskedNorRecorded) {
 
 class FeedthroughAnswers {
 public:
-    explicit FeedthroughAnswers(std::vector<int> answers) {
+    explicit FeedthroughAnswers(const std::vector<int>& answers) {
         // 1 true, 0 false, -1 empty.
         host::registerFunction(
             "isInputDirectFeedthrough", [answers](int nOut, qxArray** out, int, qxArray* const*) {

@@ -183,7 +183,7 @@ TEST_F(MetaRecords, HandlesReadTheRecords) {
     EXPECT_FALSE(handle.getProperty("Missing").isValid());
     EXPECT_FALSE(soqcos::MetaClass().getProperty("P").isValid());
     soqcos::MetaClass other;
-    other = std::move(handle);
+    other = handle;
     EXPECT_EQ(other.getImpl(), a);
 }
 

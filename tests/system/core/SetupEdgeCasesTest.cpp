@@ -28,7 +28,7 @@ protected:
 };
 
 // A protected index query that logs "<name>(<index>)" and answers `answer(index)`.
-Method indexQuery(const std::string& name, std::function<bool(double)> answer) {
+Method indexQuery(const std::string& name, const std::function<bool(double)>& answer) {
     return Method(name)
         .in("obj")
         .in("index")

@@ -30,7 +30,7 @@ inline std::vector<std::string>& callLog() {
 }
 
 // A protected author method (obj -> nothing) that logs its name and then runs `extra`.
-inline Method logged(const std::string& name, std::function<void(Call&)> extra = {}) {
+inline Method logged(const std::string& name, const std::function<void(Call&)>& extra = {}) {
     return Method(name).in("obj").access(qcos::kAccessProtected).body([name, extra](Call& c) {
         callLog().push_back(name);
         if (extra) {

@@ -118,9 +118,9 @@ namespace soqcos {
 
 // The number of keys the library uses, counted from the table.
 constexpr std::size_t kCatalogMessageCount = 0
-#define SYSTEM_MSG(key, kinds) +1
-#define ENUMERATION_MSG(key, kinds) +1
-#define STRING_MSG(key, kinds) +1
+#define SYSTEM_MSG(key, kinds) +1      // NOLINT(bugprone-macro-parentheses): one term of the sum
+#define ENUMERATION_MSG(key, kinds) +1 // NOLINT(bugprone-macro-parentheses): one term of the sum
+#define STRING_MSG(key, kinds) +1      // NOLINT(bugprone-macro-parentheses): one term of the sum
 #include "core/CatalogMessages.def"
 #undef SYSTEM_MSG
 #undef ENUMERATION_MSG

@@ -50,7 +50,7 @@ void CommonPI<bool>::setValueWithConversion(qcos::COSInterface* object,
     } else {
         const qcos::COSValue converted = type->convertValue(value);
         struct Release {
-            const qcos::COSDataType* type;
+            const qcos::COSDataType* type = nullptr;
             qcos::COSValue value;
             ~Release() { type->releaseConvertedValue(value); }
         } release{type, converted};

@@ -63,10 +63,13 @@ Instance::Instance(std::unique_ptr<sysobj::SysObj>&& sysObj, qcos::COSInterface*
 
 // The local information is copied before the implementation moves: a failed copy leaves the
 // other Instance with its implementation.
+// NOLINTNEXTLINE(performance-noexcept-move-constructor,performance-move-constructor-init)
 Instance::Instance(Instance&& other) : localInfo_(other.localInfo_) {
     impl_ = std::move(other.impl_);
 }
 
+// The copy of the local information can throw: the moves are not noexcept.
+// NOLINTNEXTLINE(performance-noexcept-move-constructor)
 Instance& Instance::operator=(Instance&& other) {
     if (this == &other) {
         return *this;

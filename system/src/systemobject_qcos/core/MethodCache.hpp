@@ -23,7 +23,7 @@ namespace soqcos {
 
 // One enumerator per row of MethodSlots.def, named after its method.
 enum class MethodSlot : std::size_t {
-#define SLOT(index, name) name = index,
+#define SLOT(index, name) name = index, // NOLINT(bugprone-macro-parentheses): an enumerator
 #include "core/MethodSlots.def"
 #undef SLOT
 };
@@ -40,7 +40,7 @@ constexpr MethodSlotNameTable makeMethodSlotNameTable() {
     return table;
 }
 constexpr std::size_t kMethodSlotRows = 0
-#define SLOT(index, name) +1
+#define SLOT(index, name) +1 // NOLINT(bugprone-macro-parentheses): one term of the sum
 #include "core/MethodSlots.def"
 #undef SLOT
     ;
