@@ -133,7 +133,7 @@ TEST(DataTypes, ConversionFromAnyGivesEmptyDefaults) {
     };
     for (const Case& c :
          {Case{"struct", "struct"}, Case{"coretest.types.Thing", "coretest.types.Thing"},
-          Case{"PositiveInteger", "double"}, Case{"int8", "int8"}}) {
+          Case{"PositiveInteger", "double"}, Case{"int8", "int8"}, Case{"cell", "cell"}}) {
         soqcos::SysObjAnyMC conversion(c.target);
         matrix::unique_array v(conversion.convert(qcos::COSValue()).array());
         ASSERT_NE(v, nullptr) << c.target;
