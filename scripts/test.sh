@@ -30,4 +30,8 @@ cmake --build "$root/build/sanitize" -j"$(nproc)"
 cmake -S "$root" -B "$root/build/release-tests" -DCMAKE_BUILD_TYPE=Release -DSOQCOS_WERROR=ON \
       >/dev/null
 cmake --build "$root/build/release-tests" -j"$(nproc)"
+# The shared library exports only its interface, and an installed tree is found and linked.
+bash "$root/scripts/check-exported-symbols.sh" \
+     "$root/build/release-tests/system/libsystemobject_qcos.so"
+bash "$root/scripts/check-package.sh" "$root/build/release-tests"
 ctest --test-dir "$root/build/release-tests" --output-on-failure -j"$(nproc)"

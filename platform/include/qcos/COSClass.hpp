@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -230,9 +233,20 @@ private:
     std::vector<std::unique_ptr<COSInterface>> ownedMembers_;
     mutable std::vector<COSInterface*> flatMethods_;
     mutable std::vector<COSInterface*> flatProps_;
+    // The first member of each name in the flat lists, by name (the names are copies kept in
+    // memberNames_, so a key never outlives its characters).
+    mutable std::vector<COSInterface*> uniqueMethods_; // the first of each name, in list order
+    mutable std::vector<COSInterface*> uniqueProps_;
+    mutable std::unordered_map<std::string_view, COSInterface*> methodsByName_;
+    mutable std::unordered_map<std::string_view, COSInterface*> propsByName_;
+    mutable std::deque<std::string> memberNames_;
     mutable bool flatValid_ = false;
+    // The name IDs of this class and all its ancestors, sorted (isA is a binary search).
+    mutable std::vector<std::uint32_t> ancestorIDs_;
+    mutable bool ancestorsValid_ = false;
     void* hostDefinition_ = nullptr; // the host-language definition, when there is one
     void buildFlatLists() const;
+    void buildAncestorIDs() const;
 };
 
 // Describes a built-in class: its answers and its hooks.

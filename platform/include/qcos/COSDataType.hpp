@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,17 @@ public:
     virtual COSValue copy(COSValue value) = 0;
 };
 
+// The repository's type of one name as last looked up: kept while the repository's generation
+// is unchanged; a name not found is looked up again on the next request.
+class COSTypeCache {
+public:
+    COSDataType* get(const char* name) const;
+
+private:
+    mutable COSDataType* type_ = nullptr;
+    mutable std::uint64_t generation_ = 0; // 0: nothing kept
+};
+
 // The global repository of data types by name. It also knows the host's own types ("any",
 // "double", "double scalar", "logical", "logical scalar", "struct", "struct scalar", "char",
 // "asciiString" and "<class name> scalar" for object classes).
@@ -85,6 +97,9 @@ public:
     static void addGlobalType(COSDataType* type);
     // Removes the type of that name and drops the repository's reference.
     static void removeGlobalType(const COSNameID& name);
+    // A number that changes whenever a type is added, replaced or removed: a type pointer kept
+    // from getType stays valid while the number is the same.
+    static std::uint64_t generation();
     // Conversions are owned by the repository until removed; removeConversion hands ownership
     // back to the caller.
     static void addConversion(const char* from, const char* to, COSTypeConversion* conversion);

@@ -2,14 +2,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <qcos/COSClient.hpp>
+#include <qcos/COSDataType.hpp>
 #include <qcos/COSValue.hpp>
 #include <qcos/HostAllocated.hpp>
 
 namespace qcos {
+
+// True when values of this type name are held as the raw scalar in a COSValue.
+bool isRawScalarType(const char* typeName);
 
 // The declared inputs and outputs of a method. Inputs include the object (input 0) for
 // ordinary methods.
@@ -18,16 +23,22 @@ public:
     struct Argument {
         std::string type; // "any", "double scalar", "PositiveInteger", "<class> scalar" ...
         std::string name; // may be empty
+        // What the type name says, decided once when the argument is declared: a raw scalar
+        // ("double scalar", "logical scalar") or "any" (nothing to validate).
+        bool rawScalar = false;
+        bool any = false;
+        // The repository's type of that name, kept while the repository is unchanged.
+        COSTypeCache resolvedType;
     };
 
     // A new, empty signature owned by the caller.
     static COSMethodSignature* createMethodSignature();
     virtual ~COSMethodSignature() = default;
 
-    void addInput(const char* type) { inputs_.push_back({type, {}}); }
-    void addInput(const char* type, const char* name) { inputs_.push_back({type, name}); }
-    void addOutput(const char* type) { outputs_.push_back({type, {}}); }
-    void addOutput(const char* type, const char* name) { outputs_.push_back({type, name}); }
+    void addInput(const char* type) { inputs_.push_back(argument(type, "")); }
+    void addInput(const char* type, const char* name) { inputs_.push_back(argument(type, name)); }
+    void addOutput(const char* type) { outputs_.push_back(argument(type, "")); }
+    void addOutput(const char* type, const char* name) { outputs_.push_back(argument(type, name)); }
     // Marks the last input (output) as the variable list; no effect when there is none.
     void setLastInputVarargin() { varargin_ = !inputs_.empty(); }
     void setLastOutputVarargout() { varargout_ = !outputs_.empty(); }
@@ -50,6 +61,15 @@ protected:
     COSMethodSignature() = default;
 
 private:
+    static Argument argument(const char* type, const char* name) {
+        Argument a;
+        a.type = type;
+        a.name = name;
+        a.rawScalar = isRawScalarType(type);
+        a.any = a.type == "any";
+        return a;
+    }
+
     std::vector<Argument> inputs_;
     std::vector<Argument> outputs_;
     bool varargin_ = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <qcos/COSClient.hpp>
+#include <qcos/COSDataType.hpp>
 #include <qcos/COSValue.hpp>
 #include <qcos/HostAllocated.hpp>
 
@@ -87,6 +88,15 @@ public:
 
     // The attribute word (PropertyFlags).
     virtual unsigned flags() const { return 0; }
+
+protected:
+    // The name under which the default value operations keep the value in the object's
+    // storage: getName() interned on first use (a property's name does not change).
+    const COSNameID& storageName() const;
+
+private:
+    mutable COSNameID storageName_;
+    mutable bool storageNameKnown_ = false;
 };
 
 // A property with its attributes given at construction; the value lives in the object.
@@ -118,6 +128,7 @@ private:
     int setAccess_;
     unsigned flags_;
     std::string description_;
+    COSTypeCache type_;
 };
 
 // A property whose value is kept by a state object: the per-object data that the create hook of

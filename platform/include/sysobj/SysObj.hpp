@@ -1,9 +1,11 @@
 // Run-time state of one System object: life-cycle flags, port counts, tunables and states.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -180,6 +182,9 @@ public:
         std::string className;
         std::vector<std::size_t> dims;
         bool complex = false;
+        // The class ID of the recorded array (-1 for none): an input of the same built-in class
+        // is recognised without comparing class names.
+        int classID = -1;
         bool operator==(const PortSpec& o) const {
             return className == o.className && dims == o.dims && complex == o.complex;
         }
@@ -374,6 +379,10 @@ private:
     std::string className_;
     std::vector<std::string> tunableNames_;
     std::vector<std::uint8_t> tunableChanged_; // parallel to tunableNames_
+    // The index of each name's first place in tunableNames_.
+    std::unordered_map<std::string, std::size_t> tunableIndex_;
+    // The index of a public tunable name, or -1.
+    std::ptrdiff_t tunableIndexOf(const std::string& name) const;
     StateManager discrete_;
     StateManager continuous_;
 };

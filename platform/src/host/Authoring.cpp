@@ -1,4 +1,5 @@
 // Host-language classes written in C++: declaring them, and defining them into class objects.
+#include "ArgumentBuffer.hpp"
 #include "qcos/Registry.hpp"
 
 #include <algorithm>
@@ -76,9 +77,9 @@ COSValue resultValue(const std::string& type, qxArray* a, const std::string& met
     return qcos::arrayToRawScalar(type.c_str(), a);
 }
 
-// Destroys the outputs of a body from `first` on.
-void destroyOutputs(std::vector<qxArray*>& out, int first) {
-    for (std::size_t i = static_cast<std::size_t>(std::max(first, 0)); i < out.size(); ++i) {
+// Destroys the outputs of a body.
+void destroyOutputs(qxArray** out, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
         qxDestroyArray(out[i]);
         out[i] = nullptr;
     }
@@ -91,6 +92,26 @@ const std::string& argType(const std::vector<Method::Arg>& args, bool variable, 
     }
     return variable && !args.empty() ? args.back().type : any;
 }
+
+// Whether argument i of a list is declared a raw scalar, from flags decided once per list.
+bool isRawScalarAt(const std::vector<char>& rawScalar, bool variable, int i) {
+    if (i < static_cast<int>(rawScalar.size())) {
+        return rawScalar[static_cast<std::size_t>(i)] != 0;
+    }
+    return variable && !rawScalar.empty() && rawScalar.back() != 0;
+}
+
+std::vector<char> rawScalarFlags(const std::vector<Method::Arg>& args) {
+    std::vector<char> flags;
+    flags.reserve(args.size());
+    for (const Method::Arg& a : args) {
+        flags.push_back(qcos::isRawScalarType(a.type.c_str()) ? 1 : 0);
+    }
+    return flags;
+}
+
+// Room for the arguments and results of most calls without a heap allocation.
+constexpr std::size_t kArgumentsInPlace = 8;
 
 // Runs a body on array arguments. Outputs are owned by the caller; on an exception every
 // output the body made is destroyed and the slots are null.
@@ -114,7 +135,10 @@ class HostMethodInfo final : public qcos::COSMethodInfo {
 public:
     HostMethodInfo(Method def, COSClass* definer)
         : def_(std::move(def)), definer_(definer),
-          sig_(qcos::COSMethodSignature::createMethodSignature()) {
+          sig_(qcos::COSMethodSignature::createMethodSignature()),
+          constructor_(def_.name_ == definer_->getName()),
+          rawScalarInputs_(rawScalarFlags(def_.inputs_)),
+          rawScalarOutputs_(rawScalarFlags(def_.outputs_)) {
         for (const auto& a : def_.inputs_) {
             sig_->addInput(a.type.c_str(), a.name.c_str());
         }
@@ -161,25 +185,32 @@ public:
             qcos::hostError("noSuchMethod", {def_.name_, definer_->getFullName()});
         }
         const auto count = static_cast<std::size_t>(std::max(nInArgs, 0));
-        std::vector<matrix::unique_array> temps(count);
-        std::vector<qxArray*> in(count);
+        // Exactly as many inputs as given: a body that reads past them reads past the array.
+        host::detail::ArgumentBuffer<matrix::unique_array, kArgumentsInPlace> temps(count);
+        host::detail::ArgumentBuffer<qxArray*, kArgumentsInPlace> in(count);
         for (int i = 0; i < nInArgs; ++i) {
-            in[static_cast<std::size_t>(i)] =
-                i < shift ? inArgs[i].array()
-                          : argumentArray(argType(def_.inputs_, def_.varargin_, i - shift),
-                                          inArgs[i], temps[static_cast<std::size_t>(i)]);
+            const auto ui = static_cast<std::size_t>(i);
+            if (i < shift || !isRawScalarAt(rawScalarInputs_, def_.varargin_, i - shift)) {
+                in[ui] = inArgs[i].array();
+            } else {
+                in[ui] = argumentArray(argType(def_.inputs_, def_.varargin_, i - shift), inArgs[i],
+                                       temps[ui]);
+            }
         }
         const int room = std::max(nOutArgs, 1);
-        std::vector<qxArray*> out(static_cast<std::size_t>(room), nullptr);
+        host::detail::ArgumentBuffer<qxArray*, kArgumentsInPlace> out(
+            static_cast<std::size_t>(room));
         const int produced =
             runBody(def_.body_, definer_, client, nOutArgs, out.data(), nInArgs, in.data());
         // An answer refused for its declared type fails the call: every output is destroyed
         // before the error. The conversion of the others cannot fail.
         for (int i = 0; i < produced; ++i) {
+            if (!isRawScalarAt(rawScalarOutputs_, def_.varargout_, i)) {
+                continue;
+            }
             const std::string& type = argType(def_.outputs_, def_.varargout_, i);
-            if (qcos::isRawScalarType(type.c_str()) &&
-                !isRawScalarValue(type, out[static_cast<std::size_t>(i)])) {
-                destroyOutputs(out, 0);
+            if (!isRawScalarValue(type, out[static_cast<std::size_t>(i)])) {
+                destroyOutputs(out.data(), out.size());
                 qcos::hostError("invalidOutputType",
                                 {def_.name_, static_cast<std::int64_t>(i + 1), type});
             }
@@ -187,17 +218,24 @@ public:
         for (int i = 0; i < produced; ++i) {
             qxArray* a = out[static_cast<std::size_t>(i)];
             out[static_cast<std::size_t>(i)] = nullptr;
-            outArgs[i] = resultValue(argType(def_.outputs_, def_.varargout_, i), a, def_.name_, i);
+            outArgs[i] =
+                isRawScalarAt(rawScalarOutputs_, def_.varargout_, i)
+                    ? resultValue(argType(def_.outputs_, def_.varargout_, i), a, def_.name_, i)
+                    : COSValue(a);
         }
         nOutArgs = produced;
     }
 
 private:
-    bool isConstructor() const { return def_.name_ == definer_->getName(); }
+    // A method named after its class; the names do not change once the class is defined.
+    bool isConstructor() const { return constructor_; }
 
     Method def_;
     COSClass* definer_;
     std::unique_ptr<qcos::COSMethodSignature> sig_;
+    bool constructor_;
+    std::vector<char> rawScalarInputs_;
+    std::vector<char> rawScalarOutputs_;
 };
 
 class HostPropInfo final : public qcos::COSPropInfo {
@@ -212,9 +250,7 @@ public:
 
     const char* getName() const override { return def_.name_.c_str(); }
     COSValue getFactoryDefault() const override { return default_; }
-    qcos::COSDataType* getDataType() const override {
-        return qcos::COSTypeRepository::getType(def_.type_.c_str());
-    }
+    qcos::COSDataType* getDataType() const override { return type_.get(def_.type_.c_str()); }
     int getMemberGetAccess() const override { return def_.getAccess_; }
     int getMemberSetAccess() const override { return def_.setAccess_; }
     unsigned flags() const override { return def_.flags_; }
@@ -256,6 +292,7 @@ private:
     Prop def_; // keeps the default array alive for as long as the property info
     COSClass* definer_;
     COSValue default_;
+    qcos::COSTypeCache type_;
 };
 
 // Writes an attribute through the attribute property of the meta-object's class (the meta-class

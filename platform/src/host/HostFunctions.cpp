@@ -1,4 +1,5 @@
 // Host functions callable by name, the host's call entry for methods, constructors and features.
+#include "ArgumentBuffer.hpp"
 #include "qcos/Registry.hpp"
 
 #include <algorithm>
@@ -47,44 +48,54 @@ void clearOutputs(int nOut, qxArray** out) {
     }
 }
 
-const std::string& argType(const std::vector<qcos::COSMethodSignature::Argument>& args,
-                           bool variable, int i) {
-    static const std::string any = "any";
+using Argument = qcos::COSMethodSignature::Argument;
+
+const Argument& anyArgument() {
+    static const Argument any = [] {
+        Argument a;
+        a.type = "any";
+        a.any = true;
+        return a;
+    }();
+    return any;
+}
+
+const Argument& argAt(const std::vector<Argument>& args, bool variable, int i) {
     if (i < static_cast<int>(args.size())) {
-        return args[static_cast<std::size_t>(i)].type;
+        return args[static_cast<std::size_t>(i)];
     }
-    return variable && !args.empty() ? args.back().type : any;
+    return variable && !args.empty() ? args.back() : anyArgument();
 }
 
 // The user's array argument in the callee's representation, validated against its declared type.
-qcos::COSValue toArgument(const std::string& type, qxArray* a, const char* method, int position) {
-    if (qcos::isRawScalarType(type.c_str())) {
+qcos::COSValue toArgument(const Argument& arg, qxArray* a, const char* method, int position) {
+    if (arg.rawScalar) {
         const bool scalarNumber = a != nullptr && qxGetNumberOfElements(a) == 1 &&
                                   (qxIsNumeric(a) || qxIsLogical(a)) && !qxIsComplex(a);
         if (!scalarNumber) {
-            qcos::hostError("invalidArgumentType",
-                            {std::string(method), static_cast<std::int64_t>(position + 1), type});
+            qcos::hostError(
+                "invalidArgumentType",
+                {std::string(method), static_cast<std::int64_t>(position + 1), arg.type});
         }
-        return qcos::arrayToRawScalar(type.c_str(), a);
+        return qcos::arrayToRawScalar(arg.type.c_str(), a);
     }
     qcos::COSValue v(a);
-    if (type != "any") {
-        if (qcos::COSDataType* t = qcos::COSTypeRepository::getType(type.c_str())) {
+    if (!arg.any) {
+        if (qcos::COSDataType* t = arg.resolvedType.get(arg.type.c_str())) {
             t->validate(v, true);
         }
     }
     return v;
 }
 
-qxArray* toArray(const std::string& type, qcos::COSValue v) {
-    if (!qcos::isRawScalarType(type.c_str())) {
+qxArray* toArray(const Argument& arg, qcos::COSValue v) {
+    if (!arg.rawScalar) {
         return v.array();
     }
-    return qcos::rawScalarToArray(type.c_str(), v);
+    return qcos::rawScalarToArray(arg.type.c_str(), v);
 }
 
-const std::string& outputName(const std::vector<qcos::COSMethodSignature::Argument>& outputs,
-                              bool variable, int i) {
+const std::string& outputName(const std::vector<Argument>& outputs, bool variable, int i) {
     static const std::string unnamed;
     if (i < static_cast<int>(outputs.size())) {
         return outputs[static_cast<std::size_t>(i)].name;
@@ -92,11 +103,13 @@ const std::string& outputName(const std::vector<qcos::COSMethodSignature::Argume
     return variable && !outputs.empty() ? outputs.back().name : unnamed;
 }
 
+// Room for the arguments and results of most calls without a heap allocation.
+constexpr std::size_t kArgumentsInPlace = 8;
+
 // The outputs a method gave, in the method's representation, destroyed unless handed over.
 class MethodResults {
 public:
-    MethodResults(const std::vector<qcos::COSMethodSignature::Argument>& outputs, bool varargout,
-                  std::size_t room)
+    MethodResults(const std::vector<Argument>& outputs, bool varargout, std::size_t room)
         : outputs_(outputs), varargout_(varargout), values_(room) {}
     MethodResults(const MethodResults&) = delete;
     MethodResults& operator=(const MethodResults&) = delete;
@@ -111,21 +124,19 @@ public:
     }
     qcos::COSValue* data() { return values_.data(); }
     int room() const { return static_cast<int>(values_.size()); }
-    bool isRawScalar(int i) const {
-        return qcos::isRawScalarType(argType(outputs_, varargout_, i).c_str());
-    }
+    bool isRawScalar(int i) const { return argAt(outputs_, varargout_, i).rawScalar; }
     // Output i as an array owned by the caller; its slot is emptied.
     qxArray* take(int i) {
         qcos::COSValue& v = values_[static_cast<std::size_t>(i)];
-        qxArray* a = toArray(argType(outputs_, varargout_, i), v);
+        qxArray* a = toArray(argAt(outputs_, varargout_, i), v);
         v = qcos::COSValue();
         return a;
     }
 
 private:
-    const std::vector<qcos::COSMethodSignature::Argument>& outputs_;
+    const std::vector<Argument>& outputs_;
     bool varargout_;
-    std::vector<qcos::COSValue> values_;
+    detail::ArgumentBuffer<qcos::COSValue, kArgumentsInPlace> values_;
 };
 
 // `implicitObject`: a constructor call, whose input 0 is the object under construction and is not
@@ -135,7 +146,10 @@ void invokeMember(const qcos::COSInterface* member, const char* name, int nOut, 
                   bool implicitObject = false) {
     const qcos::COSMethodInfo* mi = qcos::cosiToMethod(member);
     qcos::COSClass* definer = qcos::cosiClassOfMember(member);
-    if (!qcos::hasAccess(client, mi->getMemberAccess(), mi->getExtendedAccess(), definer)) {
+    // A public method needs no check (and no copy of the list of classes with extended access).
+    const int access = mi->getMemberAccess();
+    if (access != qcos::kAccessPublic &&
+        !qcos::hasAccess(client, access, mi->getExtendedAccess(), definer)) {
         qcos::hostError("methodAccessDenied", {std::string(name), definer->getFullName()});
     }
     const qcos::COSMethodSignature* sig = mi->getSignature();
@@ -157,15 +171,16 @@ void invokeMember(const qcos::COSInterface* member, const char* name, int nOut, 
         qcos::hostError("tooManyOutputs",
                         {std::string(name), static_cast<std::int64_t>(declaredOut)});
     }
-    static const std::vector<qcos::COSMethodSignature::Argument> none;
+    static const std::vector<Argument> none;
     const auto& inputs = sig != nullptr ? sig->inputs() : none;
     const auto& outputs = sig != nullptr ? sig->outputs() : none;
     // Exactly as many arguments as given: a body that reads past them reads past the array.
-    std::vector<qcos::COSValue> args(static_cast<std::size_t>(std::max(nIn, 0)));
+    detail::ArgumentBuffer<qcos::COSValue, kArgumentsInPlace> args(
+        static_cast<std::size_t>(std::max(nIn, 0)));
     for (int i = 0; i < nIn; ++i) {
         args[static_cast<std::size_t>(i)] =
             i < shift ? qcos::COSValue(in[i])
-                      : toArgument(argType(inputs, varargin, i - shift), in[i], name, i - shift);
+                      : toArgument(argAt(inputs, varargin, i - shift), in[i], name, i - shift);
     }
     MethodResults results(outputs, varargout,
                           static_cast<std::size_t>(std::max({nOut, declaredOut, 1})));
@@ -259,13 +274,14 @@ void callMethod(const char* name, int nOut, qxArray** out, int nIn, qxArray* con
     if (member == nullptr) {
         qcos::hostError("noSuchMethod", {std::string(name), cls->getFullName()});
     }
+    const bool isDelete = qcos::cosiIsDeleteMethod(member);
     try {
         invokeMember(member, name, nOut, out, nIn, in, client);
     } catch (...) {
         clearOutputs(nOut, out);
         throw;
     }
-    if (std::strcmp(name, "delete") == 0) {
+    if (isDelete) {
         // Once its delete has run, the object counts as deleted.
         qcos::COSHostAccess::setDeleted(object);
     }

@@ -24,10 +24,12 @@ namespace {
 class MethodMember final : public COSInterface {
 public:
     MethodMember(COSClass* definer, COSMethodInfo* info)
-        : COSInterface(COSKind::Method, nullptr), definer_(definer), info_(info) {}
+        : COSInterface(COSKind::Method, nullptr), definer_(definer), info_(info),
+          isDelete_(std::strcmp(info->getName(), "delete") == 0) {}
     ~MethodMember() override { delete info_; }
     COSClass* definer_;
     COSMethodInfo* info_; // owned
+    bool isDelete_;       // the method is called "delete" (decided once)
 };
 
 class PropertyMember final : public COSInterface {
@@ -203,13 +205,37 @@ std::vector<COSNameID> COSClass::getSuperclassNameIDs() const {
     return ids;
 }
 
+void COSClass::buildAncestorIDs() const {
+    if (ancestorsValid_) {
+        return;
+    }
+    ancestorIDs_.clear();
+    ancestorIDs_.push_back(name_.id());
+    for (const COSClass* s : supers_) {
+        s->buildAncestorIDs();
+        ancestorIDs_.insert(ancestorIDs_.end(), s->ancestorIDs_.begin(), s->ancestorIDs_.end());
+    }
+    std::sort(ancestorIDs_.begin(), ancestorIDs_.end());
+    ancestorIDs_.erase(std::unique(ancestorIDs_.begin(), ancestorIDs_.end()), ancestorIDs_.end());
+    // Superclasses are added while the class is defined: only a defined class keeps the list.
+    ancestorsValid_ = state_ == State::Defined;
+}
+
 bool COSClass::isA(const COSNameID& id) const {
     if (id == name_) {
         return true;
     }
-    return std::any_of(supers_.begin(), supers_.end(),
-                       [&](const COSClass* s) { return s->isA(id); });
+    if (state_ != State::Defined) {
+        return std::any_of(supers_.begin(), supers_.end(),
+                           [&](const COSClass* s) { return s->isA(id); });
+    }
+    buildAncestorIDs();
+    return std::binary_search(ancestorIDs_.begin(), ancestorIDs_.end(), id.id());
 }
+
+namespace {
+const char* memberName(const COSInterface* m);
+} // namespace
 
 void COSClass::buildFlatLists() const {
     if (flatValid_) {
@@ -222,6 +248,24 @@ void COSClass::buildFlatLists() const {
         flatMethods_.insert(flatMethods_.end(), s->flatMethods_.begin(), s->flatMethods_.end());
         flatProps_.insert(flatProps_.end(), s->flatProps_.begin(), s->flatProps_.end());
     }
+    // The first member of a name is the most-derived definition: later ones do not replace it.
+    methodsByName_.clear();
+    propsByName_.clear();
+    memberNames_.clear();
+    auto index = [this](std::unordered_map<std::string_view, COSInterface*>& byName,
+                        std::vector<COSInterface*>& firstOfEach,
+                        const std::vector<COSInterface*>& members) {
+        firstOfEach.clear();
+        for (COSInterface* m : members) {
+            const char* name = memberName(m);
+            if (byName.find(name) == byName.end()) {
+                byName.emplace(memberNames_.emplace_back(name), m);
+                firstOfEach.push_back(m);
+            }
+        }
+    };
+    index(methodsByName_, uniqueMethods_, flatMethods_);
+    index(propsByName_, uniqueProps_, flatProps_);
     flatValid_ = state_ == State::Defined;
 }
 
@@ -236,34 +280,16 @@ const char* memberName(const COSInterface* m) {
     return "";
 }
 
-// The first member of `members` called `name`; null when none is.
-COSInterface* firstNamed(const std::vector<COSInterface*>& members, const char* name) {
-    const auto found = std::find_if(members.begin(), members.end(), [name](const COSInterface* m) {
-        return std::strcmp(memberName(m), name) == 0;
-    });
-    return found == members.end() ? nullptr : *found;
-}
-
-std::vector<COSInterface*> firstOfEachName(const std::vector<COSInterface*>& all) {
-    std::vector<COSInterface*> out;
-    std::unordered_set<std::string> seen;
-    for (COSInterface* m : all) {
-        if (seen.insert(memberName(m)).second) {
-            out.push_back(m);
-        }
-    }
-    return out;
-}
 } // namespace
 
 COSIterator COSClass::getMethods() const {
     buildFlatLists();
-    return COSIterator(firstOfEachName(flatMethods_));
+    return COSIterator(uniqueMethods_);
 }
 
 COSIterator COSClass::getProperties() const {
     buildFlatLists();
-    return COSIterator(firstOfEachName(flatProps_));
+    return COSIterator(uniqueProps_);
 }
 
 std::vector<COSInterface*> COSClass::getMethodsNamed(const char* name) const {
@@ -282,19 +308,32 @@ std::vector<COSInterface*> COSClass::getMethodDefinitionsNamed(const char* name)
     return getMethodsNamed(name);
 }
 
+namespace {
+COSInterface* memberNamed(const std::unordered_map<std::string_view, COSInterface*>& byName,
+                          const char* name) {
+    if (name == nullptr) {
+        return nullptr;
+    }
+    const auto found = byName.find(name);
+    return found == byName.end() ? nullptr : found->second;
+}
+} // namespace
+
 COSInterface* COSClass::findPropertyMember(const char* name) const {
     buildFlatLists();
-    return firstNamed(flatProps_, name);
+    return memberNamed(propsByName_, name);
 }
 
 COSInterface* COSClass::findMethodMember(const char* name) const {
     buildFlatLists();
-    return firstNamed(flatMethods_, name);
+    return memberNamed(methodsByName_, name);
 }
 
 void COSClass::visitProperties(COSVisitor<COSInterface*>& visitor) const {
     buildFlatLists();
-    for (COSInterface* p : firstOfEachName(flatProps_)) {
+    // A copy: a visitor may change the class's members.
+    const std::vector<COSInterface*> props = uniqueProps_;
+    for (COSInterface* p : props) {
         if (!visitor.visit(p)) {
             return;
         }
@@ -313,6 +352,7 @@ void COSClass::addSuperclass(const COSNameID& name, bool /*isPrimary*/, int /*ac
     }
     supers_.push_back(sc);
     flatValid_ = false;
+    ancestorsValid_ = false;
 }
 
 void COSClass::addMethodInfo(COSMethodInfo* info) {
@@ -374,6 +414,11 @@ COSPropInfo* cosiToProp(const COSInterface* i) {
                ? static_cast<const PropertyMember*>(i)->info_
                : nullptr;
 }
+bool cosiIsDeleteMethod(const COSInterface* i) {
+    return i != nullptr && i->kind() == COSKind::Method &&
+           static_cast<const MethodMember*>(i)->isDelete_;
+}
+
 COSClass* cosiClassOfMember(const COSInterface* i) {
     if (i == nullptr) {
         return nullptr;

@@ -39,7 +39,8 @@ COSMethodSignature* COSMethodSignature::createMethodSignature() {
 }
 
 bool isRawScalarType(const char* typeName) {
-    if (typeName == nullptr) {
+    // Most type names ("any", class names) are told apart by their first character.
+    if (typeName == nullptr || (typeName[0] != 'd' && typeName[0] != 'l')) {
         return false;
     }
     return std::strcmp(typeName, "double scalar") == 0 ||
@@ -174,6 +175,10 @@ const char* typeNameOf(const COSPropInfo* pi) {
     return t != nullptr ? t->getName() : "any";
 }
 
+std::string classNameOf(const COSClass* cls) {
+    return cls != nullptr ? cls->getFullName() : std::string();
+}
+
 COSPropInfo* checkedProp(COSInterface* property) {
     COSPropInfo* pi = cosiToProp(property);
     if (pi == nullptr) {
@@ -202,7 +207,9 @@ std::optional<CustomHookTarget> customHookTarget(COSInterface* object, COSInterf
 COSValue COSInterface::getPropertyValue(const COSClient* client, COSInterface* property) {
     COSPropInfo* pi = checkedProp(property);
     COSClass* definer = cosiClassOfMember(property);
-    if (!hasAccess(client, pi->getMemberGetAccess(), pi->getExtendedGetAccess(), definer)) {
+    const int access = pi->getMemberGetAccess();
+    if (access != kAccessPublic &&
+        !hasAccess(client, access, pi->getExtendedGetAccess(), definer)) {
         hostError("propertyGetAccessDenied",
                   {std::string(pi->getName()), definer ? definer->getFullName() : std::string()});
     }
@@ -232,12 +239,14 @@ void COSInterface::setPropertyValue(const COSClient* client, COSInterface* prope
                                     COSValue value) {
     COSPropInfo* pi = checkedProp(property);
     COSClass* definer = cosiClassOfMember(property);
-    const std::string className = definer ? definer->getFullName() : std::string();
-    if (!hasAccess(client, pi->getMemberSetAccess(), pi->getExtendedSetAccess(), definer)) {
-        hostError("propertySetAccessDenied", {std::string(pi->getName()), className});
+    // A public property needs no check (and no copy of the list of classes with extended access).
+    const int access = pi->getMemberSetAccess();
+    if (access != kAccessPublic &&
+        !hasAccess(client, access, pi->getExtendedSetAccess(), definer)) {
+        hostError("propertySetAccessDenied", {std::string(pi->getName()), classNameOf(definer)});
     }
     if (pi->isConstant()) {
-        hostError("constantProperty", {std::string(pi->getName()), className});
+        hostError("constantProperty", {std::string(pi->getName()), classNameOf(definer)});
     }
     if (COSDataType* t = pi->getDataType()) {
         t->validate(value, true);
@@ -431,14 +440,22 @@ void COSInterfacePtr::release() {
 COSClass* COSClassPtrHelper::getObject(const COSInterfacePtr& p) { return cosiToClass(p.get()); }
 
 // ---- COSPropInfo defaults: the value lives in the object's storage ----
+const COSNameID& COSPropInfo::storageName() const {
+    if (!storageNameKnown_) {
+        storageName_ = COSNameID(getName());
+        storageNameKnown_ = true;
+    }
+    return storageName_;
+}
+
 COSValue COSPropInfo::getValue(COSInterface* object) const {
-    return object->storageGet(COSNameID(getName()), isRawScalarType(typeNameOf(this)));
+    return object->storageGet(storageName(), isRawScalarType(typeNameOf(this)));
 }
 void COSPropInfo::setValueWithConversion(COSInterface* object, COSValue value) const {
     setValue(object, value);
 }
 void COSPropInfo::setValue(COSInterface* object, COSValue value) const {
-    object->storageSet(COSNameID(getName()), value, isRawScalarType(typeNameOf(this)));
+    object->storageSet(storageName(), value, isRawScalarType(typeNameOf(this)));
 }
 
 COSPropT::COSPropT(const COSNameID& definingClass, const char* name, const char* dataTypeName,
@@ -459,7 +476,7 @@ COSDataType* COSPropT::getDataType() const {
     if (dataTypeName_ == "any") {
         return nullptr;
     }
-    return COSTypeRepository::getType(dataTypeName_.c_str());
+    return type_.get(dataTypeName_.c_str());
 }
 
 // ---- custom meta-class services ----

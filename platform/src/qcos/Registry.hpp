@@ -73,6 +73,9 @@ void runDestroyHooks(COSInterface* object) noexcept;
 // their factory defaults and its create hooks have run. Reference count 0.
 COSInterface* createPlainObject(COSClass* cls);
 
+// Whether a method member is called "delete".
+bool cosiIsDeleteMethod(const COSInterface* member);
+
 // Member access check used for calls and property access.
 bool hasAccess(const COSClient* client, int access, const std::vector<std::string>& extended,
                const COSClass* definer);

@@ -2,8 +2,10 @@
 #include "Registry.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
+#include <string_view>
 
 #include <foundation/except.hpp>
 #include <qcos/COSDataType.hpp>
@@ -42,7 +44,8 @@ public:
     };
 
     BuiltinType(std::string name, Kind kind, std::string className = {})
-        : name_(std::move(name)), kind_(kind), className_(std::move(className)) {}
+        : name_(std::move(name)), kind_(kind), className_(std::move(className)),
+          classID_(className_) {}
     ~BuiltinType() override { qxDestroyArray(default_); }
 
     const char* getCTypeName() const override {
@@ -173,20 +176,35 @@ private:
             return true;
         }
         case Kind::ObjectScalar:
-            return qxIsObject(a) && qxIsScalar(a) && qxIsA(a, className_.c_str());
+            return qxIsObject(a) && qxIsScalar(a) && objectIsA(a);
         default:
             return false;
         }
     }
 
+    // The object's class is, or derives from, the type's class (the common case, decided on the
+    // name ID interned once with the type); anything else is decided by qxIsA.
+    bool objectIsA(const qxArray* a) const {
+        const COSInterface* object = qxGetObjectElement(a, 0);
+        const COSClass* cls = object != nullptr ? object->getClass() : nullptr;
+        if (cls != nullptr && cls->isA(classID_)) {
+            return true;
+        }
+        return qxIsA(a, className_.c_str());
+    }
+
     std::string name_;
     Kind kind_;
     std::string className_;
+    COSNameID classID_;
     qxArray* default_ = nullptr;
 };
 
 struct TypeTable {
-    std::map<std::string, COSDataType*> types; // each holds the repository's reference
+    std::map<std::string, COSDataType*, std::less<>> types; // each holds the repository's reference
+    // Changes whenever a type is added, replaced or removed: a type resolved before is then
+    // looked up anew.
+    std::uint64_t generation = 1;
     std::map<std::pair<std::string, std::string>, COSTypeConversion*> conversions;
 };
 
@@ -222,7 +240,7 @@ COSDataType* COSTypeRepository::getType(const char* name) {
         return nullptr;
     }
     TypeTable& t = table();
-    auto it = t.types.find(name);
+    auto it = t.types.find(std::string_view(name));
     if (it != t.types.end()) {
         return it->second;
     }
@@ -246,7 +264,8 @@ COSDataType* COSTypeRepository::getType(const char* name) {
 void COSTypeRepository::addGlobalType(COSDataType* type) {
     TypeTable& t = table();
     type->getReference();
-    auto it = t.types.find(type->getName());
+    ++t.generation;
+    auto it = t.types.find(std::string_view(type->getName()));
     if (it != t.types.end()) {
         COSDataType* old = it->second;
         it->second = type;
@@ -262,9 +281,21 @@ void COSTypeRepository::removeGlobalType(const COSNameID& name) {
     if (it == t.types.end()) {
         return;
     }
+    ++t.generation;
     COSDataType* type = it->second;
     t.types.erase(it); // erased first: the type's destructor may look its own name up
     type->releaseReference();
+}
+
+std::uint64_t COSTypeRepository::generation() { return table().generation; }
+
+COSDataType* COSTypeCache::get(const char* name) const {
+    const std::uint64_t generation = COSTypeRepository::generation();
+    if (generation_ != generation) {
+        type_ = COSTypeRepository::getType(name);
+        generation_ = type_ != nullptr ? generation : 0;
+    }
+    return type_;
 }
 
 void COSTypeRepository::addConversion(const char* from, const char* to,

@@ -151,6 +151,7 @@ struct qxArray {
     int scope = qxSCOPE_NORMAL;
 
     qxArray();
+    explicit qxArray(std::vector<std::size_t> dimensions);
     ~qxArray();
     qxArray(const qxArray&) = delete;
     qxArray& operator=(const qxArray&) = delete;

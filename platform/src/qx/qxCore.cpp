@@ -18,6 +18,9 @@ std::atomic<std::int64_t> liveArrays{0};
 } // namespace
 
 qxArray::qxArray() { ++liveArrays; }
+qxArray::qxArray(std::vector<std::size_t> dimensions) : dims(std::move(dimensions)) {
+    ++liveArrays;
+}
 qxArray::~qxArray() { --liveArrays; }
 
 namespace qx::detail {
@@ -80,9 +83,9 @@ std::vector<std::size_t> normalizeDims(std::vector<std::size_t> dims) {
 qxArray* newArray(qxClassID cls, std::vector<std::size_t> dims, bool complex,
                   std::vector<std::string> fieldNames) {
     return except::translateAllocFailure([&]() -> qxArray* {
-        auto a = std::make_unique<qxArray>();
+        // Made with its dimensions: no default dimensions allocated only to be replaced.
+        auto a = std::make_unique<qxArray>(normalizeDims(std::move(dims)));
         a->classID = cls;
-        a->dims = normalizeDims(std::move(dims));
         a->numel = checkedProduct(a->dims);
         auto s = std::make_shared<Storage>();
         if (hasFlatData(cls)) {

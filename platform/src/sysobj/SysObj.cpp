@@ -16,6 +16,15 @@ SysObj::~SysObj() { qxDestroyArray(generatedCodeHandle); }
 void SysObj::setPublicTunableNames(std::vector<std::string> names) {
     tunableNames_ = std::move(names);
     tunableChanged_.assign(tunableNames_.size(), 0);
+    tunableIndex_.clear();
+    for (std::size_t i = 0; i < tunableNames_.size(); ++i) {
+        tunableIndex_.emplace(tunableNames_[i], i); // a repeated name keeps its first place
+    }
+}
+
+std::ptrdiff_t SysObj::tunableIndexOf(const std::string& name) const {
+    const auto it = tunableIndex_.find(name);
+    return it == tunableIndex_.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
 }
 
 void SysObj::setTunableParamsHaveChanged(bool changed) {
@@ -26,14 +35,14 @@ void SysObj::setTunableParamsHaveChanged(bool changed) {
 }
 
 bool SysObj::getTunableParamHasChanged(const std::string& name) const {
-    const auto it = std::find(tunableNames_.begin(), tunableNames_.end(), name);
-    return it != tunableNames_.end() && tunableChanged_[it - tunableNames_.begin()] != 0;
+    const std::ptrdiff_t i = tunableIndexOf(name);
+    return i >= 0 && tunableChanged_[static_cast<std::size_t>(i)] != 0;
 }
 
 void SysObj::setTunableParamHasChanged(const std::string& name, bool changed) {
-    const auto it = std::find(tunableNames_.begin(), tunableNames_.end(), name);
-    if (it != tunableNames_.end()) {
-        tunableChanged_[it - tunableNames_.begin()] = changed ? 1 : 0;
+    const std::ptrdiff_t i = tunableIndexOf(name);
+    if (i >= 0) {
+        tunableChanged_[static_cast<std::size_t>(i)] = changed ? 1 : 0;
     }
     if (changed) {
         tunablesChanged = 1;
@@ -157,6 +166,16 @@ bool isValidHitInput(const qxArray* hits, int k) {
            qxGetNumberOfElements(hits) >= static_cast<std::size_t>(k);
 }
 
+// Whether `value` (not null) has the class recorded in `spec`. The same built-in class ID means
+// the same class name; object arrays, and arrays of other IDs, compare their class names.
+bool sameClassAs(const qxArray* value, const SysObj::PortSpec& spec) {
+    const auto id = static_cast<int>(qxGetClassID(value));
+    if (id == spec.classID && id != static_cast<int>(qxOBJECT_CLASS)) {
+        return true;
+    }
+    return qxGetClassName(value) == spec.className;
+}
+
 } // namespace
 
 SysObj::PortSpec SysObj::specOf(const qxArray* value) {
@@ -165,6 +184,7 @@ SysObj::PortSpec SysObj::specOf(const qxArray* value) {
         spec.className = qxGetClassName(value);
         spec.dims = qxGetDimensions(value);
         spec.complex = qxIsComplex(value);
+        spec.classID = static_cast<int>(qxGetClassID(value));
     }
     return spec;
 }
@@ -207,7 +227,7 @@ bool SysObj::isSetupNeeded(const qcos::COSValue* inArgs, int nInArgs,
         const qxArray* value = inArgs[i + 1].array();
         const PortSpec& before = inputSpecs_[ui];
         const bool sameClass =
-            value != nullptr ? qxGetClassName(value) == before.className : before.className.empty();
+            value != nullptr ? sameClassAs(value, before) : before.className.empty();
         const bool sameComplexity = (value != nullptr && qxIsComplex(value)) == before.complex;
         const bool sameSize =
             value != nullptr ? qxGetDimensions(value) == before.dims : before.dims.empty();

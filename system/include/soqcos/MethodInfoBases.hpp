@@ -8,6 +8,7 @@
 #include <qcos/COSClass.hpp>
 #include <qcos/COSMethod.hpp>
 #include <qcos/COSValue.hpp>
+#include <soqcos/Export.hpp>
 
 namespace soqcos {
 
@@ -16,7 +17,7 @@ class CommonCI;
 // Base of every method info of the library. The derived constructor fills the signature; the
 // body of the method is the derived class's `invoke`. Method infos are allocated with
 // qcos::COSMethodInfo's operator new and owned by the class they are added to.
-class CommonMIBase : public qcos::COSMethodInfo {
+class SOQCOS_EXPORT CommonMIBase : public qcos::COSMethodInfo {
 public:
     CommonMIBase(const char* name, qcos::COSClass* definingClass);
     // Destroys the signature, then the name.
@@ -86,7 +87,7 @@ private:
 
 // A method info made by a class info inside its define hook: the defining class and the
 // definition context come from that class info.
-class CommonMI : public CommonMIBase {
+class SOQCOS_EXPORT CommonMI : public CommonMIBase {
 public:
     CommonMI(const char* name, const CommonCI* owner);
 

@@ -104,6 +104,26 @@ TEST(ImplInventory, StepCountsAreNegatedForVariableArgumentLists) {
     EXPECT_EQ(varOut.stepNumOutputs, -1) << "the one output is varargout";
 }
 
+TEST(ImplInventory, OnlyAClassLeavingIsInactivePropertyToTheFrameworkIsMarkedSo) {
+    ClassDef("t.memberconfig.DefaultRelevance")
+        .inherits("quarn.System")
+        .method(implMethod("stepImpl"))
+        .define();
+    ClassDef("t.memberconfig.OwnRelevance")
+        .inherits("quarn.System")
+        .method(Method("isInactiveProperty")
+                    .in("obj")
+                    .in("name")
+                    .out("flag")
+                    .access(qcos::kAccessProtected)
+                    .body([](Call& c) { c.setOut(0, qxCreateLogicalScalar(true)); }))
+        .define();
+    ClassDef("t.memberconfig.InheritedRelevance").inherits("t.memberconfig.OwnRelevance").define();
+    EXPECT_TRUE(recordOf("t.memberconfig.DefaultRelevance").usesFrameworkIsInactiveProperty);
+    EXPECT_FALSE(recordOf("t.memberconfig.OwnRelevance").usesFrameworkIsInactiveProperty);
+    EXPECT_FALSE(recordOf("t.memberconfig.InheritedRelevance").usesFrameworkIsInactiveProperty);
+}
+
 TEST(ImplInventory, NondirectClassCountsOutputImpl) {
     ClassDef("t.memberconfig.Nondirect")
         .inherits("quarn.System")

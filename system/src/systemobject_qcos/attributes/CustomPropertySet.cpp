@@ -407,13 +407,18 @@ private:
 } // namespace
 
 void warnIfInactiveProperty(impl::Instance& instance, const qcos::COSPropInfo& property) {
+    const qcos::COSMethodInfo* method =
+        impl::detail::resolveImplMethod(instance, MethodSlot::isInactiveProperty);
+    // The framework's own method answers "active" for every property: nothing to ask, and no
+    // arrays to build for the question.
+    if (impl::detail::recordOf(instance).usesFrameworkIsInactiveProperty) {
+        return;
+    }
     const matrix::unique_array self(omCreateQCOSScalar(instance.getObjectInterface()));
     const matrix::unique_array name = makeCharRow(property.getName());
     const qcos::COSValue in[] = {qcos::COSValue(self.get()), qcos::COSValue(name.get())};
     // The answer is read by the method's declared output type: an output declared
     // "logical scalar" or "double scalar" is the scalar itself, not an array.
-    const qcos::COSMethodInfo* method =
-        impl::detail::resolveImplMethod(instance, MethodSlot::isInactiveProperty);
     impl::detail::CallOutputs outputs(method, 1);
     int nOut = 1;
     callCachedMethod<MethodSlot::isInactiveProperty>(&instance, nOut, outputs.data(), 2, in,

@@ -249,6 +249,19 @@ void forbidOverride(const qcos::COSClass& cls, const char* method, const char* s
                       true);
 }
 
+// True when the first isInactiveProperty of the class, the one its objects call, is defined by
+// quarn.System or another framework class.
+bool leavesIsInactivePropertyToFramework(const qcos::COSClass& cls) {
+    const std::vector<qcos::COSInterface*> definitions =
+        cls.getMethodDefinitionsNamed("isInactiveProperty");
+    if (definitions.empty()) {
+        return false;
+    }
+    const qcos::COSClass* definer = qcos::cosiClassOfMember(definitions.front());
+    return definer != nullptr &&
+           (definer->getNameID() == getSystemClassID() || isFrameworkClass(definer));
+}
+
 // The declared counts of the step method ("outputImpl" for Nondirect classes), negated when
 // the argument list is variable. Unchanged when the class has no such method.
 void collectStepMethodCounts(impl::MetaClass& record, const qcos::COSClass& cls,
@@ -378,6 +391,7 @@ void configureClassMembers(qcos::COSClass* builder) {
         collectImplMethodInfo(record, *cls);
         checkSaveLoadMethods(record, *cls);
         collectAuthoredFlags(record, *cls, kDisplayFlags);
+        record.usesFrameworkIsInactiveProperty = leavesIsInactivePropertyToFramework(*cls);
     }
     checkDimensionConstraintSignature(*cls, "getInputDimensionConstraintImpl", 1);
     checkDimensionConstraintSignature(*cls, "getOutputDimensionConstraintImpl", 1);

@@ -3,11 +3,10 @@
 #pragma once
 
 #include <qcos/COSValue.hpp>
-#include <soqcos/Export.hpp>
 
 namespace soqcos::frameworkClass {
 
-#define FRAMEWORK_CLASS(accessor, fullName) SOQCOS_EXPORT const qcos::COSNameID& accessor();
+#define FRAMEWORK_CLASS(accessor, fullName) const qcos::COSNameID& accessor();
 #include "core/FrameworkClassNames.def"
 #undef FRAMEWORK_CLASS
 

@@ -43,6 +43,9 @@ private:
     static constexpr std::size_t kInline = 4;
     const qcos::COSMethodInfo* method_;
     std::size_t count_;
+    // Whether the method declares any raw scalar output, asked once for the whole call: without
+    // one, no slot needs asking.
+    bool anyRawScalar_;
     qcos::COSValue inline_[kInline];
     std::vector<qcos::COSValue> heap_;
     qcos::COSValue* values_;

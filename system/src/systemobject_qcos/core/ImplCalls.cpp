@@ -64,16 +64,30 @@ bool isRawScalarOutput(const qcos::COSMethodInfo* method, int i) {
     if (sig == nullptr || i < 0) {
         return false;
     }
+    // Each argument knows from its declaration whether its type is a raw scalar.
     const auto& outputs = sig->outputs();
     if (i < static_cast<int>(outputs.size())) {
-        return qcos::isRawScalarType(outputs[static_cast<std::size_t>(i)].type.c_str());
+        return outputs[static_cast<std::size_t>(i)].rawScalar;
     }
-    return sig->endsInVarargout() && !outputs.empty() &&
-           qcos::isRawScalarType(outputs.back().type.c_str());
+    return sig->endsInVarargout() && !outputs.empty() && outputs.back().rawScalar;
 }
 
+namespace {
+// True when any output of the method is declared with a raw scalar type.
+bool hasRawScalarOutput(const qcos::COSMethodInfo* method) {
+    const qcos::COSMethodSignature* sig = method != nullptr ? method->getSignature() : nullptr;
+    if (sig == nullptr) {
+        return false;
+    }
+    const auto& outputs = sig->outputs();
+    return std::any_of(outputs.begin(), outputs.end(),
+                       [](const qcos::COSMethodSignature::Argument& a) { return a.rawScalar; });
+}
+} // namespace
+
 CallOutputs::CallOutputs(const qcos::COSMethodInfo* method, int count)
-    : method_(method), count_(static_cast<std::size_t>(count > 1 ? count : 1)) {
+    : method_(method), count_(static_cast<std::size_t>(count > 1 ? count : 1)),
+      anyRawScalar_(hasRawScalarOutput(method)) {
     if (count_ > kInline) {
         // A count the author may answer (up to 2^31-1) can be more than the memory there is:
         // the failure is the foundation's, and the holder owns nothing yet.
@@ -86,7 +100,7 @@ CallOutputs::CallOutputs(const qcos::COSMethodInfo* method, int count)
 
 CallOutputs::~CallOutputs() {
     for (std::size_t i = 0; i < count_; ++i) {
-        if (!isRawScalarOutput(method_, static_cast<int>(i))) {
+        if (!anyRawScalar_ || !isRawScalarOutput(method_, static_cast<int>(i))) {
             qxDestroyArray(values_[i].array());
         }
     }
@@ -96,7 +110,7 @@ qxArray* CallOutputs::takeArray(int i) {
     qcos::COSValue& value = values_[static_cast<std::size_t>(i)];
     const qcos::COSValue taken = value;
     value = qcos::COSValue();
-    if (isRawScalarOutput(method_, i)) {
+    if (anyRawScalar_ && isRawScalarOutput(method_, i)) {
         return rawScalarAsArray(method_, i, taken);
     }
     return taken.array();
@@ -206,10 +220,11 @@ void checkImplMethodSignature(Instance& instance, const char* name, MethodSlot s
     const qcos::COSMethodSignature* sig = cached->getSignature();
     const int inputs = (sig != nullptr ? sig->getNumInputs() : 0) - 1;
     const int outputs = sig != nullptr ? sig->getNumOutputs() : 0;
-    const std::string className = getImplClassName(&instance);
     if (inputs == expectedInputs && outputs == expectedOutputs) {
         return;
     }
+    // The class name is made only for the message.
+    const std::string className = getImplClassName(&instance);
     if (inputs == expectedInputs) {
         raise(instance, QUARN::system::invalidImplMethodNumOutArgs(name, className, name,
                                                                    count64(expectedOutputs)));

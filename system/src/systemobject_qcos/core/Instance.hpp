@@ -13,7 +13,6 @@
 
 #include <foundation/except.hpp>
 #include <qcos/COSClass.hpp>
-#include <soqcos/Export.hpp>
 #include <soqcos/Instance.hpp>
 #include <sysobj/SysObj.hpp>
 
@@ -47,7 +46,7 @@ private:
 };
 
 // Thrown when a store entry holds another type than the one asked for. Carries no text.
-class SOQCOS_EXPORT BadPluginDataCast
+class BadPluginDataCast
     : public foundation::core::except::Exception<foundation::core::except::IInternalException,
                                                  std::exception> {
 public:
@@ -149,7 +148,7 @@ struct MetaClass;
 
 // State of one System object: its SysObj, method cache, references to the object and its class,
 // the class record and the object's plug-in data.
-class SOQCOS_EXPORT Instance {
+class Instance {
 public:
     // Builds the implementation for `object` and takes the SysObj. On an exception the steps
     // already done are undone and the SysObj is destroyed.
@@ -187,12 +186,12 @@ private:
 
 // The class name ID of "quarn.system.SystemInterface": the key under which the class-object
 // system keeps every System object's Instance. Set by that class's define hook.
-SOQCOS_EXPORT extern qcos::COSNameID systemInterfaceClassID;
-SOQCOS_EXPORT void setSystemInterfaceClassID(const qcos::COSNameID& id);
+extern qcos::COSNameID systemInterfaceClassID;
+void setSystemInterfaceClassID(const qcos::COSNameID& id);
 
 // The implementation of the object's Instance; null when the object is not a System object.
-SOQCOS_EXPORT impl::Instance* getImplInstance(const qcos::COSInterfacePtr& object);
+impl::Instance* getImplInstance(const qcos::COSInterfacePtr& object);
 // The fully qualified class name used in messages ("" for null).
-SOQCOS_EXPORT std::string getImplClassName(const impl::Instance* instance);
+std::string getImplClassName(const impl::Instance* instance);
 
 } // namespace soqcos

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include <qcos/COSClass.hpp>
@@ -144,11 +145,12 @@ bool isNondirectSystemClass(const qcos::COSClass* cls) {
            derivesFrom(cls, getSystemClassID());
 }
 
-void checkLockModeConflicts(Instance& instance) {
-    sysobj::SysObj& sysObj = *instance.getSysObj();
-    const MetaClass& r = detail::recordOf(instance);
-    const bool isAuthored = sysObj.isAuthoredSystemObject();
+namespace {
 
+// The first mutability method and the first lock method the class authors, named in the
+// conflict's message; raised only when both kinds are there.
+[[noreturn]] void raiseLockModeConflict(Instance& instance, bool isAuthored) {
+    const MetaClass& r = detail::recordOf(instance);
     const MutableEntry mutableList[] = {
         {"isInputSizeMutableImpl", r.hasIsInputSizeMutableImpl},
         {"isInputComplexityMutableImpl", r.hasIsInputComplexityMutableImpl},
@@ -164,35 +166,45 @@ void checkLockModeConflicts(Instance& instance) {
         {"processInputSizeChangeImpl", "processInputSpecificationChangeImpl",
          r.hasProcessInputSizeChangeImpl},
     };
-
-    const MutableEntry* firstMutable = nullptr;
-    for (const MutableEntry& e : mutableList) {
-        if (e.authored) {
-            firstMutable = &e;
-            break;
-        }
+    const MutableEntry* firstMutable =
+        std::find_if(std::begin(mutableList), std::end(mutableList),
+                     [](const MutableEntry& e) { return e.authored; });
+    const LockedEntry* firstLocked = std::find_if(std::begin(lockedList), std::end(lockedList),
+                                                  [](const LockedEntry& e) { return e.authored; });
+    // The caller raises only after it found an authored mutability method.
+    if (firstMutable == std::end(mutableList)) {
+        throw foundation::core::except::InternalError(
+            "a lock-mode conflict was reported without an authored mutability method");
     }
-    const LockedEntry* firstLocked = nullptr;
-    for (const LockedEntry& e : lockedList) {
-        if (e.authored) {
-            firstLocked = &e;
-            break;
-        }
+    const char* mu = firstMutable->name;
+    if (!isAuthored) {
+        const char* adaptor = frameworkClass::SystemAdaptorSFun().c_str();
+        raise(instance, QUARN::system::lockModeConflictInheritance(mu, adaptor, adaptor, mu));
     }
-    const bool locked = firstLocked != nullptr || r.hasIsOutputComplexityLockedImpl;
+    if (r.hasIsOutputComplexityLockedImpl || firstLocked == std::end(lockedList)) {
+        raise(instance, QUARN::system::lockModeConflictMethodsNoSub(mu, kOutputComplexityLocked,
+                                                                    kOutputComplexityLocked));
+    }
+    raise(instance, QUARN::system::lockModeConflictMethods(
+                        mu, firstLocked->name, firstLocked->counterpart, firstLocked->name));
+}
 
-    if (firstMutable != nullptr && locked) {
-        const char* mu = firstMutable->name;
-        if (!isAuthored) {
-            const char* adaptor = frameworkClass::SystemAdaptorSFun().c_str();
-            raise(instance, QUARN::system::lockModeConflictInheritance(mu, adaptor, adaptor, mu));
-        }
-        if (r.hasIsOutputComplexityLockedImpl) {
-            raise(instance, QUARN::system::lockModeConflictMethodsNoSub(mu, kOutputComplexityLocked,
-                                                                        kOutputComplexityLocked));
-        }
-        raise(instance, QUARN::system::lockModeConflictMethods(
-                            mu, firstLocked->name, firstLocked->counterpart, firstLocked->name));
+} // namespace
+
+void checkLockModeConflicts(Instance& instance) {
+    sysobj::SysObj& sysObj = *instance.getSysObj();
+    const MetaClass& r = detail::recordOf(instance);
+    const bool isAuthored = sysObj.isAuthoredSystemObject();
+
+    // The tables naming the methods are built only when there is a conflict to report.
+    const bool anyMutable =
+        r.hasIsInputSizeMutableImpl || r.hasIsInputComplexityMutableImpl ||
+        r.hasProcessInputSpecificationChangeImpl || r.hasIsInputDataTypeMutableImpl ||
+        r.hasIsDiscreteStateSpecificationMutableImpl || r.hasIsTunablePropertyDataTypeMutableImpl;
+    const bool locked = r.hasIsInputSizeLockedImpl || r.hasIsInputComplexityLockedImpl ||
+                        r.hasProcessInputSizeChangeImpl || r.hasIsOutputComplexityLockedImpl;
+    if (anyMutable && locked) {
+        raiseLockModeConflict(instance, isAuthored);
     }
 
     sysObj.legacyLockMode = locked ? 1 : 0;

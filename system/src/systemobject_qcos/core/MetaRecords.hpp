@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <qcos/COSClass.hpp>
-#include <soqcos/Export.hpp>
 #include <soqcos/MetaClass.hpp>
 
 #include "core/Instance.hpp"
@@ -30,7 +29,7 @@ using PropertyStateMap = std::unordered_map<qcos::COSNameID, MetaProperty*>;
 
 // Record of one property declared with the custom meta-property. Owned by the property object's
 // MetaPropertyState, or by a class record's propertyStateCopies.
-struct SOQCOS_EXPORT MetaProperty {
+struct MetaProperty {
     PluginDataStore pluginData;              // keys: PropertyDataKey
     std::uint32_t sourceSetBits = 0;         // bit 0: the property belongs to a source set
     qcos::COSInterfacePtr propertyInterface; // the property member, not owning (type 2)
@@ -53,7 +52,7 @@ struct SOQCOS_EXPORT MetaProperty {
 
 // Record of one class that uses the custom meta-class. Built while the class is defined, read on
 // every hot path afterwards. Owned by the class object's MetaClassState.
-struct SOQCOS_EXPORT MetaClass {
+struct MetaClass {
     std::uint32_t sourceSetBits = 0;      // bit 0: the class or a superclass has source sets
     qcos::COSInterfacePtr classInterface; // the class object, not owning (reference type 2)
     qcos::COSNameID className;            // the class's name ID
@@ -94,6 +93,9 @@ struct SOQCOS_EXPORT MetaClass {
     bool hasGetPropertyGroupsLongImpl = false;
     bool hasGetHeader = false;
     bool hasGetFooter = false;
+    // A System class that leaves isInactiveProperty to the framework, whose answer is "active"
+    // for every property: asking it can never warn.
+    bool usesFrameworkIsInactiveProperty = false;
 
     MetaClass() = default;
     MetaClass(const MetaClass&) = delete;
@@ -141,7 +143,7 @@ inline const char* stateAttributeName(const impl::MetaProperty& property) {
 
 // A property value read straight from the object's property storage, without get methods.
 // Releases the value when destroyed.
-class SOQCOS_EXPORT StoredPropertyValue {
+class StoredPropertyValue {
 public:
     StoredPropertyValue(const impl::Instance& instance, const impl::MetaProperty& property);
     StoredPropertyValue(const StoredPropertyValue&) = delete;
@@ -156,39 +158,36 @@ private:
 };
 
 // New record of a class object: classInterface (not owning) and className set.
-SOQCOS_EXPORT impl::MetaClass* createMetaClassImpl(qcos::COSInterface* classObject);
-SOQCOS_EXPORT void deleteMetaClassImpl(impl::MetaClass* record);
+impl::MetaClass* createMetaClassImpl(qcos::COSInterface* classObject);
+void deleteMetaClassImpl(impl::MetaClass* record);
 // New record of a property member: propertyInterface (not owning) set, all else initial.
-SOQCOS_EXPORT impl::MetaProperty* createMetaPropertyImpl(qcos::COSInterfacePtr property);
-SOQCOS_EXPORT void deleteMetaPropertyImpl(impl::MetaProperty* record);
+impl::MetaProperty* createMetaPropertyImpl(qcos::COSInterfacePtr property);
+void deleteMetaPropertyImpl(impl::MetaProperty* record);
 
 // The record of a class that is or derives from "quarn.system.SystemInterface" or
 // "quarn.system.SystemAttributes"; null for null, for other classes and for a class without one.
-SOQCOS_EXPORT impl::MetaClass* getCustomMetaClass(const qcos::COSInterfacePtr& classInterface);
-SOQCOS_EXPORT impl::MetaClass* getCustomMetaClassByName(const qcos::COSNameID& classID);
-SOQCOS_EXPORT impl::MetaClass* getCustomMetaClassFromClassInfo(const qcos::COSClass* cls);
+impl::MetaClass* getCustomMetaClass(const qcos::COSInterfacePtr& classInterface);
+impl::MetaClass* getCustomMetaClassByName(const qcos::COSNameID& classID);
+impl::MetaClass* getCustomMetaClassFromClassInfo(const qcos::COSClass* cls);
 // The record of a property member declared with "quarn.system.CustomMetaProp"; else null.
-SOQCOS_EXPORT impl::MetaProperty* getCustomMetaPropertyState(const qcos::COSInterfacePtr& property);
+impl::MetaProperty* getCustomMetaPropertyState(const qcos::COSInterfacePtr& property);
 
 // The record in propertyStates, or null.
-SOQCOS_EXPORT impl::MetaProperty* findPropertyState(const impl::MetaClass& record,
-                                                    const qcos::COSNameID& name);
-SOQCOS_EXPORT impl::MetaProperty* findPropertyState(const impl::MetaClass& record,
-                                                    const std::string& name);
+impl::MetaProperty* findPropertyState(const impl::MetaClass& record, const qcos::COSNameID& name);
+impl::MetaProperty* findPropertyState(const impl::MetaClass& record, const std::string& name);
 // Iteration over ownPropertyStates, in no particular order.
-SOQCOS_EXPORT impl::PropertyStateRange getPropertyStateRange(const impl::MetaClass& record);
+impl::PropertyStateRange getPropertyStateRange(const impl::MetaClass& record);
 // A copy of ownPropertyStates, for iterating while records may be added.
-SOQCOS_EXPORT impl::PropertyStateMap copyOwnPropertyStates(const impl::MetaClass& record);
+impl::PropertyStateMap copyOwnPropertyStates(const impl::MetaClass& record);
 // Names the property record from its property info, makes `record` its owner and enters it in
 // ownPropertyStates (an existing entry of the name stays).
-SOQCOS_EXPORT void registerPropertyState(impl::MetaClass& record, impl::MetaProperty& property);
+void registerPropertyState(impl::MetaClass& record, impl::MetaProperty& property);
 // Gives the class a local copy of the inherited record of `name` (plug-in data not copied) and
 // returns it. A record the class owns already is returned as it is; null when the class has no
 // record of that name.
-SOQCOS_EXPORT impl::MetaProperty* addPropertyState(impl::MetaClass& record,
-                                                   const qcos::COSNameID& name);
+impl::MetaProperty* addPropertyState(impl::MetaClass& record, const qcos::COSNameID& name);
 // Rebuilds propertyStates from the own records and the superclass records (own first, then the
 // superclasses in declared order, first one wins) and ORs in the superclasses' source-set bits.
-SOQCOS_EXPORT void mergeSuperclassPropertyTables(impl::MetaClass& record);
+void mergeSuperclassPropertyTables(impl::MetaClass& record);
 
 } // namespace soqcos

@@ -82,8 +82,8 @@ void callAuthorStep(impl::Instance& instance, int nout, int& nOutArgs, qcos::COS
     if (sysObj.multirate != 0) {
         sysObj.checkMultirate(inArgs, nInArgs);
     }
-    callCachedMethod<MethodSlot::stepImpl>(&instance, nout, outputs.data(), nStep, inArgs,
-                                           "stepImpl");
+    // Through the slot just resolved: the object's own method cache, no second look at it.
+    step->invoke(qcos::COSGetPublicClient(), nout, outputs.data(), nStep, inArgs);
     afterStep(nout, outputs, room);
     if (sysObj.multirate != 0) {
         sysObj.updateMultirateCounters(inArgs, nInArgs);

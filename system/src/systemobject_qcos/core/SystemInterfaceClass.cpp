@@ -68,7 +68,9 @@ const std::vector<SystemInterfaceMethodRow>& systemInterfaceMethodTable() {
 }
 
 impl::Instance& systemObjectOf(const qcos::COSValue* inArgs) {
-    impl::Instance* instance = getImplInstance(omGetLiveArrayElement(inArgs[0].array(), 0));
+    // Found from the plain pointer: no reference to the object is taken and dropped on the way.
+    Instance* handle = getInstance(omGetLiveArrayElement(inArgs[0].array(), 0));
+    impl::Instance* instance = handle != nullptr ? handle->getImpl() : nullptr;
     // A method of the table called on an object that has no Instance (a class outside
     // SystemInterface) is a fault of the caller, reported, not followed.
     if (instance == nullptr) {

@@ -1,0 +1,22 @@
+# soqcos_included_headers(<out-var> <include-dir> <header>...)
+# Follows the `#include <...>` lines of the given headers, recursively, and sets <out-var> to the
+# headers they reach under <include-dir>, as paths relative to it (sorted). Configure runs again
+# when any header read changes, so the list follows the headers' includes.
+function(soqcos_included_headers out_var include_dir)
+  set(found "")
+  set(pending ${ARGN})
+  while(pending)
+    list(POP_FRONT pending header)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
+    file(STRINGS ${header} include_lines REGEX "^[ \t]*#[ \t]*include[ \t]*<[^>]+>")
+    foreach(line IN LISTS include_lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>.*$" "\\1" name "${line}")
+      if(EXISTS ${include_dir}/${name} AND NOT name IN_LIST found)
+        list(APPEND found ${name})
+        list(APPEND pending ${include_dir}/${name})
+      endif()
+    endforeach()
+  endwhile()
+  list(SORT found)
+  set(${out_var} ${found} PARENT_SCOPE)
+endfunction()
