@@ -12,18 +12,12 @@
 #include <qcos/COSClass.hpp>
 #include <soqcos/StepCall.hpp>
 
+#include "LoggedCallTest.hpp"
 #include "MessageAssertions.hpp"
-#include "StepTestSupport.hpp"
 #include "core/OverrideMI.hpp"
 
 namespace step_test {
 namespace {
-
-using testing_support::num;
-using testing_support::raisedMessage;
-using testing_support::str;
-using Args = std::vector<resource_core::MessageArgument>;
-using Log = std::vector<std::string>;
 
 constexpr const char* kRefused = "quarnhost:sysobj:callDuringSetupOrRelease";
 

@@ -6,15 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "LoggedCallTest.hpp"
 #include "MessageAssertions.hpp"
-#include "StepTestSupport.hpp"
 
 namespace step_test {
 namespace {
-
-using testing_support::raisedMessage;
-using testing_support::str;
-using Args = std::vector<resource_core::MessageArgument>;
 
 TEST(PortCountLockMode, GetNumInputsOfAFreshObjectWithConflictingLockModesIsRefused) {
     static int countsAsked = 0;

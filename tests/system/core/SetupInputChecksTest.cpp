@@ -7,22 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "LoggedCallTest.hpp"
 #include "MessageAssertions.hpp"
-#include "StepTestSupport.hpp"
 
 namespace step_test {
 namespace {
 
-using testing_support::num;
-using testing_support::raisedMessage;
-using testing_support::str;
-using Args = std::vector<resource_core::MessageArgument>;
-using Log = std::vector<std::string>;
-
-class SetupInputChecks : public ::testing::Test {
-protected:
-    void SetUp() override { callLog().clear(); }
-};
+class SetupInputChecks : public LoggedCallTest {};
 
 // An empty input to setup is refused unless the object allows empty inputs; the refusal comes
 // before the author's setupImpl and leaves the object unlocked.

@@ -16,22 +16,13 @@
 #include <foundation/except.hpp>
 #include <host/HostFunctions.hpp>
 
+#include "LoggedCallTest.hpp"
 #include "MessageAssertions.hpp"
-#include "StepTestSupport.hpp"
 
 namespace step_test {
 namespace {
 
-using testing_support::num;
-using testing_support::raisedMessage;
-using testing_support::str;
-using Args = std::vector<resource_core::MessageArgument>;
-using Log = std::vector<std::string>;
-
-class StepCallArguments : public ::testing::Test {
-protected:
-    void SetUp() override { callLog().clear(); }
-};
+class StepCallArguments : public LoggedCallTest {};
 
 // An author method (obj, varargin) that logs "name:nargin:v1,v2,..." (the scalar values of its
 // inputs after the object).

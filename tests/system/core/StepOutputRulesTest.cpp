@@ -9,21 +9,13 @@
 
 #include <host/HostFunctions.hpp>
 
+#include "LoggedCallTest.hpp"
 #include "MessageAssertions.hpp"
-#include "StepTestSupport.hpp"
 
 namespace step_test {
 namespace {
 
-using testing_support::num;
-using testing_support::raisedMessage;
-using testing_support::str;
-using Args = std::vector<resource_core::MessageArgument>;
-
-class StepOutputRules : public ::testing::Test {
-protected:
-    void SetUp() override { callLog().clear(); }
-};
+class StepOutputRules : public LoggedCallTest {};
 
 // stepImpl(obj, u) -> varargout: gives one output (u + 1) for every output asked for, and one
 // when none is asked for; records how many were asked for.
