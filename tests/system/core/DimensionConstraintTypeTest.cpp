@@ -1,5 +1,5 @@
-// The Type of a dimension constraint: a constraint whose Type holds no enumeration value is an
-// internal error, and nothing is left allocated.
+// The Type of a dimension constraint: a constraint whose Type holds no enumeration value (or an
+// enumeration array without elements) is an internal error, and nothing is left allocated.
 #include "core/HostCalls.hpp"
 
 #include <cstdint>
@@ -24,8 +24,15 @@ TEST(DimensionConstraintType, ATypeThatIsNoEnumerationValueIsAnInternalError) {
         .inherits("handle")
         .property(Prop("Type").defaultValue(qxCreateDoubleMatrix(0, 0)))
         .define();
+    // An enumeration array with no element holds no member to read either.
+    ClassDef("coretest.dimsconstraint.Kind").enumMember("Fixed", 0).define();
+    ClassDef("coretest.dimsconstraint.NoMemberType")
+        .inherits("handle")
+        .property(Prop("Type").defaultValue(omCreateQCOSEmpty("coretest.dimsconstraint.Kind")))
+        .define();
     for (const char* cls :
-         {"coretest.dimsconstraint.NumberType", "coretest.dimsconstraint.EmptyType"}) {
+         {"coretest.dimsconstraint.NumberType", "coretest.dimsconstraint.EmptyType",
+          "coretest.dimsconstraint.NoMemberType"}) {
         matrix::unique_array constraint(host::construct(cls));
         ASSERT_NE(constraint, nullptr) << cls;
         const std::int64_t before = qxLiveArrayCount();
