@@ -366,8 +366,6 @@ COSPropInfo* cosiToProp(const COSInterface* i);
 // The class that defines a method or property member.
 COSClass* cosiClassOfMember(const COSInterface* i);
 
-// True when values of this type name are held as the raw scalar in a COSValue.
-bool isRawScalarType(const char* typeName);
 // For a raw scalar type ("double scalar", "logical scalar"): the raw value as a new scalar array
 // (owned by the caller), and a scalar array's value as the raw value (0 for null or empty).
 qxArray* rawScalarToArray(const char* typeName, COSValue value);

@@ -11,6 +11,9 @@
 
 namespace qcos {
 
+// True when values of this type name are held as the raw scalar in a COSValue.
+bool isRawScalarType(const char* typeName);
+
 // A type that values of properties and method arguments can be declared with. Reference counted:
 // the repository holds one reference to each registered type; the last release destroys it.
 class COSDataType : public HostAllocated {

@@ -13,9 +13,6 @@
 
 namespace qcos {
 
-// True when values of this type name are held as the raw scalar in a COSValue.
-bool isRawScalarType(const char* typeName);
-
 // The declared inputs and outputs of a method. Inputs include the object (input 0) for
 // ordinary methods.
 class COSMethodSignature {

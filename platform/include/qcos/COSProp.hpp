@@ -99,6 +99,10 @@ private:
     mutable bool storageNameKnown_ = false;
 };
 
+// The declared type of a property whose values are held as raw scalars ("double scalar",
+// "logical scalar"); null for a property whose values are arrays.
+const COSDataType* rawScalarTypeOf(const COSPropInfo& info);
+
 // A property with its attributes given at construction; the value lives in the object.
 class COSPropT : public COSPropInfo {
 public:

@@ -47,6 +47,11 @@ bool isRawScalarType(const char* typeName) {
            std::strcmp(typeName, "logical scalar") == 0;
 }
 
+const COSDataType* rawScalarTypeOf(const COSPropInfo& info) {
+    const COSDataType* type = info.getDataType();
+    return type != nullptr && isRawScalarType(type->getName()) ? type : nullptr;
+}
+
 qxArray* rawScalarToArray(const char* typeName, COSValue value) {
     return std::strcmp(typeName, "double scalar") == 0 ? qxCreateDoubleScalar(value.scalarDouble())
                                                        : qxCreateLogicalScalar(value.scalarBool());

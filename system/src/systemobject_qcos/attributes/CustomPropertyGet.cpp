@@ -5,7 +5,6 @@
 // release makes the same decision, so that a value is freed the way it was made.
 #include "attributes/CustomPropertyGet.hpp"
 
-#include <cstdint>
 #include <string>
 
 #include <qcos/COSDataType.hpp>
@@ -28,22 +27,12 @@ namespace soqcos {
 
 namespace {
 
-// Bit 0 of a property record's source-set bits: the property belongs to a source set.
-constexpr std::uint32_t kSourceSetMember = 1u;
-
-// The raw scalar type of the property ("double scalar", "logical scalar"); null for a property
-// whose values are arrays.
-const qcos::COSDataType* rawScalarTypeOf(const qcos::COSPropInfo& info) {
-    const qcos::COSDataType* type = info.getDataType();
-    return type != nullptr && qcos::isRawScalarType(type->getName()) ? type : nullptr;
-}
-
 // `array` (owned) in the representation the property's readers expect: the array itself, or
 // for a raw-scalar-typed property its scalar, the array destroyed. An array that is no such
 // scalar raises the data type's error (the array is destroyed all the same).
 qcos::COSValue handOut(const qcos::COSPropInfo& info, qxArray* array) {
     matrix::unique_array owned(array);
-    const qcos::COSDataType* rawType = rawScalarTypeOf(info);
+    const qcos::COSDataType* rawType = qcos::rawScalarTypeOf(info);
     if (rawType == nullptr) {
         return qcos::COSValue(owned.release());
     }
@@ -81,8 +70,7 @@ HeldState heldStateOf(sysobj::SysObj& sysObj, const impl::MetaProperty& record,
 
 // Inactive state and source-set properties are read without a warning.
 bool warnsWhenInactive(const impl::MetaProperty* record) {
-    return record == nullptr ||
-           (!isStateProperty(*record) && (record->sourceSetBits & kSourceSetMember) == 0);
+    return record == nullptr || (!isStateProperty(*record) && !isSourceSetProperty(*record));
 }
 
 // The value that the object's generated code holds for the property.
@@ -140,7 +128,7 @@ void releaseCustomPropertyValue(const qcos::COSClient*, qcos::COSInterfacePtr& o
     impl::Instance* instance = getImplInstance(object);
     const impl::MetaProperty* record = getCustomMetaPropertyState(property);
     // A raw scalar owns nothing; a value of the storage goes back through the storage.
-    if (rawScalarTypeOf(info) != nullptr || instance == nullptr ||
+    if (qcos::rawScalarTypeOf(info) != nullptr || instance == nullptr ||
         instance->getSysObj() == nullptr || record == nullptr ||
         heldStateOf(*instance->getSysObj(), *record, info).manager == nullptr) {
         qcos::COSCustomMetaClass::releasePropertyValue(object.get(), property.get(), value);

@@ -41,8 +41,7 @@ const qxArray* factoryDefaultArray(const impl::MetaProperty& property) {
     if (info == nullptr) {
         return nullptr;
     }
-    const qcos::COSDataType* type = info->getDataType();
-    if (type != nullptr && qcos::isRawScalarType(type->getName())) {
+    if (qcos::rawScalarTypeOf(*info) != nullptr) {
         return nullptr;
     }
     return info->getFactoryDefault().array();
@@ -73,8 +72,8 @@ void inheritStrictDefaults(impl::MetaClass& record, const qcos::COSClass& cls) {
 // The raw scalar type of the property ("double scalar", "logical scalar"); null otherwise.
 const char* rawScalarTypeName(const impl::MetaProperty& property) {
     const qcos::COSPropInfo* info = propInfoOf(property);
-    const qcos::COSDataType* type = info != nullptr ? info->getDataType() : nullptr;
-    return type != nullptr && qcos::isRawScalarType(type->getName()) ? type->getName() : nullptr;
+    const qcos::COSDataType* type = info != nullptr ? qcos::rawScalarTypeOf(*info) : nullptr;
+    return type != nullptr ? type->getName() : nullptr;
 }
 
 // A property of a raw scalar type always holds a scalar, its default included: the default is

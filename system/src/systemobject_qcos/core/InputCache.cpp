@@ -8,7 +8,7 @@ namespace soqcos::impl {
 InputCacheBracket::InputCacheBracket(Instance& instance, int nInArgs,
                                      const qcos::COSValue* inArgs) {
     const MetaClass* record = instance.getMetaClass();
-    if (record == nullptr || (record->sourceSetBits & 1u) == 0) {
+    if (record == nullptr || !hasSourceSets(*record)) {
         return;
     }
     InputCache* cache = instance.pluginData().getOrCreate<InputCache>(kInputCacheKey);

@@ -136,6 +136,14 @@ inline bool isStateProperty(const impl::MetaProperty& property) {
     return property.DiscreteState || property.ContinuousState;
 }
 
+// Bit 0 of the source-set bits: the property belongs to a source set.
+inline bool isSourceSetProperty(const impl::MetaProperty& property) {
+    return (property.sourceSetBits & 1u) != 0;
+}
+
+// Bit 0 of the source-set bits: the class or a superclass has source sets.
+inline bool hasSourceSets(const impl::MetaClass& cls) { return (cls.sourceSetBits & 1u) != 0; }
+
 // The state attribute of a state property as messages name it.
 inline const char* stateAttributeName(const impl::MetaProperty& property) {
     return property.DiscreteState ? "DiscreteState" : "ContinuousState";

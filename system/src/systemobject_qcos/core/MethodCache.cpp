@@ -152,8 +152,7 @@ bool hasSetDefaultOfClass(const impl::MetaProperty& property, const std::string&
     }
     // A property declared with a scalar type keeps its default as the raw scalar, which is no
     // array and so never an object of the class asked for.
-    const qcos::COSDataType* type = info->getDataType();
-    if (type != nullptr && qcos::isRawScalarType(type->getName())) {
+    if (qcos::rawScalarTypeOf(*info) != nullptr) {
         return false;
     }
     const qxArray* value = info->getFactoryDefault().array();
