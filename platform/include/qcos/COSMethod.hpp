@@ -34,8 +34,11 @@ public:
 
     void addInput(const char* type) { inputs_.push_back(argument(type, "")); }
     void addInput(const char* type, const char* name) { inputs_.push_back(argument(type, name)); }
-    void addOutput(const char* type) { outputs_.push_back(argument(type, "")); }
-    void addOutput(const char* type, const char* name) { outputs_.push_back(argument(type, name)); }
+    void addOutput(const char* type) { addOutput(type, ""); }
+    void addOutput(const char* type, const char* name) {
+        outputs_.push_back(argument(type, name));
+        anyRawScalarOutput_ = anyRawScalarOutput_ || outputs_.back().rawScalar;
+    }
     // Marks the last input (output) as the variable list; no effect when there is none.
     void setLastInputVarargin() { varargin_ = !inputs_.empty(); }
     void setLastOutputVarargout() { varargout_ = !outputs_.empty(); }
@@ -53,6 +56,8 @@ public:
     bool endsInVarargout() const { return varargout_; }
     const std::vector<Argument>& inputs() const { return inputs_; }
     const std::vector<Argument>& outputs() const { return outputs_; }
+    // Whether any output is declared a raw scalar (kept as outputs are added).
+    bool hasRawScalarOutput() const { return anyRawScalarOutput_; }
 
 protected:
     COSMethodSignature() = default;
@@ -71,6 +76,7 @@ private:
     std::vector<Argument> outputs_;
     bool varargin_ = false;
     bool varargout_ = false;
+    bool anyRawScalarOutput_ = false;
     int requiredInputs_ = -1;
 };
 

@@ -110,6 +110,10 @@ std::vector<char> rawScalarFlags(const std::vector<Method::Arg>& args) {
     return flags;
 }
 
+bool anyFlagSet(const std::vector<char>& flags) {
+    return std::any_of(flags.begin(), flags.end(), [](char f) { return f != 0; });
+}
+
 // Room for the arguments and results of most calls without a heap allocation.
 constexpr std::size_t kArgumentsInPlace = 8;
 
@@ -138,7 +142,9 @@ public:
           sig_(qcos::COSMethodSignature::createMethodSignature()),
           constructor_(def_.name_ == definer_->getName()),
           rawScalarInputs_(rawScalarFlags(def_.inputs_)),
-          rawScalarOutputs_(rawScalarFlags(def_.outputs_)) {
+          rawScalarOutputs_(rawScalarFlags(def_.outputs_)),
+          anyRawScalarInput_(anyFlagSet(rawScalarInputs_)),
+          anyRawScalarOutput_(anyFlagSet(rawScalarOutputs_)) {
         for (const auto& a : def_.inputs_) {
             sig_->addInput(a.type.c_str(), a.name.c_str());
         }
@@ -186,8 +192,16 @@ public:
         }
         const auto count = static_cast<std::size_t>(std::max(nInArgs, 0));
         // Exactly as many inputs as given: a body that reads past them reads past the array.
-        host::detail::ArgumentBuffer<matrix::unique_array, kArgumentsInPlace> temps(count);
         host::detail::ArgumentBuffer<qxArray*, kArgumentsInPlace> in(count);
+        if (!anyRawScalarInput_) {
+            // Every input is borrowed as it is: no temporaries to hold.
+            for (std::size_t i = 0; i < count; ++i) {
+                in[i] = inArgs[i].array();
+            }
+            finishCall(client, nOutArgs, outArgs, nInArgs, in.data());
+            return;
+        }
+        host::detail::ArgumentBuffer<matrix::unique_array, kArgumentsInPlace> temps(count);
         for (int i = 0; i < nInArgs; ++i) {
             const auto ui = static_cast<std::size_t>(i);
             if (i < shift || !isRawScalarAt(rawScalarInputs_, def_.varargin_, i - shift)) {
@@ -197,13 +211,29 @@ public:
                                        temps[ui]);
             }
         }
+        finishCall(client, nOutArgs, outArgs, nInArgs, in.data());
+    }
+
+private:
+    // Runs the body on the array inputs and hands its outputs over in the method's
+    // representation.
+    void finishCall(const qcos::COSClient* client, int& nOutArgs, COSValue* outArgs, int nInArgs,
+                    qxArray** in) const {
         const int room = std::max(nOutArgs, 1);
         host::detail::ArgumentBuffer<qxArray*, kArgumentsInPlace> out(
             static_cast<std::size_t>(room));
         const int produced =
-            runBody(def_.body_, definer_, client, nOutArgs, out.data(), nInArgs, in.data());
+            runBody(def_.body_, definer_, client, nOutArgs, out.data(), nInArgs, in);
         // An answer refused for its declared type fails the call: every output is destroyed
         // before the error. The conversion of the others cannot fail.
+        if (!anyRawScalarOutput_) {
+            for (int i = 0; i < produced; ++i) {
+                outArgs[i] = COSValue(out[static_cast<std::size_t>(i)]);
+                out[static_cast<std::size_t>(i)] = nullptr;
+            }
+            nOutArgs = produced;
+            return;
+        }
         for (int i = 0; i < produced; ++i) {
             if (!isRawScalarAt(rawScalarOutputs_, def_.varargout_, i)) {
                 continue;
@@ -226,7 +256,6 @@ public:
         nOutArgs = produced;
     }
 
-private:
     // A method named after its class; the names do not change once the class is defined.
     bool isConstructor() const { return constructor_; }
 
@@ -236,6 +265,10 @@ private:
     bool constructor_;
     std::vector<char> rawScalarInputs_;
     std::vector<char> rawScalarOutputs_;
+    // Whether any input (output) is declared a raw scalar: without one, no argument needs a
+    // conversion and no answer a check of its type.
+    bool anyRawScalarInput_;
+    bool anyRawScalarOutput_;
 };
 
 class HostPropInfo final : public qcos::COSPropInfo {

@@ -171,8 +171,11 @@ private:
         markInputsNotReusable(nInArgs, inArgs);
         impl::Instance& instance = systemObjectOf(inArgs);
         sysobj::SysObj& sysObj = *instance.getSysObj();
-        // A step from inside the object's own set-up or release is refused.
-        sysObj.checkNoSetupOrReleaseRunning("step");
+        // A step from inside the object's own set-up or release is refused (the method's name
+        // is made only for the error).
+        if (sysObj.setupOrReleaseRunning != 0) {
+            sysObj.checkNoSetupOrReleaseRunning("step");
+        }
         if (sysObj.generatedCodeHandle != nullptr) {
             stepGeneratedCode(instance, nOutArgs, outArgs, nInArgs, inArgs);
             return;
