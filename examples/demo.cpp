@@ -1,6 +1,8 @@
 // Loads the library as the host's loader does, shows what it registered, and walks two small
 // System objects through their life: steps, a tuned property, a refused nontunable change, an
-// input size change, release and a new set-up.
+// input size change, release and a new set-up; then a third is asked the questions of a model
+// compilation, one of whose answers is refused; last, a fourth states its sample time before
+// and after the block fixes it.
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -15,7 +17,10 @@
 #include <qcos/COSClass.hpp>
 #include <qcos/COSDataType.hpp>
 #include <qcos/COSPackage.hpp>
+#include <qcos/om.hpp>
 #include <qx/qxArray.hpp>
+#include <soqcos/Instance.hpp>
+#include <sysobj/SysObj.hpp>
 
 namespace {
 
@@ -68,6 +73,9 @@ void showRegistration() {
 std::string text(const qxArray* a) {
     if (a == nullptr) {
         return "(none)";
+    }
+    if (qxIsChar(a)) {
+        return "'" + qxArrayToUTF8(a) + "'";
     }
     std::string out = "[";
     const std::size_t n = qxGetNumberOfElements(a);
@@ -281,6 +289,132 @@ void walkThrough() {
     counter.reset();
 }
 
+// ---- model compilation ----
+
+// A gain block that the block diagram can compile: its output has the size of its input and
+// the data type its DataType property names.
+void defineScaler() {
+    const auto impl = [](const char* name) {
+        return Method(name).in("obj").varargout().access(qcos::kAccessProtected);
+    };
+    ClassDef("demo.Scaler")
+        .inherits("quarn.System")
+        .inherits("quarn.system.mixin.Propagates")
+        .property(Prop("DataType").defaultValue(qxCreateString("single")))
+        .method(Method("getNumInputsImpl")
+                    .in("obj")
+                    .out("n")
+                    .access(qcos::kAccessProtected)
+                    .body([](Call& c) { c.setOut(0, qxCreateDoubleScalar(1)); }))
+        .method(impl("getOutputSizeImpl").body([](Call& c) {
+            matrix::unique_array index(qxCreateDoubleScalar(1));
+            qxArray* in[2] = {c.in(0), index.get()};
+            qxArray* out[1] = {nullptr};
+            host::callMethod("propagatedInputSize", 1, out, 2, in, c.definitionContext());
+            matrix::unique_array size(out[0]);
+            c.setOut(0, qxIsEmpty(size.get()) ? row({3, 2}) : size.release());
+        }))
+        .method(impl("getOutputDataTypeImpl").body([](Call& c) {
+            c.setOut(0, getProp(c, "DataType").release());
+        }))
+        .method(impl("isOutputComplexImpl").body([](Call& c) {
+            c.setOut(0, qxCreateLogicalScalar(false));
+        }))
+        .method(impl("isOutputFixedSizeImpl").body([](Call& c) {
+            c.setOut(0, qxCreateLogicalScalar(true));
+        }))
+        .define();
+}
+
+// One compile-time question as the block diagram asks it.
+void ask(qxArray* obj, const char* question) {
+    qxArray* args[1] = {obj};
+    qxArray* out[1] = {nullptr};
+    try {
+        host::callMethod(question, 1, out, 1, args);
+        matrix::unique_array answer(out[0]);
+        std::printf("  %s -> %s\n", question, text(answer.get()).c_str());
+    } catch (const except::IException& e) {
+        std::printf("  %s\n", question);
+        showError("refused", e);
+    }
+}
+
+void compileModel() {
+    defineScaler();
+    std::printf("\nScaler (asked by the block diagram while it compiles a model):\n");
+    matrix::unique_array scaler(host::construct("demo.Scaler"));
+    ask(scaler.get(), "getOutputSize");
+    ask(scaler.get(), "getOutputDataType");
+    ask(scaler.get(), "isOutputComplex");
+    std::printf("  DataType = 'int64' (no data type of a port):\n");
+    matrix::unique_array int64(qxCreateString("int64"));
+    qxGetObjectElement(scaler.get(), 0)->setPropertyArray("DataType", int64.get());
+    ask(scaler.get(), "getOutputDataType");
+}
+
+// ---- sample time ----
+
+int tickerAuthorCalls = 0;
+
+// A discrete object that states its sample time, 0.1 s, as a specification.
+void defineTicker() {
+    ClassDef("demo.Ticker")
+        .inherits("quarn.System")
+        .inherits("quarn.system.mixin.SampleTime")
+        .method(Method("getSampleTimeImpl")
+                    .in("obj")
+                    .varargout()
+                    .access(qcos::kAccessProtected)
+                    .body([](Call& c) {
+                        ++tickerAuthorCalls;
+                        matrix::unique_array type(qxCreateString("Type"));
+                        matrix::unique_array discrete(qxCreateString("Discrete"));
+                        matrix::unique_array name(qxCreateString("SampleTime"));
+                        matrix::unique_array time(qxCreateDoubleScalar(0.1));
+                        qxArray* in[4] = {type.get(), discrete.get(), name.get(), time.get()};
+                        c.setOut(0, host::construct("quarn.system.SampleTimeSpecification", 4, in));
+                    }))
+        .define();
+}
+
+void showSpecification(qxArray* obj, const char* when) {
+    qxArray* args[1] = {obj};
+    qxArray* out[1] = {nullptr};
+    const int authorCallsBefore = tickerAuthorCalls;
+    host::callMethod("getSampleTime", 1, out, 1, args);
+    matrix::unique_array spec(out[0]);
+    const auto property = [&spec](const char* name) {
+        return matrix::unique_array(qxGetPropertyShared(spec.get(), 0, name));
+    };
+    std::printf("  getSampleTime %s -> Type %s, SampleTime %s, OffsetTime %s (%s)\n", when,
+                text(property("Type").get()).c_str(), text(property("SampleTime").get()).c_str(),
+                text(property("OffsetTime").get()).c_str(),
+                tickerAuthorCalls > authorCallsBefore ? "from getSampleTimeImpl"
+                                                      : "getSampleTimeImpl not asked");
+}
+
+// The block diagram reaches an object's state through the library's exported Instance.
+sysobj::SysObj* sysObjOf(qxArray* obj) {
+    soqcos::Instance* instance = soqcos::getInstance(qxGetObjectElement(obj, 0));
+    if (instance == nullptr) {
+        throw except::InternalError("the demo's Ticker has no System object data");
+    }
+    return instance->getSysObj();
+}
+
+void fixSampleTime() {
+    defineTicker();
+    std::printf("\nTicker (states its sample time to the block diagram):\n");
+    matrix::unique_array ticker(host::construct("demo.Ticker"));
+    showSpecification(ticker.get(), "before the block fixes the time");
+    std::printf("  the block fixes the time of its output: 0.2 s, offset 0.05 s\n");
+    sysobj::SysObj* state = sysObjOf(ticker.get());
+    state->cacheOutputSampleTime(0, 0.2, 0.05);
+    state->setupStage = 5;
+    showSpecification(ticker.get(), "after");
+}
+
 } // namespace
 
 int main() {
@@ -301,6 +435,8 @@ int main() {
         start();
         showRegistration();
         walkThrough();
+        compileModel();
+        fixSampleTime();
         stop();
         std::printf("\nafter stopping, data types:\n");
         showDataTypes();

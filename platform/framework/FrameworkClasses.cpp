@@ -2,14 +2,22 @@
 // from; none defines an ...Impl method (those count as the author's own).
 #include "FrameworkClasses.hpp"
 
+#include <cstdint>
+#include <string>
+
+#include <foundation/except.hpp>
 #include <host/Authoring.hpp>
+#include <qcos/om.hpp>
+#include <qx/qxArray.hpp>
 
 #include "ConstrainedSet.hpp"
 #include "PropertySetSupport.hpp"
+#include "SampleTimeSpecification.hpp"
 
 namespace host::framework {
 
 using authoring::ClassDef;
+using authoring::Prop;
 
 namespace {
 
@@ -25,6 +33,56 @@ void declareRoots() {
     // Display customisation and indexing mixins outside "quarn.system".
     defineAbstract("quarn.mixin.CustomDisplay", "handle");
     defineAbstract("quarn.mixin.internal.indexing.Paren", "handle");
+    // The block diagram's numeric types: a data-type description and a fixed-point value,
+    // which data-type answers and fixed-point ports carry.
+    ClassDef("embedded.numerictype").inherits("handle").define();
+    ClassDef("embedded.fi").inherits("handle").define();
+}
+
+constexpr const char* kDimensionConstraintType = "quarn.system.DimensionConstraintType";
+
+// InputDimensionConstraint(typeName) / OutputDimensionConstraint(typeName): the constraint of
+// the named kind, whose `Type` holds that member of the constraint-type enumeration (only the
+// constructor writes it). Without a name the kind is "Unspecified". A name that is not a char
+// row vector raises "quarnhost:cos:invalidArgumentType", an unknown name the enumeration's
+// "quarnhost:cos:noSuchProperty".
+authoring::Method dimensionConstraintConstructor(const char* className, const char* shortName) {
+    return authoring::Method(shortName).in("type").body([className](authoring::Call& c) {
+        std::string typeName = "Unspecified";
+        if (c.nargin() >= 2) {
+            const qxArray* type = c.in(1);
+            if (type == nullptr || !qxIsChar(type) || qxGetDimensions(type).size() != 2 ||
+                qxGetM(type) != 1) {
+                foundation::core::except::throwHostError(resource_core::BaseMsgID(
+                    "quarnhost:cos", "invalidArgumentType",
+                    {std::string(className), std::int64_t{1}, std::string("char row vector")}));
+            }
+            typeName = qxArrayToUTF8(type);
+        }
+        const matrix::unique_array member(
+            omGetEnumerationMember(kDimensionConstraintType, typeName.c_str()));
+        c.self()->setPropertyArray("Type", member.get(), c.definitionContext());
+    });
+}
+
+void declareDimensionConstraint(const char* className, const char* shortName) {
+    ClassDef(className)
+        .property(Prop("Type").setAccess(qcos::kAccessPrivate))
+        .method(dimensionConstraintConstructor(className, shortName))
+        .define();
+}
+
+// The kinds of constraint: none, the port's size must be the constraint's, or a whole multiple
+// of it.
+void declareDimensionConstraints() {
+    ClassDef(kDimensionConstraintType)
+        .enumMember("Unspecified", 0)
+        .enumMember("Match", 1)
+        .enumMember("MultipleOf", 2)
+        .define();
+    declareDimensionConstraint("quarn.system.InputDimensionConstraint", "InputDimensionConstraint");
+    declareDimensionConstraint("quarn.system.OutputDimensionConstraint",
+                               "OutputDimensionConstraint");
 }
 
 void declareSystemClasses() {
@@ -44,11 +102,12 @@ void declareSystemClasses() {
     defineAbstract("quarn.system.SFunSystem", "quarn.System");
     defineAbstract("quarn.system.CoreBlockSystem", "quarn.System");
     // Dimension constraints of inputs and outputs (queried by the block's size propagation).
-    ClassDef("quarn.system.InputDimensionConstraint").enumMember("Unspecified", 0).define();
-    ClassDef("quarn.system.OutputDimensionConstraint").enumMember("Unspecified", 0).define();
+    declareDimensionConstraints();
     // Values of constrained string properties and source-set declarations.
     declareConstrainedSet();
     declarePropertySetSupport();
+    // How an object states its sample time to the block diagram.
+    declareSampleTimeSpecification();
     ClassDef("quarn.system.SourceSet").inherits("handle").define();
     // Display and code-generation helpers whose contexts have protected access to objects.
     ClassDef("quarn.system.display.internal.Property").inherits("handle").define();

@@ -146,19 +146,65 @@ public:
     // when the 0-based `index` is negative or not below getNumInputsForIndexCheck().
     void checkInputIndex(int index) const;
     // Forgets what was cached about the ports: both port counts become kNotFixed and every
-    // size recorded with cacheInputSize is dropped (the input formats stay until the
-    // next set-up caches new ones). Called when a nontunable property changed.
+    // size recorded with cacheInputSize is dropped, as are the propagated port values below
+    // (the input formats stay until the next set-up caches new ones). Called when a
+    // nontunable property changed.
     void clearPortCaches();
     // Whether variable-size inputs are allowed (false initially).
     void setVarSizeAllowedStatus(bool allowed) { varSizeAllowed_ = allowed; }
     bool getVarSizeAllowedStatus() const { return varSizeAllowed_; }
+
+    // ---- propagated port values (set by the block) ----
+    // What the block diagram propagated to a port: its size, data type (with the fixed-point
+    // type of an "embedded.fi" port) and complexity. Indices are 0-based; a write to a negative
+    // index is ignored, and the records grow to hold the index (ports in between have none).
+    // An input without a record falls back to its cached input format (cacheInputSpecs), as
+    // its size does; an output has its records only.
+    void cacheOutputSize(int index, std::vector<std::size_t> dims);
+    bool hasCachedOutputSize(int index) const;
+    // A new 1-by-n double row (owned by the caller) of the size of output `index`; a 0-by-0
+    // double when it has none.
+    qxArray* copyOutputDimsVectorToDoubleQxArray(int index) const;
+    // The number of outputs an index is checked against: numOutputs when it is not negative,
+    // else the number of output size records.
+    int getNumOutputsForIndexCheck() const;
+    // Raises "quarnhost:sysobj:invalidOutputIndex" (arguments: index + 1, the number of
+    // outputs) when the 0-based `index` is negative or not below getNumOutputsForIndexCheck().
+    void checkOutputIndex(int index) const;
+    // Records the data-type name of a port; for a fixed-point port also its type (an
+    // "embedded.fi" object, of which a deep copy is kept; null: none). A fixed-point type that
+    // is not an "embedded.fi" object raises "quarnhost:sysobj:invalidFixedPointType" ("input"
+    // or "output", index + 1) and records nothing.
+    void cacheInputDataType(int index, std::string name, const qxArray* fixedPointType = nullptr);
+    void cacheOutputDataType(int index, std::string name, const qxArray* fixedPointType = nullptr);
+    // An input: a record, or a cached input format of a built-in numeric or logical class.
+    bool hasCachedInputDataType(int index) const;
+    // An output: a record only.
+    bool hasCachedOutputDataType(int index) const;
+    // The recorded name, else (inputs) the class of the cached input format, "logical"
+    // reported as "boolean"; "" when there is neither.
+    std::string getInputDataType(int index) const;
+    std::string getOutputDataType(int index) const;
+    // A new copy (owned by the caller) of the recorded fixed-point type; null when none.
+    qxArray* getInputFixedPointType(int index) const;
+    qxArray* getOutputFixedPointType(int index) const;
+    void cacheInputComplexity(int index, bool isComplex);
+    void cacheOutputComplexity(int index, bool isComplex);
+    // An input: a record, or a cached input format. An output: a record only.
+    bool hasCachedInputComplexity(int index) const;
+    bool hasCachedOutputComplexity(int index) const;
+    // The recorded complexity, else (inputs) that of the cached input format; false when
+    // there is neither.
+    bool isInputComplex(int index) const;
+    bool isOutputComplex(int index) const;
 
     // ---- object creation, life-cycle methods (release, reset, delete, load) ----
     // Forgets the run state of the last set-up when the object is released: the set-up stage
     // goes back to 0 and pending input-size and tunable changes are dropped (the next set-up
     // starts from the current properties and inputs).
     void cleanup();
-    // Forgets the dimension modes recorded at set-up (initDimsModeFlags with no ports).
+    // Forgets the dimension modes recorded at set-up: no port has a record, and every port
+    // answers 0 (fixed size) until the next initDimsModeFlags.
     void cleanupVarsize();
     // Values of setupOrReleaseRunning: the object's own set-up (or its release) is running.
     static constexpr std::uint8_t kSetupRunning = 1;
@@ -320,14 +366,15 @@ public:
     bool isInputMultirate(int index) const;
     bool isOutputMultirate(int index) const;
 
-    // Dimension modes of the ports: 0 fixed size, 1 variable size. initDimsModeFlags sizes the
-    // records (negative counts: none) with every port fixed; setDimsModeFlags marks each of the
-    // first `numInputs` inputs variable when its size may change (isInputSizeMutable) and each
-    // of the first `numOutputs` outputs variable when any of those inputs is, extending the
-    // records when needed.
+    // Dimension modes of the ports: -1 not yet known, 0 fixed size, 1 variable size.
+    // initDimsModeFlags sizes the records (negative counts: none) with every port fixed;
+    // setDimsModeFlags marks each of the first `numInputs` inputs variable when its size may
+    // change (isInputSizeMutable) and each of the first `numOutputs` outputs variable when any
+    // of those inputs is, extending the records when needed.
     void initDimsModeFlags(int numInputs, int numOutputs);
     void setDimsModeFlags(int numInputs, int numOutputs);
-    // 0 outside the recorded ports.
+    // kDimsModeUnknown outside the recorded ports (0 after cleanupVarsize, see there).
+    static constexpr int kDimsModeUnknown = -1;
     int getInputDimsMode(int index) const;
     int getOutputDimsMode(int index) const;
 
@@ -343,6 +390,33 @@ public:
     void setPropagationPhase(int phase) { propagationPhase_ = phase; }
     int getPropagationPhase() const { return propagationPhase_; }
 
+    // ---- sample times ----
+    // The sample and offset times the block diagram gave each port. Recording port `index`
+    // overwrites its times and grows the records to hold it; a port without times of its own
+    // (a port in between, one beyond the records, a negative index) answers the inherited
+    // sample time -1.0 and the offset 0.0. A write to a negative index is ignored.
+    void cacheInputSampleTime(int index, double sampleTime, double offsetTime);
+    void cacheOutputSampleTime(int index, double sampleTime, double offsetTime);
+    // True once times were recorded for any input (output).
+    bool hasCachedInputSampleTime() const { return !inputSampleTimes_.empty(); }
+    bool hasCachedOutputSampleTime() const { return !outputSampleTimes_.empty(); }
+    double getInputSampleTime(int index) const;
+    double getInputOffsetTime(int index) const;
+    double getOutputSampleTime(int index) const;
+    double getOutputOffsetTime(int index) const;
+    // Forgets the times of every port.
+    void clearCachedSampleTimes();
+    // The object's sample time: the times of the first output when output times are recorded,
+    // else those of the first input when input times are; otherwise `sampleTime` and
+    // `offsetTime` keep the values they came with. `valueClass` becomes the recorded class of
+    // the object's sample-time values.
+    void getCachedObjectSampleAndOffsetTime(double& sampleTime, double& offsetTime,
+                                            qxClassID& valueClass) const;
+    // The class of the object's sample-time values: qxSINGLE_CLASS is recorded as it is, any
+    // other class as qxDOUBLE_CLASS (the initial value).
+    void setObjectSampleTimeClassType(qxClassID valueClass);
+    qxClassID getObjectSampleTimeClassType() const { return sampleTimeClass_; }
+
 private:
     // ---- private members, in the order of the sections above ----
     // cached input sizes, variable-size status
@@ -350,6 +424,27 @@ private:
     std::vector<std::uint8_t> inputSizeCached_;        // parallel to inputSizes_
     bool varSizeAllowed_ = false;
     const std::vector<std::size_t>* cachedInputDims(int index) const;
+    // propagated port values
+    struct PropagatedDataType {
+        std::string name;
+        matrix::unique_array fixedPointType; // null unless the block gave one
+    };
+    // One optional record per port; an element without a value is a port without a record.
+    template <class T> struct PortRecords {
+        std::vector<T> values;
+        std::vector<std::uint8_t> present;
+        const T* at(int index) const;
+        T& slot(int index); // grows the records to hold `index` (not negative)
+        void clear() {
+            values.clear();
+            present.clear();
+        }
+    };
+    PortRecords<std::vector<std::size_t>> outputSizes_;
+    PortRecords<PropagatedDataType> inputDataTypes_;
+    PortRecords<PropagatedDataType> outputDataTypes_;
+    PortRecords<std::uint8_t> inputComplexities_;
+    PortRecords<std::uint8_t> outputComplexities_;
     // recorded port formats, output complexity locks, sample-hit counts
     std::vector<PortSpec> inputSpecs_;
     std::vector<PortSpec> outputSpecs_;
@@ -367,6 +462,7 @@ private:
     std::vector<std::uint8_t> outputMultirate_;
     std::vector<std::uint8_t> inputDimsMode_;
     std::vector<std::uint8_t> outputDimsMode_;
+    bool dimsModesReleased_ = false; // cleanupVarsize ran since the last initDimsModeFlags
     std::vector<std::pair<int, matrix::unique_array>> statesToRestore_;
     int propagationPhase_ = 0;
     // life cycle, attributes, tunables and states
@@ -385,6 +481,14 @@ private:
     std::ptrdiff_t tunableIndexOf(const std::string& name) const;
     StateManager discrete_;
     StateManager continuous_;
+    // sample times
+    struct PortSampleTime {
+        double sampleTime = -1.0;
+        double offsetTime = 0.0;
+    };
+    std::vector<PortSampleTime> inputSampleTimes_;
+    std::vector<PortSampleTime> outputSampleTimes_;
+    qxClassID sampleTimeClass_ = qxDOUBLE_CLASS;
 };
 
 // The state library's profile data as a new array owned by the caller. This

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <unordered_set>
 
@@ -516,8 +517,29 @@ COSInterface* createPlainObject(COSClass* cls) {
     return raw;
 }
 
+// After a redefinition: the create hook of each class info among the object's ancestors that
+// has no data for it yet (an ancestor the redefinition added), base first, so that every class
+// info finds its per-object data as it does for an object created with the new hierarchy.
+void runCreateHooksOfNewAncestors(COSClass* cls, COSInterface* object) {
+    auto& data = COSHostAccess::objectData(object);
+    for (COSClass* a : ancestorsBaseFirst(cls)) {
+        COSClassInfo* info = a->getClassInfo();
+        const COSNameID key = a->getNameID();
+        const bool present = std::any_of(data.begin(), data.end(),
+                                         [&key](const auto& entry) { return entry.first == key; });
+        if (info == nullptr || present) {
+            continue;
+        }
+        // Room first: nothing may throw between the hook and keeping its data.
+        except::translateAllocFailure([&] { data.reserve(data.size() + 1); });
+        void* d = except::translateAllocFailure([&] { return info->createInstanceData(object); });
+        data.emplace_back(key, d);
+    }
+}
+
 void redefineClass(const COSNameID& id) {
     Registry& r = registry();
+    std::exception_ptr firstFailure;
     std::vector<COSClass*> affected;
     for (auto& [name, cls] : r.classes) {
         if (cls->isDefined() && cls->isA(id)) {
@@ -546,7 +568,18 @@ void redefineClass(const COSNameID& id) {
                     owner->getClassInfo()->updateInstance(data);
                 }
             }
+            try {
+                runCreateHooksOfNewAncestors(fresh, o);
+            } catch (...) {
+                // Every object still moves to its new class; the first failure is raised after.
+                if (!firstFailure) {
+                    firstFailure = std::current_exception();
+                }
+            }
         }
+    }
+    if (firstFailure) {
+        std::rethrow_exception(firstFailure);
     }
 }
 

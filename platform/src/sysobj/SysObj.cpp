@@ -7,6 +7,7 @@
 #include <limits>
 
 #include <resource_core/BaseMsgID.hpp>
+#include <sysobj/DataTypeManager.hpp>
 #include <sysobj/ErrorHandling.hpp>
 
 namespace sysobj {
@@ -63,6 +64,20 @@ void SysObj::setIsInQUARNSystemBlock(SysObj* obj, bool inBlock) {
 
 // ---- default Impl bodies: port caches, variable-size status, cached input sizes ----
 
+namespace {
+
+// A new 1-by-n double row of `dims`; a 0-by-0 double for none.
+qxArray* dimsToDoubleRow(const std::vector<std::size_t>* dims) {
+    if (dims == nullptr) {
+        return qxCreateDoubleMatrix(0, 0);
+    }
+    qxArray* row = qxCreateDoubleMatrix(1, dims->size());
+    std::copy(dims->begin(), dims->end(), qxGetPr(row));
+    return row;
+}
+
+} // namespace
+
 void SysObj::cacheInputSize(int index, std::vector<std::size_t> dims) {
     if (index < 0) {
         return;
@@ -94,13 +109,7 @@ const std::vector<std::size_t>* SysObj::cachedInputDims(int index) const {
 bool SysObj::hasCachedInputSize(int index) const { return cachedInputDims(index) != nullptr; }
 
 qxArray* SysObj::copyInputDimsVectorToDoubleQxArray(int index) const {
-    const std::vector<std::size_t>* dims = cachedInputDims(index);
-    if (dims == nullptr) {
-        return qxCreateDoubleMatrix(0, 0);
-    }
-    qxArray* row = qxCreateDoubleMatrix(1, dims->size());
-    std::copy(dims->begin(), dims->end(), qxGetPr(row));
-    return row;
+    return dimsToDoubleRow(cachedInputDims(index));
 }
 
 int SysObj::getNumInputsForIndexCheck() const {
@@ -126,9 +135,191 @@ void SysObj::clearPortCaches() {
     numOutputs = kNotFixed;
     inputSizes_.clear();
     inputSizeCached_.clear();
+    outputSizes_.clear();
+    inputDataTypes_.clear();
+    outputDataTypes_.clear();
+    inputComplexities_.clear();
+    outputComplexities_.clear();
 }
 
 qxArray* getSysObjProfileData() { return qxCreateStructMatrix(0, 0, {}); }
+
+// ---- propagated port values (set by the block) ----
+
+template <class T> const T* SysObj::PortRecords<T>::at(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= present.size() ||
+        present[static_cast<std::size_t>(index)] == 0) {
+        return nullptr;
+    }
+    return &values[static_cast<std::size_t>(index)];
+}
+
+template <class T> T& SysObj::PortRecords<T>::slot(int index) {
+    const auto i = static_cast<std::size_t>(index);
+    if (i >= present.size()) {
+        values.resize(i + 1);
+        present.resize(i + 1, 0);
+    }
+    present[i] = 1;
+    return values[i];
+}
+
+namespace {
+
+// The data-type name of a cached input format: its class when that is a built-in numeric or
+// logical class (logical named "boolean", as the data-type ids name it); "" otherwise.
+std::string dataTypeOfFormat(const SysObj::PortSpec& spec) {
+    switch (static_cast<qxClassID>(spec.classID)) {
+    case qxLOGICAL_CLASS:
+        return "boolean";
+    case qxDOUBLE_CLASS:
+    case qxSINGLE_CLASS:
+    case qxINT8_CLASS:
+    case qxUINT8_CLASS:
+    case qxINT16_CLASS:
+    case qxUINT16_CLASS:
+    case qxINT32_CLASS:
+    case qxUINT32_CLASS:
+    case qxINT64_CLASS:
+    case qxUINT64_CLASS:
+        return spec.className;
+    default:
+        return std::string();
+    }
+}
+
+// The deep copy kept of a fixed-point type given by the block; null for none.
+matrix::unique_array keptFixedPointType(const qxArray* fixedPointType, const char* port, int index,
+                                        const std::string& className) {
+    if (fixedPointType == nullptr) {
+        return nullptr;
+    }
+    if (!isFi(fixedPointType)) {
+        resource_core::CatalogMessage msg("quarnhost:sysobj", "invalidFixedPointType",
+                                          std::string(port), std::int64_t{index} + 1);
+        sysObjHandleError(msg, className, true);
+    }
+    return matrix::unique_array(qxDuplicateArray(fixedPointType));
+}
+
+qxArray* copyOfFixedPointType(const qxArray* kept) {
+    return kept != nullptr ? qxDuplicateArray(kept) : nullptr;
+}
+
+} // namespace
+
+void SysObj::cacheOutputSize(int index, std::vector<std::size_t> dims) {
+    if (index >= 0) {
+        outputSizes_.slot(index) = std::move(dims);
+    }
+}
+
+bool SysObj::hasCachedOutputSize(int index) const { return outputSizes_.at(index) != nullptr; }
+
+qxArray* SysObj::copyOutputDimsVectorToDoubleQxArray(int index) const {
+    return dimsToDoubleRow(outputSizes_.at(index));
+}
+
+int SysObj::getNumOutputsForIndexCheck() const {
+    if (numOutputs >= 0) {
+        return numOutputs;
+    }
+    return static_cast<int>(outputSizes_.present.size());
+}
+
+void SysObj::checkOutputIndex(int index) const {
+    const int count = getNumOutputsForIndexCheck();
+    if (index < 0 || index >= count) {
+        resource_core::CatalogMessage msg("quarnhost:sysobj", "invalidOutputIndex",
+                                          std::int64_t{index} + 1, std::int64_t{count});
+        sysObjHandleError(msg, true);
+    }
+}
+
+void SysObj::cacheInputDataType(int index, std::string name, const qxArray* fixedPointType) {
+    if (index < 0) {
+        return;
+    }
+    // Copied before the record changes: a refused type leaves the old record as it was.
+    matrix::unique_array kept = keptFixedPointType(fixedPointType, "input", index, className_);
+    inputDataTypes_.slot(index) = PropagatedDataType{std::move(name), std::move(kept)};
+}
+
+void SysObj::cacheOutputDataType(int index, std::string name, const qxArray* fixedPointType) {
+    if (index < 0) {
+        return;
+    }
+    matrix::unique_array kept = keptFixedPointType(fixedPointType, "output", index, className_);
+    outputDataTypes_.slot(index) = PropagatedDataType{std::move(name), std::move(kept)};
+}
+
+bool SysObj::hasCachedInputDataType(int index) const {
+    if (inputDataTypes_.at(index) != nullptr) {
+        return true;
+    }
+    const PortSpec* spec = getCachedInputSpec(index);
+    return spec != nullptr && !dataTypeOfFormat(*spec).empty();
+}
+
+bool SysObj::hasCachedOutputDataType(int index) const {
+    return outputDataTypes_.at(index) != nullptr;
+}
+
+std::string SysObj::getInputDataType(int index) const {
+    if (const PropagatedDataType* record = inputDataTypes_.at(index)) {
+        return record->name;
+    }
+    const PortSpec* spec = getCachedInputSpec(index);
+    return spec != nullptr ? dataTypeOfFormat(*spec) : std::string();
+}
+
+std::string SysObj::getOutputDataType(int index) const {
+    const PropagatedDataType* record = outputDataTypes_.at(index);
+    return record != nullptr ? record->name : std::string();
+}
+
+qxArray* SysObj::getInputFixedPointType(int index) const {
+    const PropagatedDataType* record = inputDataTypes_.at(index);
+    return record != nullptr ? copyOfFixedPointType(record->fixedPointType.get()) : nullptr;
+}
+
+qxArray* SysObj::getOutputFixedPointType(int index) const {
+    const PropagatedDataType* record = outputDataTypes_.at(index);
+    return record != nullptr ? copyOfFixedPointType(record->fixedPointType.get()) : nullptr;
+}
+
+void SysObj::cacheInputComplexity(int index, bool isComplex) {
+    if (index >= 0) {
+        inputComplexities_.slot(index) = isComplex ? 1 : 0;
+    }
+}
+
+void SysObj::cacheOutputComplexity(int index, bool isComplex) {
+    if (index >= 0) {
+        outputComplexities_.slot(index) = isComplex ? 1 : 0;
+    }
+}
+
+bool SysObj::hasCachedInputComplexity(int index) const {
+    return inputComplexities_.at(index) != nullptr || getCachedInputSpec(index) != nullptr;
+}
+
+bool SysObj::hasCachedOutputComplexity(int index) const {
+    return outputComplexities_.at(index) != nullptr;
+}
+
+bool SysObj::isInputComplex(int index) const {
+    if (const std::uint8_t* record = inputComplexities_.at(index)) {
+        return *record != 0;
+    }
+    const PortSpec* spec = getCachedInputSpec(index);
+    return spec != nullptr && spec->complex;
+}
+
+bool SysObj::isOutputComplex(int index) const {
+    const std::uint8_t* record = outputComplexities_.at(index);
+    return record != nullptr && *record != 0;
+}
 
 // ---- object creation, life-cycle methods (release, reset, delete, load) ----
 
@@ -138,7 +329,10 @@ void SysObj::cleanup() {
     setTunableParamsHaveChanged(false);
 }
 
-void SysObj::cleanupVarsize() { initDimsModeFlags(-1, -1); }
+void SysObj::cleanupVarsize() {
+    initDimsModeFlags(-1, -1);
+    dimsModesReleased_ = true;
+}
 
 // ---- setup and step: isSetupNeeded, count checks, format caching and comparison ----
 
@@ -174,6 +368,19 @@ bool sameClassAs(const qxArray* value, const SysObj::PortSpec& spec) {
         return true;
     }
     return qxGetClassName(value) == spec.className;
+}
+
+// Whether two dimension lists are equal; compared in place, as the lists have a few entries.
+bool sameDims(const std::vector<std::size_t>& a, const std::vector<std::size_t>& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -230,7 +437,7 @@ bool SysObj::isSetupNeeded(const qcos::COSValue* inArgs, int nInArgs,
             value != nullptr ? sameClassAs(value, before) : before.className.empty();
         const bool sameComplexity = (value != nullptr && qxIsComplex(value)) == before.complex;
         const bool sameSize =
-            value != nullptr ? qxGetDimensions(value) == before.dims : before.dims.empty();
+            value != nullptr ? sameDims(qxGetDimensions(value), before.dims) : before.dims.empty();
         if (sameClass && sameComplexity && sameSize) {
             continue;
         }
@@ -565,6 +772,7 @@ bool SysObj::isOutputMultirate(int index) const {
 void SysObj::initDimsModeFlags(int numInputs, int numOutputs) {
     inputDimsMode_.assign(countOf(numInputs), 0);
     outputDimsMode_.assign(countOf(numOutputs), 0);
+    dimsModesReleased_ = false;
 }
 
 void SysObj::setDimsModeFlags(int numInputs, int numOutputs) {
@@ -579,9 +787,25 @@ void SysObj::setDimsModeFlags(int numInputs, int numOutputs) {
     }
 }
 
-int SysObj::getInputDimsMode(int index) const { return readRecord(inputDimsMode_, index, false); }
+namespace {
 
-int SysObj::getOutputDimsMode(int index) const { return readRecord(outputDimsMode_, index, false); }
+// A recorded mode, else "not yet known" (fixed size once a release has forgotten the modes).
+int dimsModeOf(const std::vector<std::uint8_t>& modes, int index, bool released) {
+    if (index < 0 || static_cast<std::size_t>(index) >= modes.size()) {
+        return released ? 0 : SysObj::kDimsModeUnknown;
+    }
+    return modes[static_cast<std::size_t>(index)];
+}
+
+} // namespace
+
+int SysObj::getInputDimsMode(int index) const {
+    return dimsModeOf(inputDimsMode_, index, dimsModesReleased_);
+}
+
+int SysObj::getOutputDimsMode(int index) const {
+    return dimsModeOf(outputDimsMode_, index, dimsModesReleased_);
+}
 
 void SysObj::keepStateForRestore(int index, const qxArray* value) {
     auto kept = std::find_if(statesToRestore_.begin(), statesToRestore_.end(),
@@ -608,6 +832,85 @@ void SysObj::restoreStates() {
     for (const auto& entry : kept) {
         discrete_.setState(entry.first, entry.second.get());
     }
+}
+
+// ---- sample times ----
+
+namespace {
+
+template <class Times>
+void recordPortSampleTime(Times& records, int index, double sampleTime, double offsetTime) {
+    if (index < 0) {
+        return;
+    }
+    const auto i = static_cast<std::size_t>(index);
+    if (records.size() <= i) {
+        records.resize(i + 1);
+    }
+    records[i].sampleTime = sampleTime;
+    records[i].offsetTime = offsetTime;
+}
+
+// The record of port `index`; null for a port without one.
+template <class Times>
+const typename Times::value_type* portSampleTime(const Times& records, int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < records.size()
+               ? &records[static_cast<std::size_t>(index)]
+               : nullptr;
+}
+
+constexpr double kInheritedSampleTime = -1.0;
+constexpr double kNoOffsetTime = 0.0;
+
+} // namespace
+
+void SysObj::cacheInputSampleTime(int index, double sampleTime, double offsetTime) {
+    recordPortSampleTime(inputSampleTimes_, index, sampleTime, offsetTime);
+}
+
+void SysObj::cacheOutputSampleTime(int index, double sampleTime, double offsetTime) {
+    recordPortSampleTime(outputSampleTimes_, index, sampleTime, offsetTime);
+}
+
+double SysObj::getInputSampleTime(int index) const {
+    const PortSampleTime* times = portSampleTime(inputSampleTimes_, index);
+    return times != nullptr ? times->sampleTime : kInheritedSampleTime;
+}
+
+double SysObj::getInputOffsetTime(int index) const {
+    const PortSampleTime* times = portSampleTime(inputSampleTimes_, index);
+    return times != nullptr ? times->offsetTime : kNoOffsetTime;
+}
+
+double SysObj::getOutputSampleTime(int index) const {
+    const PortSampleTime* times = portSampleTime(outputSampleTimes_, index);
+    return times != nullptr ? times->sampleTime : kInheritedSampleTime;
+}
+
+double SysObj::getOutputOffsetTime(int index) const {
+    const PortSampleTime* times = portSampleTime(outputSampleTimes_, index);
+    return times != nullptr ? times->offsetTime : kNoOffsetTime;
+}
+
+void SysObj::clearCachedSampleTimes() {
+    inputSampleTimes_.clear();
+    outputSampleTimes_.clear();
+}
+
+void SysObj::getCachedObjectSampleAndOffsetTime(double& sampleTime, double& offsetTime,
+                                                qxClassID& valueClass) const {
+    if (hasCachedOutputSampleTime()) {
+        sampleTime = getOutputSampleTime(0);
+        offsetTime = getOutputOffsetTime(0);
+    } else if (hasCachedInputSampleTime()) {
+        sampleTime = getInputSampleTime(0);
+        offsetTime = getInputOffsetTime(0);
+    }
+    valueClass = sampleTimeClass_;
+}
+
+void SysObj::setObjectSampleTimeClassType(qxClassID valueClass) {
+    sampleTimeClass_ = valueClass == qxSINGLE_CLASS ? qxSINGLE_CLASS : qxDOUBLE_CLASS;
 }
 
 } // namespace sysobj

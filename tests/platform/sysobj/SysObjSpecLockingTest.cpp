@@ -158,7 +158,7 @@ TEST(SysObjSpecLocking, DimsModesFollowTheSizeMutability) {
     s.setDimsModeFlags(3, 2);
     EXPECT_EQ(s.getInputDimsMode(1), 0);
     EXPECT_EQ(s.getOutputDimsMode(0), 0) << "no variable input, no variable output";
-    EXPECT_EQ(s.getOutputDimsMode(4), 0);
+    EXPECT_EQ(s.getOutputDimsMode(4), -1) << "not yet known outside the records";
 }
 
 TEST(SysObjSpecLocking, KeptStatesAreWrittenBackOnceAndThenForgotten) {

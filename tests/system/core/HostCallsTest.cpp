@@ -174,26 +174,68 @@ TEST(HostCallsHost, PortCountsAskThePublicMethodsAndTruncate) {
     }
 }
 
+// The Type of each kind of constraint, made as the host makes them: the class name called with
+// the kind's name.
 TEST(HostCallsHost, TypeOfADimensionConstraint) {
-    using namespace host::authoring;
-    ClassDef("t.hostcalls.ConstraintKind")
-        .enumMember("Fixed", 0)
-        .enumMember("Multiple", 3)
-        .define();
-    ClassDef("t.hostcalls.Constraint")
-        .inherits("handle")
-        .property(Prop("Type").defaultValue(
-            omGetEnumerationMember("t.hostcalls.ConstraintKind", "Multiple")))
-        .define();
-    matrix::unique_array constraint(host::construct("t.hostcalls.Constraint"));
-    ASSERT_NE(constraint, nullptr);
-    const std::int64_t before = qxLiveArrayCount();
-    EXPECT_EQ(static_cast<std::int32_t>(getSysObjTypeEnumFromDimsConstraint(constraint)), 3);
-    EXPECT_EQ(qxLiveArrayCount(), before);
+    struct Case {
+        const char* cls;
+        const char* kind;
+        std::int32_t type;
+    };
+    const Case cases[] = {
+        {"quarn.system.InputDimensionConstraint", "Unspecified", 0},
+        {"quarn.system.InputDimensionConstraint", "Match", 1},
+        {"quarn.system.OutputDimensionConstraint", "MultipleOf", 2},
+    };
+    for (const Case& c : cases) {
+        const matrix::unique_array kind(qxCreateString(c.kind));
+        qxArray* in[1] = {kind.get()};
+        qxArray* out[1] = {nullptr};
+        host::callFunction(c.cls, 1, out, 1, in);
+        matrix::unique_array constraint(out[0]);
+        ASSERT_NE(constraint, nullptr) << c.kind;
+        EXPECT_TRUE(qxIsA(constraint.get(), c.cls)) << c.kind;
+        const std::int64_t before = qxLiveArrayCount();
+        EXPECT_EQ(static_cast<std::int32_t>(getSysObjTypeEnumFromDimsConstraint(constraint)),
+                  c.type)
+            << c.kind;
+        EXPECT_EQ(qxLiveArrayCount(), before);
+    }
 
     matrix::unique_array notAnObject(qxCreateDoubleScalar(1));
     EXPECT_THROW(getSysObjTypeEnumFromDimsConstraint(notAnObject),
                  foundation::core::except::InternalError);
+}
+
+// A constraint made without a kind is "Unspecified"; a kind that is not a char row or names no
+// kind is refused by the host and leaves nothing behind.
+TEST(HostCallsHost, DimensionConstraintKindsTheHostRefuses) {
+    matrix::unique_array plain(host::construct("quarn.system.OutputDimensionConstraint"));
+    EXPECT_EQ(static_cast<std::int32_t>(getSysObjTypeEnumFromDimsConstraint(plain)), 0);
+    struct Case {
+        qxArray* (*make)();
+        const char* error;
+    };
+    const Case cases[] = {
+        {[] { return qxCreateString("Sideways"); }, "quarnhost:cos:noSuchProperty"},
+        {[] { return qxCreateDoubleScalar(1); }, "quarnhost:cos:invalidArgumentType"},
+        {[] {
+             return qxCreateCharArray({2, 2});
+         },
+         "quarnhost:cos:invalidArgumentType"},
+    };
+    for (const Case& c : cases) {
+        const matrix::unique_array kind(c.make());
+        const std::int64_t before = qxLiveArrayCount();
+        qxArray* in[1] = {kind.get()};
+        qxArray* out[1] = {nullptr};
+        EXPECT_EQ(testing_support::raisedID([&] {
+                      host::callFunction("quarn.system.InputDimensionConstraint", 1, out, 1, in);
+                  }),
+                  c.error);
+        EXPECT_EQ(out[0], nullptr);
+        EXPECT_EQ(qxLiveArrayCount(), before);
+    }
 }
 
 } // namespace

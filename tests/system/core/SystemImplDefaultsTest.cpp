@@ -198,12 +198,12 @@ TEST_F(SystemImplDefaults, InfoImplIsAnEmptyStructWithoutFields) {
     EXPECT_EQ(qxGetNumberOfFields(r.array(0)), 0);
 }
 
-TEST_F(SystemImplDefaults, DimensionConstraintsAreTheUnspecifiedMembers) {
+TEST_F(SystemImplDefaults, DimensionConstraintsAreOfTheUnspecifiedType) {
     const TestObject o = construct("t.impldefaults.Plain");
     const matrix::unique_array index(qxCreateDoubleScalar(1));
     struct Case {
         const char* method;
-        const char* enumeration;
+        const char* constraintClass;
     };
     const Case cases[] = {
         {"getInputDimensionConstraintImpl", "quarn.system.InputDimensionConstraint"},
@@ -212,8 +212,9 @@ TEST_F(SystemImplDefaults, DimensionConstraintsAreTheUnspecifiedMembers) {
     for (const Case& c : cases) {
         const Result r = invokeDefault(c.method, 0, {o.value(), qcos::COSValue(index.get())});
         EXPECT_EQ(r.nOut, 1);
-        EXPECT_EQ(qxGetClassName(r.array(0)), c.enumeration) << c.method;
-        EXPECT_STREQ(omGetEnumerationMemberName(r.array(0), 0), "Unspecified") << c.method;
+        EXPECT_EQ(qxGetClassName(r.array(0)), c.constraintClass) << c.method;
+        const matrix::unique_array type(qxGetPropertyShared(r.array(0), 0, "Type"));
+        EXPECT_STREQ(omGetEnumerationMemberName(type.get(), 0), "Unspecified") << c.method;
     }
 }
 

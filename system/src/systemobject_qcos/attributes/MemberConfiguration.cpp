@@ -9,6 +9,7 @@
 #include <qcos/COSDataType.hpp>
 #include <qcos/om.hpp>
 #include <sysobj/ErrorHandling.hpp>
+#include <velquist/String.hpp>
 
 #include "attributes/TextConversion.hpp"
 #include "core/CatalogMessages.hpp"
@@ -143,13 +144,13 @@ int getConstrainedSetType(const impl::MetaProperty& property) {
 // not text (or match nothing textual) are taken as they are.
 void checkConstrainedDefault(const impl::MetaProperty& constrained, const impl::MetaProperty& set) {
     const qxArray* value = factoryDefaultArray(constrained);
-    if (value == nullptr || !isScalarText(value)) {
+    if (value == nullptr || !Velquist::String::isScalarText(value, false, false)) {
         return;
     }
     const std::string name = propertyNameOf(constrained);
     const matrix::unique_array match =
         callFindMatch(factoryDefaultArray(set), value, name, kConstrainedSetUnspecified);
-    if (!isScalarText(match.get())) {
+    if (!Velquist::String::isScalarText(match.get(), false, false)) {
         return;
     }
     const std::u16string given = toU16StringCopy(value, false);

@@ -143,26 +143,47 @@ public:
     const char* getDescription() const override { return "Output Update mixin for System objects"; }
 };
 
+// "quarn.system.mixin.PropagatesCore": the questions the block diagram asks while it compiles
+// a model. Its per-object data is the object's propagates method cache
+// (mixins/PropagatesClass.hpp); the hooks are defined there.
 class PropagatesCI final : public MixinCI {
 public:
     const char* getName() const override { return "PropagatesCore"; }
     const char* getDescription() const override {
         return "Mixin for System objects to enable model compilation (propagation)";
     }
+    // Records the class ID, declares "handle" and adds the 26 methods.
+    void defineClass(qcos::COSClass* builder, const qcos::COSClient* definitionContext) override;
+    // A new method cache with every slot empty (allocation failures throw).
+    void* createInstanceData(qcos::COSInterface* object) override;
+    void destroyInstanceData(qcos::COSInterface* object, void* data) override;
+    // The class was redefined: every slot is emptied, so each method is looked up again.
+    void updateInstance(void* data) override;
 };
 
+// The hooks of the two sample-time mixins are in mixins/SampleTime.cpp and
+// mixins/SampleTimeInternal.cpp. Each object keeps a two-slot method cache under the class's
+// name ID, from the create hook to the destroy hook; updateInstance empties it.
 class SampleTimeInternalCI final : public MixinCI {
 public:
     const char* getName() const override { return "SampleTimeInternalCore"; }
     const char* getDescription() const override {
         return "Internal Sample Time mixin for System objects";
     }
+    void defineClass(qcos::COSClass* builder, const qcos::COSClient* definitionContext) override;
+    void* createInstanceData(qcos::COSInterface* object) override;
+    void destroyInstanceData(qcos::COSInterface* object, void* data) override;
+    void updateInstance(void* data) override;
 };
 
 class SampleTimeCI final : public MixinCI {
 public:
     const char* getName() const override { return "SampleTimeCore"; }
     const char* getDescription() const override { return "Sample Time mixin for System objects"; }
+    void defineClass(qcos::COSClass* builder, const qcos::COSClient* definitionContext) override;
+    void* createInstanceData(qcos::COSInterface* object) override;
+    void destroyInstanceData(qcos::COSInterface* object, void* data) override;
+    void updateInstance(void* data) override;
 };
 
 // The class ID of "quarn.system.SystemAttributes", kept by its define hook (empty before).

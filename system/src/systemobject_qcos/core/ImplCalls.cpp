@@ -76,12 +76,7 @@ namespace {
 // True when any output of the method is declared with a raw scalar type.
 bool hasRawScalarOutput(const qcos::COSMethodInfo* method) {
     const qcos::COSMethodSignature* sig = method != nullptr ? method->getSignature() : nullptr;
-    if (sig == nullptr) {
-        return false;
-    }
-    const auto& outputs = sig->outputs();
-    return std::any_of(outputs.begin(), outputs.end(),
-                       [](const qcos::COSMethodSignature::Argument& a) { return a.rawScalar; });
+    return sig != nullptr && sig->hasRawScalarOutput();
 }
 } // namespace
 
@@ -215,7 +210,13 @@ bool askSetupQuery(Instance& instance, MethodSlot slot, qcos::COSValue obj) {
 
 void checkImplMethodSignature(Instance& instance, const char* name, MethodSlot slot,
                               int expectedInputs, int expectedOutputs) {
-    const qcos::COSMethodInfo*& cached = methodCacheSlot(instance, slot);
+    checkImplMethodSignature(instance, name, methodCacheSlot(instance, slot), expectedInputs,
+                             expectedOutputs);
+}
+
+void checkImplMethodSignature(Instance& instance, const char* name,
+                              const qcos::COSMethodInfo*& cached, int expectedInputs,
+                              int expectedOutputs) {
     resolveMethodByName(instance.getObjectInterface(), name, cached);
     const qcos::COSMethodSignature* sig = cached->getSignature();
     const int inputs = (sig != nullptr ? sig->getNumInputs() : 0) - 1;
@@ -255,7 +256,15 @@ void fitImplCallToSignature(Instance& instance, MethodSlot slot, const char* nam
     if (!authored) {
         return;
     }
-    const qcos::COSMethodInfo*& cached = methodCacheSlot(instance, slot);
+    fitImplCallToSignature(instance, methodCacheSlot(instance, slot), name, authored, nInputs,
+                           nOutputs);
+}
+
+void fitImplCallToSignature(Instance& instance, const qcos::COSMethodInfo*& cached,
+                            const char* name, bool authored, int* nInputs, int* nOutputs) {
+    if (!authored) {
+        return;
+    }
     resolveMethodByName(instance.getObjectInterface(), name, cached);
     const qcos::COSMethodSignature* sig = cached->getSignature();
     if (sig == nullptr) {

@@ -25,6 +25,10 @@ namespace impl {
 // name, name, expected counts...); "QUARN:system:methodNotFound" when there is no such method.
 void checkImplMethodSignature(Instance& instance, const char* name, MethodSlot slot,
                               int expectedInputs, int expectedOutputs);
+// The same with any cache slot (a mixin's own per-object cache).
+void checkImplMethodSignature(Instance& instance, const char* name,
+                              const qcos::COSMethodInfo*& slot, int expectedInputs,
+                              int expectedOutputs);
 // Only the output half of checkImplMethodSignature.
 void checkImplMethodNumOutputs(Instance& instance, const char* name, MethodSlot slot,
                                int expectedOutputs);
@@ -35,6 +39,9 @@ void checkImplMethodNumOutputs(Instance& instance, const char* name, MethodSlot 
 // method leaves both alone.
 void fitImplCallToSignature(Instance& instance, MethodSlot slot, const char* name, bool authored,
                             int* nInputs, int* nOutputs);
+// The same with any cache slot (a mixin's own per-object cache).
+void fitImplCallToSignature(Instance& instance, const qcos::COSMethodInfo*& slot, const char* name,
+                            bool authored, int* nInputs, int* nOutputs);
 // When the class authors stepImpl: raises "QUARN:system:invalidImplMethodNumInArgs" (expected
 // nInArgs - 1) when it declares fewer than nInArgs inputs, then
 // "QUARN:system:invalidImplMethodNumOutArgs" (expected nOutArgs) when it declares fewer than

@@ -529,10 +529,14 @@ void AuthorGetDravonFunctionNamesImplMI::invoke(const qcos::COSClient*, int& nOu
     outArgs[0] = qcos::COSValue(qxCreateStringArray(0, 0));
 }
 
-// The member is asked of the class-object system: calling the enumeration class by name would
-// construct a new object of it instead of giving the member.
+// The host function of the class name constructs the constraint from the type text.
 qxArray* makeUnspecifiedDimensionConstraint(const char* className) {
-    return omGetEnumerationMember(className, "Unspecified");
+    const matrix::unique_array typeName(qxCreateString("Unspecified"));
+    const qcos::COSValue in[1] = {qcos::COSValue(typeName.get())};
+    qcos::COSValue out[1];
+    int nOut = 1;
+    callHostFunction(nOut, out, 1, in, className);
+    return out[0].array();
 }
 
 // ---- the table and the define hook ----

@@ -85,8 +85,9 @@ public:
 // `method`, raised before any argument is read.
 void requireBodyInputs(int nInArgs, int required, const char* method);
 
-// The member "Unspecified" of the enumeration class `className` ("quarn.system.Input-" or
-// "OutputDimensionConstraint"): a new array owned by the caller. Errors of the host pass on.
+// A new constraint of the class `className` ("quarn.system.Input-" or
+// "OutputDimensionConstraint") whose Type is "Unspecified", made by the host function of the
+// class name with that text: a new array owned by the caller. Errors of the host pass on.
 qxArray* makeUnspecifiedDimensionConstraint(const char* className);
 
 } // namespace soqcos

@@ -1,0 +1,171 @@
+// The method cache, method-info base, author-call frame and time fields of the sample-time
+// mixins.
+#include "mixins/SampleTimeSupport.hpp"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include <foundation/except.hpp>
+#include <qcos/om.hpp>
+#include <resource_core/BaseMsgID.hpp>
+#include <soqcos/Instance.hpp>
+#include <sysobj/ErrorHandling.hpp>
+
+#include "core/CatalogMessages.hpp"
+#include "core/ImplCallSupport.hpp"
+#include "core/MethodCache.hpp"
+#include "core/MethodInfo.hpp"
+
+namespace soqcos::sampletime {
+
+namespace {
+
+constexpr const char* kGetSampleTimeImplName = "getSampleTimeImpl";
+
+[[noreturn]] void noSystemObjectData(const char* method) {
+    throw foundation::core::except::InternalError(
+        std::string("the sample-time method ") + method +
+        " was called without an object that has System object data");
+}
+
+// The flags the author's getSampleTimeImpl runs under; each gets its value at entry back.
+class [[nodiscard]] AuthorCallFrame {
+public:
+    explicit AuthorCallFrame(sysobj::SysObj& sysObj)
+        : queryCall_(sysObj.inQueryCall,
+                     sysObj.inSystemBlock != 0 ? std::uint8_t{1} : sysObj.inQueryCall),
+          implCall_(sysObj.inImplCall, std::uint8_t{1}) {}
+    AuthorCallFrame(const AuthorCallFrame&) = delete;
+    AuthorCallFrame& operator=(const AuthorCallFrame&) = delete;
+
+private:
+    detail::SaveAndRestore<std::uint8_t> queryCall_;
+    detail::SaveAndRestore<std::uint8_t> implCall_;
+};
+
+} // namespace
+
+// ---- per-object method cache ----
+
+MethodCache* createMethodCache() { return new MethodCache(); }
+
+void destroyMethodCache(void* data) { delete static_cast<MethodCache*>(data); }
+
+void emptyMethodCache(void* data) {
+    if (auto* cache = static_cast<MethodCache*>(data)) {
+        *cache = MethodCache();
+    }
+}
+
+// ---- finding the object's data ----
+
+impl::Instance& instanceOf(int nInArgs, const qcos::COSValue* inArgs, const char* method) {
+    if (nInArgs < 1 || inArgs == nullptr) {
+        noSystemObjectData(method);
+    }
+    Instance* handle = getInstance(omGetLiveArrayElement(inArgs[0].array(), 0));
+    if (handle == nullptr || handle->getImpl() == nullptr) {
+        noSystemObjectData(method);
+    }
+    return *handle->getImpl();
+}
+
+impl::Instance& implOf(Instance* instance, const char* method) {
+    if (instance == nullptr || instance->getImpl() == nullptr) {
+        noSystemObjectData(method);
+    }
+    return *instance->getImpl();
+}
+
+MethodCache& methodCacheOf(const impl::Instance& instance, const qcos::COSNameID& classID,
+                           const char* method) {
+    const qcos::COSInterfacePtr& object = instance.getObjectInterface();
+    void* data = object && !classID.isEmpty() ? object->getObjectData(classID) : nullptr;
+    if (data == nullptr) {
+        throw foundation::core::except::InternalError(
+            std::string("the sample-time method ") + method +
+            " was called on an object whose class does not derive from its mixin");
+    }
+    return *static_cast<MethodCache*>(data);
+}
+
+// ---- getSampleTime ----
+
+void requestOneSampleTime(const impl::Instance& instance, int& nOutArgs) {
+    if (nOutArgs == 0) {
+        nOutArgs = 1;
+    } else if (nOutArgs > 1) {
+        impl::detail::raise(instance,
+                            QUARN::system::invalidPropagatorNumOutRequested(
+                                getImplClassName(&instance), kGetSampleTimeImplName, nOutArgs, 1));
+    }
+}
+
+qxArray* callAuthorGetSampleTimeImpl(impl::Instance& instance, MethodCache& cache, int nOutArgs,
+                                     int nInArgs, const qcos::COSValue* inArgs) {
+    const qcos::COSMethodInfo*& slot = cache.slots[MethodCache::kGetSampleTimeImpl];
+    resolveMethodByName(instance.getObjectInterface(), kGetSampleTimeImplName, slot);
+    // This call's own room for the answers; each is destroyed unless taken.
+    impl::detail::CallOutputs answers(slot, nOutArgs);
+    int nAnswers = nOutArgs;
+    {
+        const AuthorCallFrame frame(*instance.getSysObj());
+        callMethodDirect(&instance, nAnswers, answers.data(), nInArgs, inArgs,
+                         kGetSampleTimeImplName, slot);
+    }
+    return nAnswers > 0 ? answers.takeArray(0) : nullptr;
+}
+
+// ---- time fields ----
+
+double timeElement(const qxArray* value, std::size_t i, const char* method) {
+    if (value == nullptr || !qxIsNumeric(value) || qxGetNumberOfElements(value) <= i) {
+        foundation::core::except::throwHostError(resource_core::CatalogMessage(
+            "quarnhost:cos", "invalidArgumentType", std::string(method), std::int64_t{2},
+            std::string("nonempty numeric")));
+    }
+    return qxGetElementAsDouble(value, i);
+}
+
+qxArray* currentTimeValue(const sysobj::SysObj& sysObj) {
+    return sysObj.currentTime >= 0.0 ? qxCreateDoubleScalar(sysObj.currentTime)
+                                     : qxCreateDoubleMatrix(0, 0);
+}
+
+void setCurrentTime(impl::Instance& instance, const qxArray* value, const char* method) {
+    instance.getSysObj()->currentTime = timeElement(value, 0, method);
+}
+
+// ---- method infos and signatures ----
+
+MixinMethodInfo::MixinMethodInfo(const char* name, const CommonCI* owner,
+                                 std::unique_ptr<qcos::COSMethodSignature> signature,
+                                 MethodAttributes attributes)
+    : CommonMI(name, owner), attributes_(attributes) {
+    setSignature(std::move(signature));
+}
+
+std::unique_ptr<qcos::COSMethodSignature> objectToVarArgOut() {
+    std::unique_ptr<qcos::COSMethodSignature> sig = createVarArgOutSignature();
+    sig->addInput(kObjectArgumentType, "obj");
+    return sig;
+}
+
+std::unique_ptr<qcos::COSMethodSignature> objectToTime() {
+    std::unique_ptr<qcos::COSMethodSignature> sig = createObjectOnlySignature();
+    sig->addOutput("any", "time");
+    return sig;
+}
+
+std::unique_ptr<qcos::COSMethodSignature> objectAndOne(const char* name) {
+    std::unique_ptr<qcos::COSMethodSignature> sig = createObjectOnlySignature();
+    sig->addInput("any", name);
+    return sig;
+}
+
+void declareHandleSuperclass(qcos::COSClass* builder) {
+    builder->addSuperclass(qcos::COSNameID("handle"), true, 0, true);
+}
+
+} // namespace soqcos::sampletime
