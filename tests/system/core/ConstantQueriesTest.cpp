@@ -133,6 +133,44 @@ TEST_F(ConstantQueries, DefaultAnswers) {
     EXPECT_EQ(qxLiveArrayCount(), arrays);
 }
 
+// A statement without an assignment still gets its answer: asked with no output, every query
+// gives one, through the host's call and through its method info alike.
+TEST_F(ConstantQueries, EveryQueryAnswersWhenNoOutputIsAsked) {
+    ClassDef("t.constq.NoOutputAsked").inherits("quarn.System").method(copyingStep()).define();
+    Object o("t.constq.NoOutputAsked");
+    qcos::COSClass* cls = qcos::COSClass::getClassInterface("quarn.system.SystemInterface");
+    ASSERT_NE(cls, nullptr);
+    const FlagSnapshot before(o.sysObj());
+    const std::int64_t arrays = qxLiveArrayCount();
+    for (const char* query :
+         {"supportsMultipleInstance", "getExecutionSemantics", "constantSampleTimePropagation",
+          "allowModelReferenceDiscreteSampleTimeInheritance", "getInputDimensionConstraint",
+          "getOutputDimensionConstraint", "getImpulseResponseLength"}) {
+        SCOPED_TRACE(query);
+        {
+            std::vector<qxArray*> out = o.call(query, 0);
+            const matrix::unique_array answer(out[0]);
+            EXPECT_NE(answer, nullptr) << "through the host";
+        }
+        const qcos::COSMethodInfo* method = nullptr;
+        for (qcos::COSInterface* member : cls->getOwnMethods()) {
+            if (std::string(qcos::cosiToMethod(member)->getName()) == query) {
+                method = qcos::cosiToMethod(member);
+            }
+        }
+        ASSERT_NE(method, nullptr);
+        const qcos::COSValue in[1] = {qcos::COSValue(o.array())};
+        qcos::COSValue out[1];
+        int nOut = 0;
+        method->invoke(qcos::COSGetPublicClient(), nOut, out, 1, in);
+        const matrix::unique_array answer(out[0].array());
+        EXPECT_EQ(nOut, 1) << "through the method info";
+        EXPECT_NE(answer, nullptr) << "through the method info";
+    }
+    EXPECT_EQ(FlagSnapshot(o.sysObj()), before);
+    EXPECT_EQ(qxLiveArrayCount(), arrays);
+}
+
 struct FlagCase {
     const char* query;
     const char* impl;

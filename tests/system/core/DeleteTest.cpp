@@ -53,6 +53,8 @@ protected:
     void SetUp() override {
         innerReleases = 0;
         outerReleases = 0;
+        // Warnings other tests left recorded are not this test's.
+        host::warnings().clear();
     }
 };
 

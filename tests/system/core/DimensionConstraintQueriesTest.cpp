@@ -130,7 +130,8 @@ struct PortCase {
 // Two fixed inputs and one parameter input accept ports 1 to 3; under strict defaults with the
 // number of inputs not fixed and no parameter inputs only port 1; with the number not fixed the
 // public getNumInputs answers (2 inputs of the step method and the parameter input, counted
-// once).
+// once). Under strict defaults a fixed number of inputs is taken as it is, none included: only
+// a number not fixed counts as one input.
 TEST_F(DimensionConstraintQueries, InputPortIndices) {
     const char* plain = "t.dimsq.InputPorts";
     const char* strict = "t.dimsq.StrictInputPorts";
@@ -143,12 +144,27 @@ TEST_F(DimensionConstraintQueries, InputPortIndices) {
              s.cacheNumParamInputs(1);
          },
          3},
-        {"strict, not fixed, no parameter inputs", strict, [](sysobj::SysObj&) {}, 1},
+        {"strict, not fixed, no parameter inputs", strict,
+         [](sysobj::SysObj& s) { s.strictDefaults = 1; }, 1},
         {"not fixed, one parameter input", plain,
          [](sysobj::SysObj& s) { s.cacheNumParamInputs(1); }, 3},
         {"not fixed, no parameter inputs", plain, [](sysobj::SysObj&) {}, 2},
         {"variable inputs (-1), not strict", plain,
          [](sysobj::SysObj& s) { s.cacheNumFixedInputs(-1); }, 1},
+        {"strict, two fixed inputs, one parameter input", strict,
+         [](sysobj::SysObj& s) {
+             s.strictDefaults = 1;
+             s.cacheNumFixedInputs(2);
+             s.cacheNumParamInputs(1);
+         },
+         3},
+        {"strict, no fixed inputs, one parameter input", strict,
+         [](sysobj::SysObj& s) {
+             s.strictDefaults = 1;
+             s.cacheNumFixedInputs(0);
+             s.cacheNumParamInputs(1);
+         },
+         1},
     };
     // Each question on a fresh object: asking getNumInputs fixes the number of inputs.
     for (const PortCase& c : cases) {

@@ -17,35 +17,41 @@ struct MethodExpectation {
     bool isAbstract;
     bool isSealed;
     bool isHidden;
+    // The inputs after the object and the outputs, as name:type; "..." marks a variable list.
+    const char* signature;
 };
 
 const MethodExpectation kMethods[] = {
-    {"getOutputSizeImpl", true, true, false, false},
-    {"isOutputFixedSizeImpl", true, true, false, false},
-    {"outputSizeNeedsInputSizeOnlyImpl", true, false, false, false},
-    {"getOutputDataTypeImpl", true, true, false, false},
-    {"getInputDataTypeImpl", true, true, false, false},
-    {"isOutputComplexImpl", true, true, false, false},
-    {"getDiscreteStateSpecificationImpl", true, false, false, false},
-    {"getContinuousStateSizeImpl", true, false, false, false},
-    {"getTunablePropertiesSpecificationImpl", true, false, false, false},
-    {"getOutputSize", false, false, true, true},
-    {"isOutputFixedSize", false, false, true, true},
-    {"outputSizeNeedsInputSizeOnly", false, false, true, true},
-    {"getOutputDataType", false, false, true, true},
-    {"getInputDataType", false, false, true, true},
-    {"isOutputComplex", false, false, true, true},
-    {"getDiscreteStateSpecification", false, false, true, true},
-    {"getContinuousStateSize", false, false, true, true},
-    {"getTunablePropertiesSpecification", false, false, true, true},
-    {"propagatedInputSize", true, false, true, false},
-    {"propagatedOutputSize", true, false, true, false},
-    {"propagatedInputFixedSize", true, false, true, false},
-    {"propagatedOutputFixedSize", true, false, true, false},
-    {"propagatedInputDataType", true, false, true, false},
-    {"propagatedOutputDataType", true, false, true, false},
-    {"propagatedInputComplexity", true, false, true, false},
-    {"propagatedOutputComplexity", true, false, true, false},
+    {"getOutputSizeImpl", true, true, false, false, "-> outputs:any..."},
+    {"isOutputFixedSizeImpl", true, true, false, false, "-> outputs:any..."},
+    {"outputSizeNeedsInputSizeOnlyImpl", true, false, false, false,
+     "index:PositiveInteger -> flag:any"},
+    {"getOutputDataTypeImpl", true, true, false, false, "-> outputs:any..."},
+    {"getInputDataTypeImpl", true, true, false, false, "-> outputs:any..."},
+    {"isOutputComplexImpl", true, true, false, false, "-> outputs:any..."},
+    {"getDiscreteStateSpecificationImpl", true, false, false, false,
+     "prop:asciiString -> size:any, type:any, cplx:any"},
+    {"getContinuousStateSizeImpl", true, false, false, false, "prop:asciiString -> size:any"},
+    {"getTunablePropertiesSpecificationImpl", true, false, false, false,
+     "prop:asciiString -> type:any"},
+    {"getOutputSize", false, false, true, true, "-> outputs:any..."},
+    {"isOutputFixedSize", false, false, true, true, "-> outputs:any..."},
+    {"outputSizeNeedsInputSizeOnly", false, false, true, true, "index:PositiveInteger -> flag:any"},
+    {"getOutputDataType", false, false, true, true, "-> outputs:any..."},
+    {"getInputDataType", false, false, true, true, "-> outputs:any..."},
+    {"isOutputComplex", false, false, true, true, "-> outputs:any..."},
+    {"getDiscreteStateSpecification", false, false, true, true,
+     "prop:asciiString -> size:any, type:any, cplx:any"},
+    {"getContinuousStateSize", false, false, true, true, "prop:asciiString -> size:any"},
+    {"getTunablePropertiesSpecification", false, false, true, true, "prop:asciiString -> type:any"},
+    {"propagatedInputSize", true, false, true, false, "index:PositiveInteger -> size:any"},
+    {"propagatedOutputSize", true, false, true, false, "index:PositiveInteger -> size:any"},
+    {"propagatedInputFixedSize", true, false, true, false, "index:PositiveInteger -> flag:any"},
+    {"propagatedOutputFixedSize", true, false, true, false, "index:PositiveInteger -> flag:any"},
+    {"propagatedInputDataType", true, false, true, false, "index:PositiveInteger -> datatype:any"},
+    {"propagatedOutputDataType", true, false, true, false, "index:PositiveInteger -> datatype:any"},
+    {"propagatedInputComplexity", true, false, true, false, "index:PositiveInteger -> flag:any"},
+    {"propagatedOutputComplexity", true, false, true, false, "index:PositiveInteger -> flag:any"},
 };
 
 std::vector<const qcos::COSMethodInfo*> ownMethods() {
@@ -56,6 +62,21 @@ std::vector<const qcos::COSMethodInfo*> ownMethods() {
         methods.push_back(qcos::cosiToMethod(member));
     }
     return methods;
+}
+
+// "index:PositiveInteger -> flag:any" for a signature; the object, its first input, left out.
+std::string signatureText(const qcos::COSMethodSignature& sig) {
+    const auto list = [](const std::vector<qcos::COSMethodSignature::Argument>& arguments,
+                         std::size_t first, bool variable) {
+        std::string text;
+        for (std::size_t i = first; i < arguments.size(); ++i) {
+            text += (i > first ? ", " : "") + arguments[i].name + ":" + arguments[i].type;
+        }
+        return variable ? text + "..." : text;
+    };
+    const std::string inputs = list(sig.inputs(), 1, sig.endsInVarargin());
+    return (inputs.empty() ? "" : inputs + " ") + "-> " +
+           list(sig.outputs(), 0, sig.endsInVarargout());
 }
 
 TEST_F(PropagatesTest, ClassDeclaresItsMethodsInOrderWithTheirAttributes) {
@@ -71,12 +92,31 @@ TEST_F(PropagatesTest, ClassDeclaresItsMethodsInOrderWithTheirAttributes) {
         EXPECT_EQ(!methods[i]->isVisible(), e.isHidden);
         const qcos::COSMethodSignature* sig = methods[i]->getSignature();
         ASSERT_NE(sig, nullptr);
-        EXPECT_GE(sig->getNumInputs(), 1) << "the object comes first";
+        ASSERT_GE(sig->getNumInputs(), 1) << "the object comes first";
+        EXPECT_EQ(sig->inputs()[0].type, "quarn.system.SystemImpl scalar");
+        EXPECT_EQ(signatureText(*sig), e.signature);
     }
     const qcos::COSClass* cls =
         qcos::COSClass::getClassInterface("quarn.system.mixin.PropagatesCore");
     EXPECT_TRUE(cls->derivesFrom(qcos::COSNameID("handle")));
     EXPECT_EQ(getPropagatesClassID(), qcos::COSNameID("quarn.system.mixin.PropagatesCore"));
+}
+
+// The public port questions take as many outputs as the caller asks through the host's call.
+TEST_F(PropagatesTest, PortQuestionsGiveOneAnswerPerOutputAskedThroughTheHost) {
+    numOutputs() = 2;
+    script()["getOutputSizeImpl"] = [](Call& c) {
+        c.setOut(0, qxCreateDoubleScalar(3));
+        c.setOut(1, row({2, 4}));
+    };
+    const Object o(kBlock);
+    qxArray* out[2] = {nullptr, nullptr};
+    qxArray* in[1] = {o.array.get()};
+    host::callMethod("getOutputSize", 2, out, 1, in);
+    const matrix::unique_array first(out[0]);
+    const matrix::unique_array second(out[1]);
+    EXPECT_EQ(valuesOf(first.get()), (std::vector<double>{3, 1}));
+    EXPECT_EQ(valuesOf(second.get()), (std::vector<double>{2, 4}));
 }
 
 TEST_F(PropagatesTest, CacheIsFilledByTheFirstCallAndReusedByTheNext) {

@@ -257,6 +257,10 @@ TEST_F(PropagatesTest, DataTypeAnswersAreCheckedByName) {
         {"'int64'", [] { return qxCreateString("int64"); }, false},
         {"'Double'", [] { return qxCreateString("Double"); }, false},
         {"'fixdt(1,16)'", [] { return qxCreateString("fixdt(1,16)"); }, false},
+        {"'double' and a letter beyond ASCII", [] { return qxCreateString("double\xC3\xA9"); },
+         false},
+        {"\"int16\" and a letter beyond ASCII", [] { return qxCreateStringScalar(u"int16\u00e9"); },
+         false},
         {"{'double'}",
          [] {
              qxArray* cell = qxCreateCellMatrix(1, 1);
@@ -560,13 +564,16 @@ TEST_F(PropagatesTest, EnumerationRegistrationOfOtherClasses) {
 }
 
 TEST_F(PropagatesTest, ContinuousStateSizeLooksOnlyAtTheClassesOwnStates) {
-    script()["getContinuousStateSizeImpl"] = [](Call& c) {
+    const qcos::COSInterface* asked = nullptr;
+    script()["getContinuousStateSizeImpl"] = [&asked](Call& c) {
+        asked = c.self();
         EXPECT_EQ(qxArrayToUTF8(c.in(1)), "Cs");
         c.setOut(0, row({3, 1, 1}));
     };
     const Object own(kBlock);
     const Outputs size = askState(getContinuousStateSizeCall, own, 1, "Cs");
     EXPECT_EQ(valuesOf(size[0]), (std::vector<double>{3, 1}));
+    EXPECT_EQ(asked, omGetLiveArrayElement(own.array.get(), 0)) << "the author gets the object";
     const Object derived(kDerived);
     for (const char* property : {"Cs", "Ds", "Gain"}) {
         SCOPED_TRACE(property);
@@ -590,6 +597,8 @@ TEST_F(PropagatesTest, TunablePropertySpecificationAcceptsOnlyTheFloatingPointNa
         {"'single'", [] { return qxCreateString("single"); }, true},
         {"\"double\"", [] { return qxCreateStringScalar(u"double"); }, false},
         {"'int8'", [] { return qxCreateString("int8"); }, false},
+        {"'single' and a letter beyond ASCII", [] { return qxCreateString("single\xC3\xA9"); },
+         false},
         {"no answer", [] { return nullptr; }, false},
     };
     const Object o(kBlock);
@@ -612,6 +621,32 @@ TEST_F(PropagatesTest, TunablePropertySpecificationAcceptsOnlyTheFloatingPointNa
         }
         EXPECT_EQ(implFlag, 0) << "the in-Impl-call flag stays down for this question";
     }
+}
+
+// The three state questions read the property name after the object: a direct call without
+// it is a fault of the caller, refused before anything is looked up or asked.
+TEST_F(PropagatesTest, StateQuestionsWithoutAPropertyNameAreInternalErrors) {
+    const qcos::COSClass* cls =
+        qcos::COSClass::getClassInterface("quarn.system.mixin.PropagatesCore");
+    const Object o(kBlock);
+    for (const char* question : {"getDiscreteStateSpecification", "getContinuousStateSize",
+                                 "getTunablePropertiesSpecification"}) {
+        SCOPED_TRACE(question);
+        const std::vector<qcos::COSInterface*> found = cls->getMethodsNamed(question);
+        ASSERT_EQ(found.size(), 1u);
+        const qcos::COSMethodInfo* method = qcos::cosiToMethod(found.front());
+        const std::int64_t before = qxLiveArrayCount();
+        Outputs out;
+        out.n = 1;
+        const qcos::COSValue in[1] = {o.value()};
+        EXPECT_THROW(method->invoke(qcos::COSGetPublicClient(), out.n, out.values.data(), 1, in),
+                     foundation::core::except::InternalError);
+        EXPECT_EQ(out[0], nullptr);
+        EXPECT_EQ(qxLiveArrayCount(), before);
+    }
+    EXPECT_TRUE(authorCalls().empty()) << "no author method ran";
+    EXPECT_EQ(o.sysObj().inQueryCall, 0);
+    EXPECT_EQ(o.sysObj().inImplCall, 0);
 }
 
 // ---- flags around the author's call ----

@@ -134,15 +134,22 @@ TEST_F(SampleTimeTest, InternalAuthorsAnswerIsCheckedBeforeItIsReturned) {
     for (const Case& c : cases) {
         const Object o(kInternalScripted);
         numInputs() = c.inputs;
-        script() = [&c](Call& call) {
+        int authorAsked = -1;
+        script() = [&c, &authorAsked](Call& call) {
+            authorAsked = call.nargout();
             if (qxArray* a = c.answer()) {
                 call.setOut(0, a);
             }
         };
         if (c.refusal == nullptr) {
-            const Outputs out = ask(internalSampleTimeCallGetSampleTime, o);
-            const matrix::unique_array expected(c.answer());
-            EXPECT_TRUE(qxIsIdentical(out[0], expected.get())) << c.what;
+            // Asked for no output, the call still answers one and asks the author for one.
+            for (const int asked : {1, 0}) {
+                const Outputs out = ask(internalSampleTimeCallGetSampleTime, o, asked);
+                EXPECT_EQ(out.n, 1) << c.what << " asked " << asked;
+                EXPECT_EQ(authorAsked, 1) << c.what << " asked " << asked;
+                const matrix::unique_array expected(c.answer());
+                EXPECT_TRUE(qxIsIdentical(out[0], expected.get())) << c.what << " asked " << asked;
+            }
             continue;
         }
         const resource_core::BaseMsgID msg =

@@ -107,7 +107,9 @@ TEST_F(SampleTimeTest, MethodCacheFillsOnFirstUseAndEmptiesOnRedefinition) {
 TEST_F(SampleTimeTest, BeforeStageFiveTheAuthorsAnswerIsReturnedAsItIs) {
     const Object o(kScripted);
     const qcos::COSInterface* given = nullptr;
-    script() = [&given](Call& c) {
+    int authorAsked = -1;
+    script() = [&given, &authorAsked](Call& c) {
+        authorAsked = c.nargout();
         qxArray* spec = makeSpec(Pairs()
                                      .text("Type")
                                      .text("Discrete")
@@ -116,13 +118,17 @@ TEST_F(SampleTimeTest, BeforeStageFiveTheAuthorsAnswerIsReturnedAsItIs) {
         given = omGetLiveArrayElement(spec, 0);
         c.setOut(0, spec);
     };
-    for (std::int32_t stage : {0, 4}) {
-        o.sysObj().setupStage = stage;
-        const Outputs out = ask(sampleTimeCallGetSampleTime, o);
-        ASSERT_EQ(out.n, 1);
-        EXPECT_EQ(omGetLiveArrayElement(out[0], 0), given) << stage;
+    // Asked for no output, the call still answers one and asks the author for one.
+    for (const int asked : {1, 0}) {
+        for (std::int32_t stage : {0, 4}) {
+            o.sysObj().setupStage = stage;
+            const Outputs out = ask(sampleTimeCallGetSampleTime, o, asked);
+            ASSERT_EQ(out.n, 1) << stage << " asked " << asked;
+            EXPECT_EQ(omGetLiveArrayElement(out[0], 0), given) << stage << " asked " << asked;
+            EXPECT_EQ(authorAsked, 1) << stage << " asked " << asked;
+        }
     }
-    EXPECT_EQ(authorCalls(), 2);
+    EXPECT_EQ(authorCalls(), 4);
     EXPECT_EQ(o.sysObj().getObjectSampleTimeClassType(), qxDOUBLE_CLASS);
 }
 
