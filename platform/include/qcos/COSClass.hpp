@@ -239,11 +239,19 @@ private:
     mutable std::vector<COSInterface*> uniqueProps_;
     mutable std::unordered_map<std::string_view, COSInterface*> methodsByName_;
     mutable std::unordered_map<std::string_view, COSInterface*> propsByName_;
+    // For each name that more than one distinct method has: all of them, in flat-list order
+    // (with methodsByName_, what getMethodsNamed answers).
+    mutable std::unordered_map<std::string_view, std::vector<COSInterface*>> sharedMethodNames_;
     mutable std::deque<std::string> memberNames_;
     mutable bool flatValid_ = false;
     // The name IDs of this class and all its ancestors, sorted (isA is a binary search).
     mutable std::vector<std::uint32_t> ancestorIDs_;
     mutable bool ancestorsValid_ = false;
+    // This class and its ancestors, each once, every base before the classes deriving from it
+    // (what ancestorsBaseFirst answers); kept once the class is defined.
+    mutable std::vector<COSClass*> baseFirst_;
+    mutable bool baseFirstValid_ = false;
+    friend std::vector<COSClass*> ancestorsBaseFirst(const COSClass* cls);
     void* hostDefinition_ = nullptr; // the host-language definition, when there is one
     void buildFlatLists() const;
     void buildAncestorIDs() const;

@@ -267,6 +267,22 @@ void COSClass::buildFlatLists() const {
     };
     index(methodsByName_, uniqueMethods_, flatMethods_);
     index(propsByName_, uniqueProps_, flatProps_);
+    // Most names have one method: only the others get a list. A class inherited along two
+    // paths lists its methods twice: each method is kept once.
+    sharedMethodNames_.clear();
+    for (COSInterface* m : flatMethods_) {
+        const auto& [name, first] = *methodsByName_.find(memberName(m));
+        if (m == first) {
+            continue;
+        }
+        std::vector<COSInterface*>& named = sharedMethodNames_[name];
+        if (named.empty()) {
+            named.push_back(first);
+        }
+        if (std::find(named.begin(), named.end(), m) == named.end()) {
+            named.push_back(m);
+        }
+    }
     flatValid_ = state_ == State::Defined;
 }
 
@@ -295,14 +311,16 @@ COSIterator COSClass::getProperties() const {
 
 std::vector<COSInterface*> COSClass::getMethodsNamed(const char* name) const {
     buildFlatLists();
-    std::vector<COSInterface*> out;
-    for (COSInterface* m : flatMethods_) {
-        if (std::strcmp(memberName(m), name) == 0 &&
-            std::find(out.begin(), out.end(), m) == out.end()) {
-            out.push_back(m);
-        }
+    if (name == nullptr) {
+        return {};
     }
-    return out;
+    const auto shared = sharedMethodNames_.find(name);
+    if (shared != sharedMethodNames_.end()) {
+        return shared->second;
+    }
+    const auto found = methodsByName_.find(name);
+    return found == methodsByName_.end() ? std::vector<COSInterface*>()
+                                         : std::vector<COSInterface*>{found->second};
 }
 
 std::vector<COSInterface*> COSClass::getMethodDefinitionsNamed(const char* name) const {
@@ -354,6 +372,7 @@ void COSClass::addSuperclass(const COSNameID& name, bool /*isPrimary*/, int /*ac
     supers_.push_back(sc);
     flatValid_ = false;
     ancestorsValid_ = false;
+    baseFirstValid_ = false;
 }
 
 void COSClass::addMethodInfo(COSMethodInfo* info) {
@@ -435,6 +454,9 @@ COSClass* cosiClassOfMember(const COSInterface* i) {
 
 // ---- per-object data and objects ----
 std::vector<COSClass*> ancestorsBaseFirst(const COSClass* cls) {
+    if (cls->baseFirstValid_) {
+        return cls->baseFirst_;
+    }
     std::vector<COSClass*> out;
     std::unordered_set<const COSClass*> seen;
     std::function<void(const COSClass*)> visit = [&](const COSClass* c) {
@@ -447,6 +469,11 @@ std::vector<COSClass*> ancestorsBaseFirst(const COSClass* cls) {
         out.push_back(const_cast<COSClass*>(c));
     };
     visit(cls);
+    // Superclasses are added while the class is defined: only a defined class keeps the list.
+    if (cls->state_ == COSClass::State::Defined) {
+        cls->baseFirst_ = out;
+        cls->baseFirstValid_ = true;
+    }
     return out;
 }
 

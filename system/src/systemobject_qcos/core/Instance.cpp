@@ -21,29 +21,17 @@ void BadPluginDataCast::rethrow() const { throw *this; }
 
 } // namespace detail
 
-namespace {
-
-std::unique_ptr<const qcos::COSMethodInfo* []> newMethodCache() {
-    // Value-initialised: every slot starts null.
-    return std::make_unique<const qcos::COSMethodInfo*[]>(kMethodCacheSlots);
-}
-
-} // namespace
-
 namespace impl {
 
 Instance::Instance(std::unique_ptr<sysobj::SysObj> sysObj, qcos::COSInterface* object)
-    : sysObj_(std::move(sysObj)), methodCache_(newMethodCache()), objectInterface_(object, 2) {
+    : sysObj_(std::move(sysObj)), objectInterface_(object, 2) {
     // Members already built are destroyed in reverse order when this throws.
     refreshClass();
 }
 
 Instance::~Instance() = default;
 
-void Instance::resetMethodCache() {
-    auto fresh = newMethodCache();
-    methodCache_ = std::move(fresh);
-}
+void Instance::resetMethodCache() { methodCache_.fill(nullptr); }
 
 void Instance::refreshClass() {
     qcos::COSInterface* object = objectInterface_.get();
@@ -138,7 +126,7 @@ std::string getImplClassName(const impl::Instance* instance) {
         return {};
     }
     if (const impl::MetaClass* record = instance->getMetaClass()) {
-        return record->className.toString().str();
+        return record->className.str();
     }
     const qcos::COSClass* cls = qcos::COSClassPtrHelper::getObject(instance->getClassInterface());
     return cls != nullptr ? cls->getFullName() : std::string();

@@ -2,6 +2,7 @@
 // use to attach typed data to an object or a property record.
 #pragma once
 
+#include <array>
 #include <cassert>
 #include <cstdint>
 #include <exception>
@@ -155,15 +156,14 @@ public:
     Instance(std::unique_ptr<sysobj::SysObj> sysObj, qcos::COSInterface* object);
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
-    // Releases the class and object references, frees the method cache, destroys the SysObj and
-    // then the plug-in data.
+    // Releases the class and object references, destroys the SysObj and then the plug-in data.
     ~Instance();
 
     PluginDataStore& pluginData() { return pluginData_; }
     sysobj::SysObj* getSysObj() const { return sysObj_.get(); }
     // The first of kMethodCacheSlots slots.
-    const qcos::COSMethodInfo** getMethodCache() { return methodCache_.get(); }
-    // Replaces the method cache by a new one with every slot empty.
+    const qcos::COSMethodInfo** getMethodCache() { return methodCache_.data(); }
+    // Empties every slot of the method cache.
     void resetMethodCache();
     const qcos::COSInterfacePtr& getObjectInterface() const { return objectInterface_; }
     const qcos::COSInterfacePtr& getClassInterface() const { return classInterface_; }
@@ -176,7 +176,8 @@ private:
     // Member order gives the destruction order.
     PluginDataStore pluginData_;
     std::unique_ptr<sysobj::SysObj> sysObj_;
-    std::unique_ptr<const qcos::COSMethodInfo*[]> methodCache_;
+    // Held in place: an object's short life makes no block for it.
+    std::array<const qcos::COSMethodInfo*, kMethodCacheSlots> methodCache_{};
     qcos::COSInterfacePtr objectInterface_;
     qcos::COSInterfacePtr classInterface_;
     MetaClass* metaClass_ = nullptr;

@@ -1,0 +1,105 @@
+// A class that inherits one base along two paths: its methods by name list each member once,
+// and its constructors run once each, every base first, for every object made.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <host/Authoring.hpp>
+#include <host/Host.hpp>
+#include <host/HostFunctions.hpp>
+#include <qcos/COSClass.hpp>
+#include <qcos/COSMethod.hpp>
+#include <qx/qxArray.hpp>
+
+using namespace host::authoring;
+
+namespace {
+
+std::vector<std::string>& constructed() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+Method named(const char* name) {
+    return Method(name).in("obj").body([](Call&) {});
+}
+
+// A constructor that logs the short name of its class.
+Method constructorOf(const char* shortName) {
+    return Method(shortName).in("obj").body(
+        [shortName](Call&) { constructed().push_back(shortName); });
+}
+
+std::string definerOf(qcos::COSInterface* member) {
+    return qcos::cosiClassOfMember(member)->getFullName();
+}
+
+class DiamondHierarchy : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        host::initialize();
+        // Bottom(Left, Right), Left(Top), Right(Top).
+        ClassDef("dmdtest.Top")
+            .inherits("handle")
+            .method(constructorOf("Top"))
+            .method(named("shared"))
+            .method(named("top"))
+            .define();
+        ClassDef("dmdtest.Left")
+            .inherits("dmdtest.Top")
+            .method(constructorOf("Left"))
+            .method(named("shared"))
+            .define();
+        ClassDef("dmdtest.Right")
+            .inherits("dmdtest.Top")
+            .method(constructorOf("Right"))
+            .method(named("right"))
+            .define();
+        ClassDef("dmdtest.Bottom")
+            .inherits("dmdtest.Left")
+            .inherits("dmdtest.Right")
+            .method(constructorOf("Bottom"))
+            .define();
+    }
+};
+
+TEST_F(DiamondHierarchy, MethodsByNameListEachMemberOnceInSearchOrder) {
+    const qcos::COSClass* bottom = qcos::COSClass::getClassInterface("dmdtest.Bottom");
+    ASSERT_NE(bottom, nullptr);
+    // Asked twice: the second answer comes from what the first one built.
+    for (int round = 0; round < 2; ++round) {
+        const std::vector<qcos::COSInterface*> top = bottom->getMethodsNamed("top");
+        ASSERT_EQ(top.size(), 1u) << "Top's method is reached through Left and Right";
+        EXPECT_EQ(definerOf(top.front()), "dmdtest.Top");
+
+        const std::vector<qcos::COSInterface*> shared = bottom->getMethodsNamed("shared");
+        ASSERT_EQ(shared.size(), 2u);
+        EXPECT_EQ(definerOf(shared[0]), "dmdtest.Left");
+        EXPECT_EQ(definerOf(shared[1]), "dmdtest.Top");
+        EXPECT_EQ(bottom->getMethodDefinitionsNamed("shared"), shared);
+        EXPECT_EQ(qcos::cosiToMethod(shared[0]),
+                  qcos::cosiToMethod(bottom->findMethodMember("shared")))
+            << "the first of a name is the member a call finds";
+
+        EXPECT_EQ(bottom->getMethodsNamed("right").size(), 1u);
+        EXPECT_TRUE(bottom->getMethodsNamed("absent").empty());
+        EXPECT_TRUE(bottom->getMethodsNamed("").empty());
+    }
+}
+
+TEST_F(DiamondHierarchy, ConstructorsRunOnceEachBaseFirstForEveryObject) {
+    const std::vector<std::string> expected = {"Top", "Left", "Right", "Bottom"};
+    for (int object = 0; object < 3; ++object) {
+        constructed().clear();
+        matrix::unique_array made(host::construct("dmdtest.Bottom"));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(constructed(), expected) << "object " << object;
+    }
+    // A class of the hierarchy keeps its own order.
+    constructed().clear();
+    matrix::unique_array right(host::construct("dmdtest.Right"));
+    EXPECT_EQ(constructed(), (std::vector<std::string>{"Top", "Right"}));
+}
+
+} // namespace
