@@ -1,8 +1,9 @@
 // Loads the library as the host's loader does, shows what it registered, and walks two small
 // System objects through their life: steps, a tuned property, a refused nontunable change, an
 // input size change, release and a new set-up; then a third is asked the questions of a model
-// compilation, one of whose answers is refused; last, a fourth states its sample time before
-// and after the block fixes it.
+// compilation, one of whose answers is refused; a fourth states its sample time before and
+// after the block fixes it; a unit delay is driven by step and by output and update; an
+// impulse-response length is refused; last, a camera's lens keeps to the members its zoom allows.
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -415,6 +416,183 @@ void fixSampleTime() {
     showSpecification(ticker.get(), "after");
 }
 
+// ---- output and update ----
+
+// A unit delay: its output is the state, which its update replaces by the input; the input does
+// not feed the output directly.
+void defineUnitDelay() {
+    ClassDef("demo.UnitDelay")
+        .inherits("quarn.System")
+        .inherits("quarn.system.mixin.Nondirect")
+        .property(
+            Prop("State").access(qcos::kAccessProtected).defaultValue(qxCreateDoubleScalar(0)))
+        .method(Method("resetImpl").in("obj").access(qcos::kAccessProtected).body([](Call& c) {
+            setProp(c, "State", qxCreateDoubleScalar(0));
+        }))
+        .method(Method("outputImpl")
+                    .in("obj")
+                    .in("u")
+                    .out("y")
+                    .access(qcos::kAccessProtected)
+                    .body([](Call& c) { c.setOut(0, getProp(c, "State").release()); }))
+        .method(
+            Method("updateImpl").in("obj").in("u").access(qcos::kAccessProtected).body([](Call& c) {
+                setProp(c, "State", qxDuplicateArray(c.in(1)));
+            }))
+        .method(Method("isInputDirectFeedthroughImpl")
+                    .in("obj")
+                    .in("u")
+                    .out("flag")
+                    .access(qcos::kAccessProtected)
+                    .body([](Call& c) { c.setOut(0, qxCreateLogicalScalar(false)); }))
+        .define();
+}
+
+// The user's call of `method` with one input and `nOut` outputs; the first output is printed.
+void callWithInput(qxArray* obj, const char* method, double u, int nOut) {
+    matrix::unique_array in(qxCreateDoubleScalar(u));
+    std::printf("  %s(%g)\n", method, u);
+    qxArray* out[1] = {nullptr};
+    qxArray* args[2] = {obj, in.get()};
+    try {
+        host::callMethod(method, nOut, out, 2, args);
+        matrix::unique_array y(out[0]);
+        if (nOut > 0) {
+            std::printf("    -> %s\n", text(y.get()).c_str());
+        }
+    } catch (const except::IException& e) {
+        showError("error", e);
+    }
+}
+
+void driveUnitDelay() {
+    defineUnitDelay();
+    std::printf("\nUnitDelay (Nondirect: output gives the state, update stores the input):\n");
+    matrix::unique_array delay(host::construct("demo.UnitDelay"));
+    std::printf("  by step (output, then update):\n");
+    for (double u : {1.0, 2.0, 3.0}) {
+        callWithInput(delay.get(), "step", u, 1);
+    }
+    std::printf("  by output and update:\n");
+    callWithInput(delay.get(), "output", 10, 1);
+    callWithInput(delay.get(), "output", 10, 1);
+    callWithInput(delay.get(), "update", 10, 0);
+    callWithInput(delay.get(), "output", 20, 1);
+    std::printf("  a first update of a new delay (it has an output to give first):\n");
+    matrix::unique_array fresh(host::construct("demo.UnitDelay"));
+    callWithInput(fresh.get(), "update", 5, 0);
+}
+
+// ---- a refused constant query ----
+
+// An impulse response of 1.5 samples: not a whole number of samples, so the library refuses
+// the answer.
+void refuseImpulseResponseLength() {
+    ClassDef("demo.HalfSampleFilter")
+        .inherits("quarn.System")
+        .method(Method("getImpulseResponseLengthImpl")
+                    .in("obj")
+                    .out("n")
+                    .access(qcos::kAccessProtected)
+                    .body([](Call& c) { c.setOut(0, qxCreateDoubleScalar(1.5)); }))
+        .define();
+    std::printf("\nHalfSampleFilter (answers an impulse-response length of 1.5):\n");
+    matrix::unique_array filter(host::construct("demo.HalfSampleFilter"));
+    std::printf("  getImpulseResponseLength()\n");
+    qxArray* args[1] = {filter.get()};
+    qxArray* out[1] = {nullptr};
+    try {
+        host::callMethod("getImpulseResponseLength", 1, out, 1, args);
+        matrix::unique_array length(out[0]);
+        std::printf("    -> %s\n", text(length.get()).c_str());
+    } catch (const except::IException& e) {
+        showError("refused", e);
+    }
+}
+
+// ---- a property whose allowed members follow another property ----
+
+// A camera lens: Narrow and Normal without zoom, Wide and Normal with it.
+void defineCamera() {
+    ClassDef("demo.Lens")
+        .enumMember("Narrow", 1)
+        .enumMember("Normal", 2)
+        .enumMember("Wide", 3)
+        .method(Method("propertiesAffectingVisibility").isStatic().out("names").body([](Call& c) {
+            c.setOut(0, qxCreateString("Zoom"));
+        }))
+        .method(Method("activeMembers").isStatic().in("input").out("members").body([](Call& c) {
+            // The class defaults come as a struct, an object as itself.
+            const qxArray* in = c.in(0);
+            matrix::unique_array zoom(qxIsStruct(in) ? qxDuplicateArray(qxGetField(in, 0, "Zoom"))
+                                                     : qxGetPropertyShared(in, 0, "Zoom"));
+            std::vector<qcos::COSInterface*> members;
+            for (const char* name : qxIsLogicalScalarTrue(zoom.get())
+                                        ? std::vector<const char*>{"Wide", "Normal"}
+                                        : std::vector<const char*>{"Narrow", "Normal"}) {
+                matrix::unique_array m(omGetEnumerationMember("demo.Lens", name));
+                members.push_back(qxGetObjectElement(m.get(), 0));
+            }
+            c.setOut(0, qxCreateObjectArray("demo.Lens", members));
+        }))
+        .define();
+    ClassDef("demo.Camera")
+        .inherits("quarn.System")
+        .property(Prop("Zoom")
+                      .defaultValue(qxCreateLogicalScalar(false))
+                      .attr("Nontunable")
+                      .attr("Logical"))
+        .property(Prop("Lens")
+                      .type("demo.Lens scalar")
+                      .defaultValue(omGetEnumerationMember("demo.Lens", "Narrow"))
+                      .attr("Nontunable"))
+        .define();
+}
+
+void showLens(qxArray* camera) {
+    qcos::COSInterface* object = qxGetObjectElement(camera, 0);
+    matrix::unique_array lens(object->getPropertyArray("Lens"));
+    matrix::unique_array name(qxCreateString("Lens"));
+    qxArray* args[2] = {camera, name.get()};
+    qxArray* out[1] = {nullptr};
+    host::callMethod("getActiveEnumerationMemberIndices", 1, out, 2, args);
+    matrix::unique_array indices(out[0]);
+    const std::vector<std::string> all = omGetEnumerationMemberNames("demo.Lens");
+    std::string active;
+    for (std::size_t i = 0; i < qxGetNumberOfElements(indices.get()); ++i) {
+        const auto at = static_cast<std::size_t>(qxGetPr(indices.get())[i]) - 1;
+        active += (i == 0 ? "" : " ") + all.at(at);
+    }
+    std::printf("    Lens is %s; active members: %s (positions %s)\n",
+                omGetEnumerationMemberName(lens.get(), 0), active.c_str(),
+                text(indices.get()).c_str());
+}
+
+void setText(qxArray* obj, const char* name, const char* value) {
+    std::printf("  %s = '%s'\n", name, value);
+    matrix::unique_array v(qxCreateString(value));
+    try {
+        qxGetObjectElement(obj, 0)->setPropertyArray(name, v.get());
+    } catch (const except::IException& e) {
+        showError("refused", e);
+    }
+}
+
+void followActiveMembers() {
+    defineCamera();
+    std::printf("\nCamera (the members Lens may take follow Zoom):\n");
+    matrix::unique_array camera(host::construct("demo.Camera"));
+    showLens(camera.get());
+    setText(camera.get(), "Lens", "Wide");
+    std::printf("  Zoom = true\n");
+    matrix::unique_array on(qxCreateLogicalScalar(true));
+    qxGetObjectElement(camera.get(), 0)->setPropertyArray("Zoom", on.get());
+    showLens(camera.get());
+    setText(camera.get(), "Lens", "Normal");
+    showLens(camera.get());
+    setText(camera.get(), "Lens", "Tele");
+}
+
 } // namespace
 
 int main() {
@@ -437,6 +615,9 @@ int main() {
         walkThrough();
         compileModel();
         fixSampleTime();
+        driveUnitDelay();
+        refuseImpulseResponseLength();
+        followActiveMembers();
         stop();
         std::printf("\nafter stopping, data types:\n");
         showDataTypes();

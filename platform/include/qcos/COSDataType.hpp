@@ -91,7 +91,8 @@ private:
 
 // The global repository of data types by name. It also knows the host's own types ("any",
 // "double", "double scalar", "logical", "logical scalar", "struct", "struct scalar", "char",
-// "asciiString" and "<class name> scalar" for object classes).
+// "asciiString", "string" (string arrays of any size) and "<class name> scalar" for object
+// classes).
 class COSTypeRepository {
 public:
     // The type of that name, or null. The repository keeps its own reference.

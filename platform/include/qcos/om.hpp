@@ -1,6 +1,9 @@
 // Object arrays and calls into the class-object system by name.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <qcos/COSClass.hpp>
 #include <qx/qxArray.hpp>
 
@@ -21,6 +24,12 @@ const char* omGetEnumerationMemberName(const qxArray* enumValue, std::size_t i);
 // The array of the enumeration member `member` of class `className` (owned by the caller); each
 // member is one object for the life of the host. Host error when there is no such member.
 qxArray* omGetEnumerationMember(const char* className, const char* member);
+// The name ID of the member that element i of an enumeration value array is; empty when the
+// element is not an enumeration member (or the array is not an object array, or i is out of range).
+qcos::COSNameID omGetEnumerationID(const qxArray* enumValue, std::size_t i);
+// The member names of an enumeration class in the order the class declares them; empty for a
+// class without members or a class the host does not know.
+std::vector<std::string> omGetEnumerationMemberNames(const char* className);
 
 // A property of element `index` of an object array, read with the public client: a new array
 // owned by the caller.

@@ -79,6 +79,7 @@ public:
     // ---- life cycle ----
     void setLocked(bool locked) { locked_ = locked; }
     bool isLocked() const { return locked_; }
+    bool isUnlocked() const { return !locked_; }
     // True when the object runs generated code (the handle is set).
     bool isCompiled() const { return generatedCodeHandle != nullptr; }
     bool isAuthoredSystemObject() const { return authored_; }

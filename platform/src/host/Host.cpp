@@ -71,6 +71,39 @@ void enumerationMembers(int nOut, qxArray** out, int nIn, qxArray* const* in) {
     out[0] = qxCreateObjectArray(className, members);
 }
 
+// quarn.system.internal.isRestrictedToScalarEnumeration(property): true when the factory default
+// of the property (a meta.property object) is a 1-by-1 object of an enumeration class. A
+// property whose values are raw scalars, or that has no default, answers false.
+void isRestrictedToScalarEnumeration(int nOut, qxArray** out, int nIn, qxArray* const* in) {
+    const char* const name = "quarn.system.internal.isRestrictedToScalarEnumeration";
+    if (nIn != 1) {
+        qcos::hostError(nIn < 1 ? "notEnoughInputs" : "tooManyInputs",
+                        {std::string(name), std::int64_t{1}});
+    }
+    if (nOut > 1) {
+        qcos::hostError("tooManyOutputs", {std::string(name), std::int64_t{1}});
+    }
+    qcos::COSInterface* member =
+        in[0] != nullptr && qxIsObject(in[0]) ? qxGetObjectElement(in[0], 0) : nullptr;
+    const qcos::COSPropInfo* info = member != nullptr && member->kind() == qcos::COSKind::Property
+                                        ? qcos::cosiToProp(member)
+                                        : nullptr;
+    if (info == nullptr) {
+        qcos::hostError("invalidArgumentType",
+                        {std::string(name), std::int64_t{1}, std::string("meta.property")});
+    }
+    bool restricted = false;
+    if (qcos::rawScalarTypeOf(*info) == nullptr) {
+        const qxArray* value = info->getFactoryDefault().array();
+        qcos::COSInterface* element = value != nullptr && qxIsObject(value) && qxIsScalar(value)
+                                          ? qxGetObjectElement(value, 0)
+                                          : nullptr;
+        restricted = element != nullptr && element->getClass() != nullptr &&
+                     element->getClass()->isEnumeration();
+    }
+    out[0] = qxCreateLogicalScalar(restricted);
+}
+
 void start(const framework::Selection& which) {
     if (initialized) {
         return;
@@ -78,6 +111,8 @@ void start(const framework::Selection& which) {
     registerEquality("isequal", true);
     registerEquality("isequalwithequalnans", false);
     registerFunction("enumeration", enumerationMembers);
+    registerFunction("quarn.system.internal.isRestrictedToScalarEnumeration",
+                     isRestrictedToScalarEnumeration);
     framework::declareClasses(which);
     initialized = true;
 }

@@ -253,7 +253,14 @@ void COSInterface::setPropertyValue(const COSClient* client, COSInterface* prope
     if (pi->isConstant()) {
         hostError("constantProperty", {std::string(pi->getName()), classNameOf(definer)});
     }
-    if (COSDataType* t = pi->getDataType()) {
+    COSDataType* t = pi->getDataType();
+    // A text naming a member of the property's enumeration class stands for that member.
+    const matrix::unique_array member(
+        t != nullptr ? enumerationMemberFromText(t, value, pi->getName()) : nullptr);
+    if (member) {
+        value = COSValue(member.get());
+    }
+    if (t != nullptr) {
         t->validate(value, true);
     }
     if (COSCustomMetaClass::isCustomSetOn(property)) {
@@ -293,7 +300,11 @@ void COSInterface::setPropertyArray(const char* name, const qxArray* value,
         setPropertyValue(client, property, COSValue(const_cast<qxArray*>(value)));
         return;
     }
-    COSValue converted = t->convertValue(COSValue(const_cast<qxArray*>(value)));
+    // A text naming a member of the property's enumeration class stands for that member.
+    const matrix::unique_array member(
+        enumerationMemberFromText(t, COSValue(const_cast<qxArray*>(value)), pi->getName()));
+    COSValue converted =
+        t->convertValue(COSValue(const_cast<qxArray*>(member ? member.get() : value)));
     try {
         setPropertyValue(client, property, converted);
     } catch (...) {

@@ -116,6 +116,29 @@ const char* omGetEnumerationMemberName(const qxArray* enumValue, std::size_t i) 
     return m != nullptr ? m->name.c_str() : nullptr;
 }
 
+qcos::COSNameID omGetEnumerationID(const qxArray* enumValue, std::size_t i) {
+    if (enumValue == nullptr || !qxIsObject(enumValue) || i >= qxGetNumberOfElements(enumValue)) {
+        return {};
+    }
+    const auto* m = enumMemberOf(qxGetObjectElement(enumValue, i));
+    return m != nullptr ? qcos::COSNameID(m->name) : qcos::COSNameID();
+}
+
+std::vector<std::string> omGetEnumerationMemberNames(const char* className) {
+    qcos::COSClass* cls = className != nullptr
+                              ? qcos::COSClass::getClassInterface(qcos::COSNameID(className))
+                              : nullptr;
+    const host::authoring::ClassDef* def = cls != nullptr ? hostDefinitionOf(cls) : nullptr;
+    std::vector<std::string> names;
+    if (def != nullptr) {
+        names.reserve(def->enumMembers_.size());
+        for (const auto& member : def->enumMembers_) {
+            names.push_back(member.first);
+        }
+    }
+    return names;
+}
+
 qxArray* omGetEnumerationMember(const char* className, const char* member) {
     using namespace qcos;
     Registry& r = registry();

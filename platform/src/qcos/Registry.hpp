@@ -92,6 +92,14 @@ void applyHostDefinition(COSClass* cls, const host::authoring::ClassDef& def);
 // the new class objects and get their instance updates.
 void redefineClass(const COSNameID& id);
 
+// For a property declared with the type "<enumeration class> scalar": the member that a text
+// value (a char row, a 0-by-0 char or a string scalar) names, as a new 1-by-1 array owned by the
+// caller. Null when the type is another one or the value is no text (the type's own check then
+// decides). A text that names no member of the class raises "quarnhost:cos:invalidValueForType"
+// with the property name.
+qxArray* enumerationMemberFromText(const COSDataType* type, COSValue value,
+                                   const char* propertyName);
+
 // Throws a host error with the given key and arguments.
 [[noreturn]] void hostError(const char* key, std::vector<resource_core::MessageArgument> args = {});
 

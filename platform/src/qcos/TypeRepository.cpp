@@ -7,10 +7,12 @@
 #include <map>
 #include <string_view>
 
+#include <fl/i18n/MessageCatalog.hpp>
 #include <foundation/except.hpp>
 #include <qcos/COSDataType.hpp>
 #include <qcos/om.hpp>
 #include <qx/qxArray.hpp>
+#include <velquist/String.hpp>
 
 namespace qcos {
 
@@ -40,6 +42,7 @@ public:
         StructScalar,
         Char,
         AsciiString,
+        String,
         ObjectScalar
     };
 
@@ -175,6 +178,8 @@ private:
             }
             return true;
         }
+        case Kind::String:
+            return qxIsStringArray(a);
         case Kind::ObjectScalar:
             return qxIsObject(a) && qxIsScalar(a) && objectIsA(a);
         default:
@@ -193,6 +198,17 @@ private:
         return qxIsA(a, className_.c_str());
     }
 
+public:
+    // The class of an object-scalar type when it is an enumeration class, else null.
+    const COSClass* enumerationClass() const {
+        if (kind_ != Kind::ObjectScalar) {
+            return nullptr;
+        }
+        const COSClass* cls = COSClass::getClassInterface(classID_);
+        return cls != nullptr && cls->isEnumeration() ? cls : nullptr;
+    }
+
+private:
     std::string name_;
     Kind kind_;
     std::string className_;
@@ -222,6 +238,7 @@ TypeTable& table() {
             {"struct scalar", K::StructScalar},
             {"char", K::Char},
             {"asciiString", K::AsciiString},
+            {"string", K::String},
         };
         for (const auto& [name, kind] : builtins) {
             auto* type = new BuiltinType(name, kind);
@@ -234,6 +251,25 @@ TypeTable& table() {
 }
 
 } // namespace
+
+qxArray* enumerationMemberFromText(const COSDataType* type, COSValue value,
+                                   const char* propertyName) {
+    const auto* builtin = dynamic_cast<const BuiltinType*>(type);
+    const COSClass* cls = builtin != nullptr ? builtin->enumerationClass() : nullptr;
+    const qxArray* a = cls != nullptr ? value.array() : nullptr;
+    if (a == nullptr || !Velquist::String::isScalarText(a, false, false)) {
+        return nullptr;
+    }
+    const std::string text = qxIsStringArray(a)
+                                 ? fl::i18n::to_narrow(Velquist::String::scalarText(a))
+                                 : qxArrayToUTF8(a);
+    for (const std::string& member : omGetEnumerationMemberNames(cls->getFullName().c_str())) {
+        if (member == text) {
+            return omGetEnumerationMember(cls->getFullName().c_str(), member.c_str());
+        }
+    }
+    hostError("invalidValueForType", {std::string(propertyName != nullptr ? propertyName : "")});
+}
 
 COSDataType* COSTypeRepository::getType(const char* name) {
     if (name == nullptr) {

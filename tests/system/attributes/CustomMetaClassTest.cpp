@@ -42,14 +42,15 @@ void expectAttributeProperty(const qcos::COSInterface* member, const AttributeRo
     EXPECT_STREQ(info->getDataType()->getName(), "logical scalar");
 }
 
-TEST(CustomMetaProp, DeclaresTheSixAttributesInOrder) {
+TEST(CustomMetaProp, DeclaresTheSixAttributesInOrderThenTheFourEnumerationAttributes) {
     qcos::COSClass* cls = qcos::COSClass::getClassInterface("quarn.system.CustomMetaProp");
     ASSERT_NE(cls, nullptr);
     ASSERT_EQ(cls->getSuperclasses().size(), 1u);
     EXPECT_EQ(cls->getSuperclasses()[0]->getFullName(), "meta.property");
     const auto& own = cls->getOwnProperties();
-    ASSERT_EQ(own.size(), std::size(kPropertyAttributes));
-    for (std::size_t i = 0; i < own.size(); ++i) {
+    // The enumeration attributes are checked with the dynamic enumerations.
+    ASSERT_EQ(own.size(), std::size(kPropertyAttributes) + 4);
+    for (std::size_t i = 0; i < std::size(kPropertyAttributes); ++i) {
         expectAttributeProperty(own[i], kPropertyAttributes[i]);
     }
 }

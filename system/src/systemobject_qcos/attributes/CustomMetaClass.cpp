@@ -8,6 +8,7 @@
 
 #include <qcos/COSDataType.hpp>
 
+#include "attributes/DynamicEnumerations.hpp"
 #include "core/FrameworkClassNames.hpp"
 
 namespace soqcos {
@@ -15,17 +16,6 @@ namespace soqcos {
 namespace {
 
 constexpr const char* kLogicalScalar = "logical scalar";
-
-// The name of the type as the repository knows it, else as the builder's scope knows it.
-const char* resolvedTypeName(const qcos::COSClass* builder, const char* typeName) {
-    if (const qcos::COSDataType* type = qcos::COSTypeRepository::getType(typeName)) {
-        return type->getName();
-    }
-    if (const qcos::COSDataType* type = builder->getTypeFromScope(typeName)) {
-        return type->getName();
-    }
-    return typeName;
-}
 
 // Accessors of the attribute fields. The state objects always hold a record.
 bool getStrictDefaults(const MetaClassState& s) { return s.metaClass->strictDefaults; }
@@ -64,6 +54,16 @@ const PropertyAttribute kPropertyAttributes[] = {
 };
 
 } // namespace
+
+const char* resolvedTypeName(const qcos::COSClass* builder, const char* typeName) {
+    if (const qcos::COSDataType* type = qcos::COSTypeRepository::getType(typeName)) {
+        return type->getName();
+    }
+    if (const qcos::COSDataType* type = builder->getTypeFromScope(typeName)) {
+        return type->getName();
+    }
+    return typeName;
+}
 
 template <class State>
 void addBoolStateProperty(qcos::COSClass* builder, const char* name, const char* typeName,
@@ -123,6 +123,7 @@ void defineMetaPropertyAttributes(qcos::COSClass* builder) {
     for (const PropertyAttribute& a : kPropertyAttributes) {
         addMetaPropertyAttribute(builder, a.name, a.getter, a.setter, a.neverAmbiguous);
     }
+    defineDynamicEnumerationAttributes(builder);
 }
 
 MetaPropertyState* createMetaPropertyState(qcos::COSInterface* propertyObject) {

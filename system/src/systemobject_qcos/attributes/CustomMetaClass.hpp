@@ -15,6 +15,10 @@ constexpr unsigned kAttributePropertyFlags =
     qcos::kPropConstant | qcos::kPropHidden | qcos::kPropTransient | qcos::kPropNonCopyable |
     qcos::kPropNoAbortSet | qcos::kPropNoGetListeners | qcos::kPropNoSetListeners;
 
+// The name of the type as the repository knows it, else as the builder's scope knows it (the
+// name itself when neither does).
+const char* resolvedTypeName(const qcos::COSClass* builder, const char* typeName);
+
 // Adds "meta.class" as superclass and the class attribute `StrictDefaults`.
 void defineMetaClassAttributes(qcos::COSClass* builder);
 // A new state holding a new, empty class record for the class object. Throws std::bad_alloc
@@ -24,7 +28,8 @@ MetaClassState* createMetaClassState(qcos::COSInterface* classObject);
 void destroyMetaClassState(qcos::COSInterface* classObject, MetaClassState* state);
 
 // Adds "meta.property" as superclass and the property attributes `Nontunable`, `Logical`,
-// `PositiveInteger`, `DiscreteState`, `ContinuousState` and `ConstrainedSet`, in that order.
+// `PositiveInteger`, `DiscreteState`, `ContinuousState` and `ConstrainedSet`, in that order,
+// then the enumeration attributes.
 void defineMetaPropertyAttributes(qcos::COSClass* builder);
 MetaPropertyState* createMetaPropertyState(qcos::COSInterface* propertyObject);
 void destroyMetaPropertyState(qcos::COSInterface* propertyObject, MetaPropertyState* state);

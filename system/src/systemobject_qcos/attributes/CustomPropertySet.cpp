@@ -19,6 +19,7 @@
 #include <sysobj/ErrorHandling.hpp>
 #include <sysobj/SysObj.hpp>
 
+#include "attributes/DynamicEnumerations.hpp"
 #include "attributes/MemberConfiguration.hpp"
 #include "attributes/PropertyAccessOrigin.hpp"
 #include "core/CatalogMessages.hpp"
@@ -59,9 +60,9 @@ matrix::unique_array makeCharRow(const std::string& text) {
     return matrix::unique_array(qxCreateString(text.c_str()));
 }
 
-// ---- source sets and dynamic enumerations ----
-// Both keep their per-property data in the property record's plug-in store; a class without
-// source sets or dynamic enumerations has none, and then none of these steps does anything.
+// ---- source sets ----
+// They keep their per-property data in the property record's plug-in store; a class without
+// source sets has none, and then none of these steps does anything.
 
 bool isSourceSetPairedProperty(const impl::MetaProperty& record,
                                const impl::MetaClass* classRecord) {
@@ -86,10 +87,6 @@ bool canSetPairedProperty(const sysobj::SysObj& sysObj) {
 // Marks the object's source-set policy data stale. The data is made by the source-set policies
 // only; an object without them has nothing to mark.
 void invalidateSourceSetPolicyCache(const impl::Instance&) {}
-
-bool isDynamicEnumerationProperty(const impl::MetaProperty& record) {
-    return record.pluginData.contains(kPropertyEnumerationDataKey);
-}
 
 // ---- one set ----
 
@@ -149,11 +146,12 @@ private:
             sysObjHandleError(QUARN::system::positiveIntMustBePosIntValuedScalar(name_), true);
         }
         if (isDynamicEnumerationProperty(record)) {
-            // Validating a member against the active members belongs to the dynamic
-            // enumerations, which this library does not build.
-            throw foundation::core::except::InternalError(
-                "a dynamic-enumeration property was set, but dynamic enumerations are not "
-                "available");
+            // A value that is no member of the property's enumeration class is refused without
+            // an error; a member must be active for this object.
+            if (!isValueOfEnumerationClass(record, value_.get())) {
+                return false;
+            }
+            validateEnumerationValue(instance_, qcos::COSNameID(name_), value_.get());
         }
         if (value_.get() != nullptr && record.DiscreteState) {
             setDiscreteState();
@@ -377,13 +375,8 @@ private:
         const detail::SaveAndRestore originGuard(
             sysObj_.propertySetOrigin, origin == kOriginThroughSet ? kOriginOrdinary : origin);
         qcos::COSCustomMetaClass::setPropertyValue(object_.get(), property_.get(), store_);
-        if (record_ != nullptr && record_->Nontunable && !sysObj_.isLocked() &&
-            isDynamicEnumerationProperty(*record_)) {
-            // Updating the enumerations that this property controls belongs to the dynamic
-            // enumerations, which this library does not build.
-            throw foundation::core::except::InternalError(
-                "a property controlling dynamic enumerations was set, but dynamic enumerations "
-                "are not available");
+        if (record_ != nullptr && record_->Nontunable && !sysObj_.isLocked()) {
+            updateControlledEnumerations(instance_, *record_);
         }
     }
 

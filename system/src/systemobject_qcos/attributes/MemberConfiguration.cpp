@@ -11,6 +11,7 @@
 #include <sysobj/ErrorHandling.hpp>
 #include <velquist/String.hpp>
 
+#include "attributes/DynamicEnumerations.hpp"
 #include "attributes/TextConversion.hpp"
 #include "core/CatalogMessages.hpp"
 #include "core/FrameworkClassNames.hpp"
@@ -384,6 +385,7 @@ void configureClassMembers(qcos::COSClass* builder) {
     checkAttributeDefaults(record);
     forEachSetProperty(record, frameworkClass::ConstrainedSet().str(),
                        [cls](impl::MetaProperty& set) { linkConstrainedSet(cls, set); });
+    classifyEnumerationProperties(record);
     if (cls->isA(frameworkClass::SystemAdaptor())) {
         presetAdaptor(record);
     }

@@ -137,10 +137,20 @@ public:
     void defineClass(qcos::COSClass* builder, const qcos::COSClient* definitionContext) override;
 };
 
+// "quarn.system.mixin.NondirectCore": an object's step split into output and update. Its
+// per-object data is the object's Nondirect method cache (mixins/NondirectClass.hpp); the hooks
+// are defined there.
 class NondirectCI final : public MixinCI {
 public:
     const char* getName() const override { return "NondirectCore"; }
     const char* getDescription() const override { return "Output Update mixin for System objects"; }
+    // Records the class ID, declares "handle" and adds the 6 methods.
+    void defineClass(qcos::COSClass* builder, const qcos::COSClient* definitionContext) override;
+    // A new method cache with every slot empty (allocation failures throw).
+    void* createInstanceData(qcos::COSInterface* object) override;
+    void destroyInstanceData(qcos::COSInterface* object, void* data) override;
+    // The class was redefined: every slot is emptied, so each method is looked up again.
+    void updateInstance(void* data) override;
 };
 
 // "quarn.system.mixin.PropagatesCore": the questions the block diagram asks while it compiles

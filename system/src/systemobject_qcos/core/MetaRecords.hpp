@@ -96,6 +96,9 @@ struct MetaClass {
     // A System class that leaves isInactiveProperty to the framework, whose answer is "active"
     // for every property: asking it can never warn.
     bool usesFrameworkIsInactiveProperty = false;
+    // One of its own or inherited properties is a dynamic enumeration: objects of the class
+    // register their active members.
+    bool hasDynamicEnumerations = false;
 
     MetaClass() = default;
     MetaClass(const MetaClass&) = delete;

@@ -1,6 +1,7 @@
 // Dispatch through the per-object method cache, authored-method tests and "Set" properties.
 #include "core/MethodCache.hpp"
 
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -14,6 +15,29 @@ namespace soqcos {
 
 // ---- dispatch ----
 
+namespace {
+
+// A class with the Nondirect mixin steps through the mixin's sealed stepImpl (its output half,
+// then its update half), whatever the order of the class's superclasses: the member lists put
+// the definitions of the first superclass first, so the System default could come before it.
+// Null for any other class, or when the mixin's definition is not among `definitions`.
+const qcos::COSMethodInfo* nondirectStepImpl(const qcos::COSClass* cls,
+                                             const std::vector<qcos::COSInterface*>& definitions) {
+    const qcos::COSNameID& nondirect = frameworkClass::NondirectCore();
+    if (!cls->derivesFrom(nondirect)) {
+        return nullptr;
+    }
+    for (qcos::COSInterface* member : definitions) {
+        const qcos::COSClass* definer = qcos::cosiClassOfMember(member);
+        if (definer != nullptr && definer->getNameID() == nondirect) {
+            return qcos::cosiToMethod(member);
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void resolveMethodByName(const qcos::COSInterfacePtr& object, const char* name,
                          const qcos::COSMethodInfo*& cacheSlot) {
     if (cacheSlot != nullptr) {
@@ -23,6 +47,13 @@ void resolveMethodByName(const qcos::COSInterfacePtr& object, const char* name,
     const std::vector<qcos::COSInterface*> methods = cls->getMethodsNamed(name);
     if (methods.empty()) {
         sysObjHandleError(QUARN::system::methodNotFound(name), cls->getNameID().str(), true);
+    }
+    // Asked only while the slot is empty: a filled slot answers before any name is compared.
+    if (std::strcmp(name, methodSlotName(MethodSlot::stepImpl)) == 0) {
+        if (const qcos::COSMethodInfo* sealedStep = nondirectStepImpl(cls, methods)) {
+            cacheSlot = sealedStep;
+            return;
+        }
     }
     cacheSlot = qcos::cosiToMethod(methods.front());
 }

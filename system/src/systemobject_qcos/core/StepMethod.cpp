@@ -25,6 +25,7 @@
 #include "core/MetaRecords.hpp"
 #include "core/MethodCache.hpp"
 #include "core/StateProperties.hpp"
+#include "core/StepRoad.hpp"
 #include "core/ValueChecks.hpp"
 
 namespace soqcos {
@@ -36,36 +37,6 @@ namespace {
 // The outputs of stepImpl: room for max(count, 1); every array still held is destroyed when
 // the holder ends (surplus outputs, or all of them when a later check fails).
 using StepOutputs = impl::detail::CallOutputs;
-
-// The name of output i in the signature of `method` ("" when it has none).
-std::string outputName(const qcos::COSMethodInfo* method, int i) {
-    const qcos::COSMethodSignature* sig = method != nullptr ? method->getSignature() : nullptr;
-    if (sig == nullptr || sig->outputs().empty()) {
-        return {};
-    }
-    const auto& outputs = sig->outputs();
-    return i < static_cast<int>(outputs.size()) ? outputs[static_cast<std::size_t>(i)].name
-                                                : outputs.back().name;
-}
-
-// Hands the first nOutArgs outputs (of the `room` the holder has) to the caller; the rest are
-// destroyed with the holder. An output the caller asked for and the author did not set is
-// refused before any is handed on ("quarnhost:cos:outputNotSet": the method, the output's name,
-// its 1-based number), so the caller never receives a null output.
-void handOutputs(const qcos::COSMethodInfo* step, StepOutputs& outputs, int room, int nout,
-                 int nOutArgs, qcos::COSValue* outArgs) {
-    const int n = std::min({nout, nOutArgs, room});
-    for (int i = 0; i < nOutArgs; ++i) {
-        if (i >= n || (outputs.data()[i].isNull() && !impl::detail::isRawScalarOutput(step, i))) {
-            foundation::core::except::throwHostError(resource_core::CatalogMessage(
-                "quarnhost:cos", "outputNotSet", std::string("stepImpl"), outputName(step, i),
-                static_cast<std::int64_t>(i) + 1));
-        }
-    }
-    for (int i = 0; i < n; ++i) {
-        outArgs[i] = qcos::COSValue(outputs.takeArray(i));
-    }
-}
 
 // The author's stepImpl for `nout` outputs (the count it answers is passed on), between the
 // check of the multirate inputs and the update of the multirate counters. `afterStep(nout,
@@ -88,21 +59,12 @@ void callAuthorStep(impl::Instance& instance, int nout, int& nOutArgs, qcos::COS
     if (sysObj.multirate != 0) {
         sysObj.updateMultirateCounters(inArgs, nInArgs);
     }
-    handOutputs(step, outputs, room, nout, nOutArgs, outArgs);
+    impl::handOutputs(step, "stepImpl", outputs, room, nout, nOutArgs, outArgs);
 }
 
 void callStepImplPlain(impl::Instance& instance, int& nOutArgs, qcos::COSValue* outArgs, int nStep,
                        int nInArgs, const qcos::COSValue* inArgs) {
-    sysobj::SysObj& sysObj = *instance.getSysObj();
-    const impl::MetaClass& record = impl::detail::recordOf(instance);
-    int nout = nOutArgs;
-    if (record.hasGetNumOutputsImpl) {
-        sysObj.checkNumOutputs(nOutArgs, false, record.stepMethodName);
-        // A number of outputs not fixed (negative) counts as what the caller asked for.
-        if (impl::isFixedCount(sysObj.numOutputs)) {
-            nout = sysObj.numOutputs;
-        }
-    }
+    const int nout = impl::plainStepOutputCount(instance, nOutArgs);
     callAuthorStep(instance, nout, nOutArgs, outArgs, nStep, nInArgs, inArgs,
                    [&nOutArgs](int answered, StepOutputs&, int) {
                        if (answered == 1 && nOutArgs == 0) {
@@ -114,40 +76,11 @@ void callStepImplPlain(impl::Instance& instance, int& nOutArgs, qcos::COSValue* 
 void callStepImplStrict(impl::Instance& instance, int& nOutArgs, qcos::COSValue* outArgs, int nStep,
                         int nInArgs, const qcos::COSValue* inArgs) {
     sysobj::SysObj& sysObj = *instance.getSysObj();
-    const impl::MetaClass& record = impl::detail::recordOf(instance);
-    sysObj.checkNumOutputs(
-        nOutArgs, !record.hasGetNumOutputsImpl && !impl::isFixedCount(record.stepNumOutputs),
-        record.stepMethodName);
-    // A variable number of outputs counts as what the caller asked for.
-    const int nout = sysObj.numOutputs >= 0 ? sysObj.numOutputs : nOutArgs;
+    const int nout = impl::strictStepOutputCount(instance, nOutArgs);
     callAuthorStep(instance, nout, nOutArgs, outArgs, nStep, nInArgs, inArgs,
                    [&sysObj](int answered, StepOutputs& outputs, int room) {
-                       if (sysObj.checkOutputSpecs(outputs.data(), std::min(answered, room)) &&
-                           sysObj.isLocked() &&
-                           (sysObj.outputCheckMode & ~std::uint8_t{8}) !=
-                               sysobj::SysObj::kOutputChangesAllowed) {
-                           if (sysObj.outputChangeComplexOnly()) {
-                               sysObj.errorAboutRealComplexOutput();
-                           }
-                           sysObj.errorAboutUnlockOutput();
-                       }
+                       impl::checkOutputFormats(sysObj, outputs.data(), std::min(answered, room));
                    });
-}
-
-// Accelerated objects: set up and reset by name when unlocked, then "stepQex" with the
-// generated-code handle in place of the object.
-void stepGeneratedCode(impl::Instance& instance, int& nOutArgs, qcos::COSValue* outArgs,
-                       int nInArgs, const qcos::COSValue* inArgs) {
-    sysobj::SysObj& sysObj = *instance.getSysObj();
-    if (!sysObj.isLocked()) {
-        impl::callSetupAndReset(instance, nInArgs, inArgs);
-    }
-    std::vector<qcos::COSValue> args(inArgs, inArgs + nInArgs);
-    args[0] = qcos::COSValue(sysObj.generatedCodeHandle);
-    if (sysObj.numOutputs >= 1 && nOutArgs == 0) {
-        nOutArgs = 1;
-    }
-    callHostFunction(nOutArgs, outArgs, nInArgs, args.data(), "stepQex");
 }
 
 // The sample hits of a locked multirate object, one per regular input; none otherwise.
@@ -177,14 +110,17 @@ private:
             sysObj.checkNoSetupOrReleaseRunning("step");
         }
         if (sysObj.generatedCodeHandle != nullptr) {
-            stepGeneratedCode(instance, nOutArgs, outArgs, nInArgs, inArgs);
+            impl::callGeneratedCodeSettingUp(instance, "stepQex", nOutArgs, outArgs, nInArgs,
+                                             inArgs);
             return;
         }
 
         impl::checkLockModeConflicts(instance);
         const bool strict = sysObj.strictDefaults != 0;
         if (sysObj.isLocked()) {
-            checkCounts(sysObj, impl::detail::recordOf(instance), strict, nInArgs, nOutArgs);
+            const impl::MetaClass& record = impl::detail::recordOf(instance);
+            impl::checkLockedInputCount(sysObj, record, strict, nInArgs);
+            impl::checkLockedOutputCount(sysObj, record, strict, nOutArgs);
         }
         const SampleHits hits = readSampleHits(sysObj, nInArgs, inArgs);
 
@@ -194,8 +130,8 @@ private:
             sysObj, soqcos::detail::TunableWriteGuard::AtEntry::closed);
         SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
 
-        const bool setupNeeded =
-            decideSetup(instance, strict, hits, nOutArgs, outArgs, nInArgs, inArgs);
+        const bool setupNeeded = impl::decideSetup(instance, strict, hits ? &*hits : nullptr,
+                                                   nOutArgs, outArgs, nInArgs, inArgs);
         if (setupNeeded) {
             setUp(instance, nInArgs, inArgs);
             tunableWrite.open();
@@ -204,36 +140,14 @@ private:
         impl::InputCacheBracket inputCache(instance, nInArgs, inArgs);
         const int nStep = impl::detail::withoutParameterInputs(sysObj, nInArgs);
         if (!setupNeeded) {
-            processChanges(instance, tunableWrite, nInArgs, inArgs);
+            impl::processChanges(instance, tunableWrite, nInArgs, inArgs);
         }
 
-        askForOneOutputByDefault(sysObj, nOutArgs);
+        impl::askForOneOutputByDefault(sysObj, nOutArgs);
         if (sysObj.strictDefaults != 0) {
             callStepImplStrict(instance, nOutArgs, outArgs, nStep, nInArgs, inArgs);
         } else {
             callStepImplPlain(instance, nOutArgs, outArgs, nStep, nInArgs, inArgs);
-        }
-    }
-
-    // Locked calls: the numbers of inputs and outputs against what the object fixed.
-    static void checkCounts(const sysobj::SysObj& sysObj, const impl::MetaClass& record,
-                            bool strict, int nInArgs, int nOutArgs) {
-        const std::string& name = record.stepMethodName;
-        const bool inputsFixed = impl::isFixedCount(record.stepNumInputs);
-        const bool inputsCounted = record.hasGetNumInputsImpl;
-        if (strict) {
-            sysObj.checkNumInputsStrict(nInArgs - 1, !inputsCounted && !inputsFixed, name, false);
-        } else if (inputsCounted) {
-            sysObj.checkNumInputsStrict(nInArgs - 1, false, name, false);
-        } else if (inputsFixed) {
-            sysObj.checkNumInputsStrict(nInArgs - 1, false, name, true);
-        }
-        const bool outputsFixed = impl::isFixedCount(record.stepNumOutputs);
-        const bool outputsCounted = record.hasGetNumOutputsImpl;
-        if (strict) {
-            sysObj.checkNumOutputs(nOutArgs, !outputsCounted && !outputsFixed, name);
-        } else if (outputsCounted || outputsFixed) {
-            sysObj.checkNumOutputs(nOutArgs, false, name);
         }
     }
 
@@ -260,28 +174,6 @@ private:
         return hits;
     }
 
-    // Whether the object must be set up on this call. An unlocked object without strict
-    // defaults first records its input formats (the mutability queries belong to its set-up);
-    // formats that this left pending are cached once the state library has decided.
-    static bool decideSetup(impl::Instance& instance, bool strict, const SampleHits& hits,
-                            int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
-                            const qcos::COSValue* inArgs) {
-        sysobj::SysObj& sysObj = *instance.getSysObj();
-        if (!strict && !sysObj.isLocked()) {
-            SaveAndRestore setupRunning(sysObj.setupOrReleaseRunning,
-                                        sysobj::SysObj::kSetupRunning);
-            impl::initInputSpecs(instance, nOutArgs, outArgs, nInArgs, inArgs);
-        }
-        const bool setupNeeded =
-            sysObj.isSetupNeeded(inArgs, nInArgs, hits ? &*hits : nullptr, strict);
-        if (!strict && sysObj.inputSpecsPending != 0) {
-            sysObj.cacheInputSpecs(inArgs, nInArgs,
-                                   impl::recordedInputCount(sysObj, false, nInArgs - 1));
-            sysObj.inputSpecsPending = 0;
-        }
-        return setupNeeded;
-    }
-
     // Sets the object up (again): a locked one is released first; then its setup and reset
     // run by name.
     void setUp(impl::Instance& instance, int nInArgs, const qcos::COSValue* inArgs) const {
@@ -303,35 +195,6 @@ private:
         impl::callReleaseImpl(instance, obj);
         clearPropertyBackedDiscreteStates(&instance, definitionContext());
         sysObj.cleanup();
-    }
-
-    // A call without a new set-up: changed tunable properties first, then changed input sizes;
-    // each author method that processes a change may write the tunable properties.
-    static void processChanges(impl::Instance& instance,
-                               soqcos::detail::TunableWriteGuard& tunableWrite, int nInArgs,
-                               const qcos::COSValue* inArgs) {
-        sysobj::SysObj& sysObj = *instance.getSysObj();
-        if (sysObj.tunablesChanged != 0) {
-            impl::callValidatePropertiesImpl(instance, inArgs[0]);
-            tunableWrite.open();
-            impl::callProcessTunedPropertiesImpl(instance, inArgs[0]);
-        }
-        if (sysObj.inputSizeChanged != 0) {
-            // The callers leave the parameter inputs out themselves.
-            impl::callValidateInputsImpl(instance, nInArgs, inArgs);
-            tunableWrite.open();
-            impl::callProcessInputChangeImpl(instance, nInArgs, inArgs);
-            sysObj.inputSizeChanged = 0;
-        }
-    }
-
-    // A caller that asks for no output receives one when the object has outputs, or when a
-    // strict object has not fixed their number.
-    static void askForOneOutputByDefault(const sysobj::SysObj& sysObj, int& nOutArgs) {
-        const std::int32_t numOutputs = sysObj.numOutputs;
-        if ((numOutputs >= 1 || (sysObj.strictDefaults != 0 && numOutputs < 0)) && nOutArgs == 0) {
-            nOutArgs = 1;
-        }
     }
 };
 

@@ -10,8 +10,10 @@
 #include <qcos/om.hpp>
 #include <sysobj/SysObj.hpp>
 
+#include "attributes/DynamicEnumerations.hpp"
 #include "core/CommonPI.hpp"
 #include "core/ConstantQueries.hpp"
+#include "core/FeedthroughMethod.hpp"
 #include "core/FrameworkClassNames.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/Instance.hpp"
@@ -56,6 +58,18 @@ const std::vector<SystemInterfaceMethodRow>& systemInterfaceMethodTable() {
         {"getNumOutputs", &createUserGetNumOutputsMI, qcos::kAccessPublic, {}, true, true},
         {"delete", &createUserDeleteMI, qcos::kAccessPublic, {}, true, true},
         {"setup", &createUserSetupMI, qcos::kAccessPublic, {}, true, true},
+        {"getActiveEnumerationMemberIndices",
+         &createUserGetActiveEnumerationMemberIndicesMI,
+         qcos::kAccessPublic,
+         {},
+         true,
+         true},
+        {"isInputDirectFeedthrough",
+         &createUserIsInputDirectFeedthroughMI,
+         qcos::kAccessPublic,
+         {},
+         true,
+         true},
         {"isLocked", &createUserIsLockedMI, qcos::kAccessPublic, {}, true, true},
         {"restoreLockStatus", &createUserRestoreLockStatusMI, qcos::kAccessPublic, {}, true, true},
         {"validateProperties",
@@ -139,6 +153,7 @@ void defineSystemInterfaceMembers(CommonCI& info, qcos::COSClass* builder) {
 Instance* createSystemInterfaceInstance(qcos::COSInterface* object) {
     auto instance = std::make_unique<Instance>(std::make_unique<sysobj::SysObj>(), object);
     impl::setInstanceNameLists(*instance->getImpl());
+    registerDynamicEnumProperties(*instance->getImpl());
     // Kept by the class-object system under systemInterfaceClassID; freed by the destroy hook.
     return instance.release();
 }
@@ -150,6 +165,7 @@ void updateSystemInterfaceInstance(Instance& instance) {
     }
     impl::refreshClassAndMethodCache(*impl);
     impl::setInstanceNameLists(*impl);
+    registerDynamicEnumProperties(*impl);
 }
 
 namespace impl {

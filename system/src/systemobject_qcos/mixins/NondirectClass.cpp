@@ -1,0 +1,264 @@
+// The NondirectCore class: its hooks, its per-object method cache, the method table, the default
+// bodies of the overridable methods and the sealed stepImpl, and the calls of the author's
+// outputImpl, updateImpl and isInputDirectFeedthroughImpl.
+#include "mixins/NondirectClass.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <foundation/except.hpp>
+#include <qcos/om.hpp>
+#include <qx/qxArray.hpp>
+#include <soqcos/Instance.hpp>
+#include <soqcos/MethodInfo.hpp>
+#include <sysobj/ErrorHandling.hpp>
+#include <sysobj/SysObj.hpp>
+
+#include "core/CatalogMessages.hpp"
+#include "core/FlagGuard.hpp"
+#include "core/HostCalls.hpp"
+#include "core/ImplCalls.hpp"
+#include "core/MethodCache.hpp"
+#include "core/MethodInfo.hpp"
+
+namespace soqcos {
+
+namespace {
+
+using soqcos::detail::SaveAndRestore;
+using soqcos::detail::TunableWriteGuard;
+using Row = NondirectMethodRow;
+
+qcos::COSNameID nondirectClassIDValue;
+
+// ---- the method info ----
+
+// Every method of the class: name, signature, access and attributes from its row; the body is
+// the row's.
+class NondirectMI final : public CommonMI {
+public:
+    NondirectMI(const Row& row, const CommonCI& owner) : CommonMI(row.name, &owner), row_(row) {
+        setSignature(row.signature());
+    }
+
+    int getMemberAccess() const override {
+        return row_.access == Row::kDefaultAccess ? qcos::COSMethodInfo::getMemberAccess()
+                                                  : row_.access;
+    }
+    bool isSealed() const override { return (row_.attributes & Row::kSealed) != 0; }
+    bool isVisible() const override { return (row_.attributes & Row::kHidden) == 0; }
+
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                const qcos::COSValue* inArgs) const override {
+        row_.body(nOutArgs, outArgs, nInArgs, inArgs);
+    }
+
+private:
+    const Row& row_;
+};
+
+// ---- default bodies ----
+
+// No input feeds an output directly: one logical false per output asked for (one at least).
+void isInputDirectFeedthroughDefault(int& nOutArgs, qcos::COSValue* outArgs, int,
+                                     const qcos::COSValue*) {
+    if (nOutArgs == 0) {
+        nOutArgs = 1;
+    }
+    // Made first, handed out together: a failure leaves no output set.
+    std::vector<matrix::unique_array> flags;
+    flags.reserve(static_cast<std::size_t>(nOutArgs));
+    for (int i = 0; i < nOutArgs; ++i) {
+        flags.emplace_back(qxCreateLogicalScalar(false));
+    }
+    for (int i = 0; i < nOutArgs; ++i) {
+        outArgs[i] = qcos::COSValue(flags[static_cast<std::size_t>(i)].release());
+    }
+}
+
+// An object with outputs must say how it makes them; without outputs there is nothing to do.
+void outputImplDefault(int&, qcos::COSValue*, int nInArgs, const qcos::COSValue* inArgs) {
+    impl::Instance& instance = nondirectInstanceOf(nInArgs, inArgs, "outputImpl");
+    if (callGetNumOutputs(&instance, inArgs[0]) > 0) {
+        sysObjHandleError(QUARN::system::outputImplUndefined(), getImplClassName(&instance), true);
+    }
+}
+
+void updateImplDefault(int&, qcos::COSValue*, int, const qcos::COSValue*) {}
+
+// The step of an object with the mixin: its output half, then its update half with the same
+// inputs, while the in-Nondirect-step flag is raised (and, inside the System block, the tunable
+// properties may be written). The outputs are handed over only once both halves returned.
+void stepImplSealed(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                    const qcos::COSValue* inArgs) {
+    impl::Instance& instance = nondirectInstanceOf(nInArgs, inArgs, "stepImpl");
+    sysobj::SysObj& sysObj = *instance.getSysObj();
+    SaveAndRestore nondirectStep(sysObj.inNondirectStep, std::uint8_t{1});
+    TunableWriteGuard tunableWrite(sysObj);
+    nondirect::OutputImplCall output(instance, nOutArgs);
+    const int answered = output.invoke(nInArgs, inArgs);
+    nondirect::callUpdateImpl(instance, nInArgs, inArgs);
+    output.handOver(answered, outArgs);
+    nOutArgs = answered;
+}
+
+// ---- the table ----
+
+constexpr int kProtected = qcos::kAccessProtected;
+constexpr int kDefault = Row::kDefaultAccess;
+constexpr unsigned kSealed = Row::kSealed;
+constexpr unsigned kSealedHidden = Row::kSealed | Row::kHidden;
+
+// Registration order is the order of this table.
+const Row kTable[] = {
+    {"output", createVarArgInOutSignature, kDefault, kSealedHidden, nondirectOutputBody},
+    {"update", createVarArgInSignature, kDefault, kSealedHidden, nondirectUpdateBody},
+    {"isInputDirectFeedthroughImpl", createVarArgInOutSignature, kProtected, 0,
+     isInputDirectFeedthroughDefault},
+    {"stepImpl", createVarArgInOutSignature, kProtected, kSealed, stepImplSealed},
+    {"outputImpl", createVarArgInOutSignature, kProtected, 0, outputImplDefault},
+    {"updateImpl", createVarArgInSignature, kProtected, 0, updateImplDefault},
+};
+static_assert(sizeof(kTable) / sizeof(kTable[0]) == kNondirectMethodCount,
+              "NondirectCore declares 6 methods");
+
+constexpr const char* kSlotNames[kNondirectSlotCount] = {
+    "outputImpl",
+    "updateImpl",
+    "isInputDirectFeedthroughImpl",
+};
+
+} // namespace
+
+const char* nondirectSlotName(NondirectSlot slot) {
+    return kSlotNames[static_cast<std::size_t>(slot)];
+}
+
+const qcos::COSNameID& nondirectClassID() { return nondirectClassIDValue; }
+
+bool derivesFromNondirect(const qcos::COSClass* cls) {
+    return cls != nullptr && !nondirectClassIDValue.isEmpty() &&
+           cls->derivesFrom(nondirectClassIDValue);
+}
+
+const NondirectMethodRow* nondirectMethodTable() { return kTable; }
+
+NondirectMethodCache& nondirectCacheOf(const impl::Instance& instance) {
+    const qcos::COSInterface* object = instance.getObjectInterface().get();
+    void* data = object != nullptr && !nondirectClassIDValue.isEmpty()
+                     ? object->getObjectData(nondirectClassIDValue)
+                     : nullptr;
+    if (data == nullptr) {
+        throw foundation::core::except::InternalError(
+            "a Nondirect method was called on an object without the mixin's data");
+    }
+    return *static_cast<NondirectMethodCache*>(data);
+}
+
+impl::Instance& nondirectInstanceOf(int nInArgs, const qcos::COSValue* inArgs, const char* method) {
+    Instance* handle = nInArgs >= 1 && inArgs != nullptr
+                           ? getInstance(omGetLiveArrayElement(inArgs[0].array(), 0))
+                           : nullptr;
+    if (handle == nullptr || handle->getImpl() == nullptr) {
+        throw foundation::core::except::InternalError(
+            std::string("the Nondirect method ") + method +
+            " was called on an object without System object data");
+    }
+    return *handle->getImpl();
+}
+
+// ---- the calls of the author's methods ----
+
+namespace nondirect {
+
+const qcos::COSMethodInfo* resolveMethod(impl::Instance& instance, NondirectSlot slot) {
+    const qcos::COSMethodInfo*& cached = nondirectCacheOf(instance)[slot];
+    resolveMethodByName(instance.getObjectInterface(), nondirectSlotName(slot), cached);
+    return cached;
+}
+
+OutputImplCall::OutputImplCall(impl::Instance& instance, int count)
+    : method_(resolveMethod(instance, NondirectSlot::outputImpl)), count_(count),
+      room_(std::max(count, 1)), answers_(method_, count) {}
+
+int OutputImplCall::invoke(int nInArgs, const qcos::COSValue* inArgs) {
+    int answered = count_;
+    method_->invoke(qcos::COSGetPublicClient(), answered, answers_.data(), nInArgs, inArgs);
+    return std::clamp(answered, 0, room_);
+}
+
+void OutputImplCall::handOver(int n, qcos::COSValue* outArgs) {
+    for (int i = 0; i < n; ++i) {
+        outArgs[i] = qcos::COSValue(answers_.takeArray(i));
+    }
+}
+
+void callUpdateImpl(impl::Instance& instance, int nInArgs, const qcos::COSValue* inArgs) {
+    int nIn = nInArgs;
+    int nOut = 0;
+    fitImplCallToSignature(instance, nondirectCacheOf(instance)[NondirectSlot::updateImpl],
+                           nondirectSlotName(NondirectSlot::updateImpl),
+                           impl::detail::recordOf(instance).hasUpdateImpl, &nIn, &nOut);
+    const qcos::COSMethodInfo* method = resolveMethod(instance, NondirectSlot::updateImpl);
+    // Whatever the method gives is dropped with the holder.
+    impl::detail::CallOutputs results(method, nOut);
+    method->invoke(qcos::COSGetPublicClient(), nOut, results.data(), nIn, inArgs);
+}
+
+void callIsInputDirectFeedthroughImpl(impl::Instance& instance, int& nOutArgs,
+                                      qcos::COSValue* outArgs, int nInArgs,
+                                      const qcos::COSValue* inArgs) {
+    sysobj::SysObj& sysObj = *instance.getSysObj();
+    SaveAndRestore queryCall(sysObj.inQueryCall, std::uint8_t{1});
+    SaveAndRestore tunableRead(sysObj.tunableReadGuard, std::uint8_t{1});
+    SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
+    int nIn = impl::detail::withoutParameterInputs(sysObj, nInArgs);
+    int nOut = nOutArgs;
+    const NondirectSlot slot = NondirectSlot::isInputDirectFeedthroughImpl;
+    fitImplCallToSignature(instance, nondirectCacheOf(instance)[slot], nondirectSlotName(slot),
+                           impl::detail::recordOf(instance).hasIsInputDirectFeedthroughImpl, &nIn,
+                           &nOut);
+    if (nOut == 0) {
+        return;
+    }
+    const qcos::COSMethodInfo* method = resolveMethod(instance, slot);
+    impl::detail::CallOutputs answers(method, nOut);
+    int answered = nOut;
+    method->invoke(qcos::COSGetPublicClient(), answered, answers.data(), nIn, inArgs);
+    const int given = std::clamp(answered, 0, std::max(nOut, 1));
+    // The answers beyond those asked for go with the holder.
+    for (int i = 0; i < nOutArgs; ++i) {
+        outArgs[i] = i < given ? qcos::COSValue(answers.takeArray(i)) : qcos::COSValue();
+    }
+}
+
+} // namespace nondirect
+
+// ---- the class info's hooks ----
+
+void NondirectCI::defineClass(qcos::COSClass* builder, const qcos::COSClient* definitionContext) {
+    storeDefinitionArguments(builder, definitionContext);
+    nondirectClassIDValue = builder->getNameID();
+    builder->addSuperclass(qcos::COSNameID("handle"), true, 0, true);
+    for (const Row& row : kTable) {
+        std::unique_ptr<qcos::COSMethodInfo> method = std::make_unique<NondirectMI>(row, *this);
+        builder->addMethodInfo(method.release()); // the class owns the method info from here
+    }
+}
+
+void* NondirectCI::createInstanceData(qcos::COSInterface*) { return new NondirectMethodCache{}; }
+
+void NondirectCI::destroyInstanceData(qcos::COSInterface*, void* data) {
+    delete static_cast<NondirectMethodCache*>(data);
+}
+
+void NondirectCI::updateInstance(void* data) {
+    if (data != nullptr) {
+        *static_cast<NondirectMethodCache*>(data) = NondirectMethodCache{};
+    }
+}
+
+} // namespace soqcos
