@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "MessageAssertions.hpp"
+#include "ScalarAnswerMethods.hpp"
 #include "StepTestSupport.hpp"
 
 namespace {
@@ -16,18 +17,13 @@ using step_test::Call;
 using step_test::ClassDef;
 using step_test::Method;
 using step_test::Object;
+using testing_support::answeringScalar;
 using testing_support::num;
 using Args = std::vector<resource_core::MessageArgument>;
 
 // stepImpl(obj, u, v) -> y.
 Method twoInputStep() {
-    return Method("stepImpl")
-        .in("obj")
-        .in("u")
-        .in("v")
-        .out("y")
-        .access(qcos::kAccessProtected)
-        .body([](Call& c) { c.setOut(0, qxCreateDoubleScalar(1)); });
+    return answeringScalar(Method("stepImpl").in("obj").in("u").in("v").out("y"), 1);
 }
 
 void defineClasses() {
@@ -44,26 +40,12 @@ void defineClasses() {
         .define();
     ClassDef("t.feed.Counted")
         .inherits("quarn.System")
-        .method(Method("getNumInputsImpl")
-                    .in("obj")
-                    .out("n")
-                    .access(qcos::kAccessProtected)
-                    .body([](Call& c) { c.setOut(0, qxCreateDoubleScalar(2)); }))
-        .method(Method("stepImpl")
-                    .in("obj")
-                    .varargin()
-                    .out("y")
-                    .access(qcos::kAccessProtected)
-                    .body([](Call& c) { c.setOut(0, qxCreateDoubleScalar(1)); }))
+        .method(answeringScalar(Method("getNumInputsImpl").in("obj").out("n"), 2))
+        .method(answeringScalar(Method("stepImpl").in("obj").varargin().out("y"), 1))
         .define();
     ClassDef("t.feed.Varargin")
         .inherits("quarn.System")
-        .method(Method("stepImpl")
-                    .in("obj")
-                    .varargin()
-                    .out("y")
-                    .access(qcos::kAccessProtected)
-                    .body([](Call& c) { c.setOut(0, qxCreateDoubleScalar(1)); }))
+        .method(answeringScalar(Method("stepImpl").in("obj").varargin().out("y"), 1))
         .define();
 }
 
@@ -172,12 +154,7 @@ TEST_F(FeedthroughMethod, AuthorAnswersMustBeNumericLogicalOrEmpty) {
         ClassDef("t.feed.Answering")
             .inherits("quarn.System")
             .inherits("quarn.system.mixin.Nondirect")
-            .method(Method("outputImpl")
-                        .in("obj")
-                        .in("u")
-                        .out("y")
-                        .access(qcos::kAccessProtected)
-                        .body([](Call& c) { c.setOut(0, qxCreateDoubleScalar(1)); }))
+            .method(answeringScalar(Method("outputImpl").in("obj").in("u").out("y"), 1))
             .method(Method("isInputDirectFeedthroughImpl")
                         .in("obj")
                         .in("u")

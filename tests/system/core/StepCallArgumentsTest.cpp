@@ -18,6 +18,7 @@
 
 #include "LoggedCallTest.hpp"
 #include "MessageAssertions.hpp"
+#include "ScalarAnswerMethods.hpp"
 
 namespace step_test {
 namespace {
@@ -71,11 +72,7 @@ TEST_F(StepCallArguments, ForgottenNumberOfOutputsAsksStepImplForTheCallersCount
     asked.clear();
     ClassDef("t.stepcall.CountedOutputs")
         .inherits("quarn.System")
-        .method(Method("getNumOutputsImpl")
-                    .in("obj")
-                    .out("n")
-                    .access(qcos::kAccessProtected)
-                    .body([](Call& c) { c.setOut(0, qxCreateDoubleScalar(2)); }))
+        .method(testing_support::answeringScalar(Method("getNumOutputsImpl").in("obj").out("n"), 2))
         .method(Method("stepImpl")
                     .in("obj")
                     .in("u")

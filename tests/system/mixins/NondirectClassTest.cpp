@@ -8,6 +8,7 @@
 #include <soqcos/Nondirect.hpp>
 
 #include "NondirectTestSupport.hpp"
+#include "ScalarAnswerMethods.hpp"
 
 namespace soqcos::nondirect_test {
 namespace {
@@ -59,12 +60,8 @@ TEST_F(NondirectTest, CacheIsFilledOnFirstUseAndEmptiedByARedefinition) {
         ClassDef("t.nd.Redefined")
             .inherits("quarn.System")
             .inherits("quarn.system.mixin.Nondirect")
-            .method(Method("outputImpl")
-                        .in("obj")
-                        .in("u")
-                        .out("y")
-                        .access(qcos::kAccessProtected)
-                        .body([answer](Call& c) { c.setOut(0, qxCreateDoubleScalar(answer)); }))
+            .method(testing_support::answeringScalar(
+                Method("outputImpl").in("obj").in("u").out("y"), answer))
             .define();
     };
     define(1);

@@ -3,34 +3,18 @@
 // calls of their public methods.
 #pragma once
 
-#include <cstdint>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include <host/Authoring.hpp>
-#include <host/HostFunctions.hpp>
-#include <qcos/om.hpp>
-#include <qx/qxArray.hpp>
-#include <soqcos/Instance.hpp>
-#include <sysobj/SysObj.hpp>
-
-#include "MessageAssertions.hpp"
-#include "core/Instance.hpp"
+#include "MixinTestSupport.hpp"
 #include "mixins/NondirectClass.hpp"
 
 namespace soqcos::nondirect_test {
 
-using host::authoring::Call;
-using host::authoring::ClassDef;
-using host::authoring::Method;
-using host::authoring::Prop;
-using Args = std::vector<resource_core::MessageArgument>;
-using testing_support::num;
-using testing_support::str;
+using namespace mixin_test;
 
 // The unit delay, with quarn.System declared first and with the mixin declared first.
 constexpr const char* kDelay = "t.nd.Delay";
@@ -169,22 +153,15 @@ inline void defineClasses() {
 }
 
 // One object of a test class, with calls of its public methods.
-class Object {
-public:
-    explicit Object(const char* className) : array_(host::construct(className)) {}
-    qxArray* array() const { return array_.get(); }
-    qcos::COSValue value() const { return qcos::COSValue(array_.get()); }
-    impl::Instance& impl() const {
-        return *getInstance(omGetLiveArrayElement(array_.get(), 0))->getImpl();
-    }
-    sysobj::SysObj& sysObj() const { return *impl().getSysObj(); }
+struct Object : MixinObject {
+    using MixinObject::MixinObject;
     NondirectMethodCache& cache() const { return nondirectCacheOf(impl()); }
 
     // The public method with the object and `inputs` (borrowed); the outputs, owned by the
     // caller, in room for max(nOut, 1).
     std::vector<matrix::unique_array> call(const char* method, int nOut,
                                            const std::vector<const qxArray*>& inputs = {}) const {
-        std::vector<qxArray*> in{array_.get()};
+        std::vector<qxArray*> in{array.get()};
         for (const qxArray* a : inputs) {
             in.push_back(const_cast<qxArray*>(a));
         }
@@ -209,9 +186,6 @@ public:
         const matrix::unique_array in(qxCreateDoubleScalar(u));
         return scalarOf(call("step", 1, {in.get()})[0].get());
     }
-
-private:
-    matrix::unique_array array_;
 };
 
 // The method info `name` that NondirectCore itself declares.
@@ -226,14 +200,6 @@ inline const qcos::COSMethodInfo* mixinMethod(const char* name) {
     }
     ADD_FAILURE() << name;
     return nullptr;
-}
-
-// The message `f` raised; also fails the test when the live-array count changed.
-inline resource_core::BaseMsgID raisedWithoutLeak(const std::function<void()>& f) {
-    const std::int64_t before = qxLiveArrayCount();
-    resource_core::BaseMsgID msg = testing_support::raisedMessage(f);
-    EXPECT_EQ(qxLiveArrayCount(), before) << "live arrays after " << msg.id();
-    return msg;
 }
 
 // Base fixture: the classes defined, the log, the scripts and the states empty.

@@ -2,36 +2,20 @@
 // objects of it, and the block's calls with owned results.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include <host/Authoring.hpp>
-#include <host/HostFunctions.hpp>
-#include <qcos/om.hpp>
-#include <qx/qxArray.hpp>
-#include <soqcos/Instance.hpp>
 #include <soqcos/Propagates.hpp>
-#include <sysobj/SysObj.hpp>
 
-#include "MessageAssertions.hpp"
-#include "core/Instance.hpp"
+#include "MixinTestSupport.hpp"
 #include "core/MethodCache.hpp"
 #include "mixins/PropagatesClass.hpp"
 
 namespace soqcos::propagates_test {
 
-using host::authoring::Call;
-using host::authoring::ClassDef;
-using host::authoring::Method;
-using host::authoring::Prop;
-using Args = std::vector<resource_core::MessageArgument>;
-using testing_support::num;
-using testing_support::str;
+using namespace mixin_test;
 
 // The scripted class: quarn.System with the mixin, a discrete and a continuous state property
 // and a tunable one.
@@ -122,36 +106,11 @@ inline void defineClasses() {
     ClassDef(kDefaults).inherits("quarn.System").inherits("quarn.system.mixin.Propagates").define();
 }
 
-// One object of a test class.
-struct Object {
-    matrix::unique_array array;
-
-    explicit Object(const char* className) : array(host::construct(className)) {}
-    qcos::COSValue value() const { return qcos::COSValue(array.get()); }
-    Instance* handle() const { return getInstance(omGetLiveArrayElement(array.get(), 0)); }
-    impl::Instance& impl() const { return *handle()->getImpl(); }
-    sysobj::SysObj& sysObj() const { return *impl().getSysObj(); }
+// One object of a test class, with its cache of the mixin's methods.
+struct Object : MixinObject {
+    using MixinObject::MixinObject;
     PropagatesMethodCache& cache() const { return propagatesCacheOf(impl()); }
 };
-
-// The outputs of one call, destroyed with it.
-struct Outputs {
-    int n = 0;
-    std::vector<qcos::COSValue> values = std::vector<qcos::COSValue>(8);
-
-    Outputs() = default;
-    Outputs(const Outputs&) = delete;
-    Outputs& operator=(const Outputs&) = delete;
-    Outputs(Outputs&& o) noexcept : n(o.n), values(std::move(o.values)) { o.values.clear(); }
-    ~Outputs() {
-        for (qcos::COSValue v : values) {
-            qxDestroyArray(v.array());
-        }
-    }
-    const qxArray* operator[](std::size_t i) const { return values[i].array(); }
-};
-
-using Export = void (*)(Instance*, int&, qcos::COSValue*, int, const qcos::COSValue*);
 
 // The block's call of `call` on the object with `nOut` outputs asked for and `extra` inputs
 // after the object.
@@ -174,20 +133,6 @@ inline std::vector<double> valuesOf(const qxArray* a) {
         v.push_back(qxGetElementAsDouble(a, i));
     }
     return v;
-}
-
-inline qxArray* row(const std::vector<double>& v) {
-    qxArray* a = qxCreateDoubleMatrix(1, v.size());
-    std::copy(v.begin(), v.end(), qxGetPr(a));
-    return a;
-}
-
-// The message `f` raised; also fails the test when the live-array count changed.
-inline resource_core::BaseMsgID raisedWithoutLeak(const std::function<void()>& f) {
-    const std::int64_t before = qxLiveArrayCount();
-    resource_core::BaseMsgID msg = testing_support::raisedMessage(f);
-    EXPECT_EQ(qxLiveArrayCount(), before) << "live arrays after " << msg.id();
-    return msg;
 }
 
 // Base fixture: the classes defined, the scripts and counters empty, one input, one output.

@@ -2,37 +2,19 @@
 // each test scripts, objects of them, calls of the mixins' methods, and specification objects.
 #pragma once
 
-#include <algorithm>
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <tuple>
-#include <utility>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include <host/Authoring.hpp>
-#include <host/HostFunctions.hpp>
 #include <qcos/COSClass.hpp>
-#include <qcos/om.hpp>
-#include <qx/qxArray.hpp>
-#include <soqcos/Instance.hpp>
 #include <soqcos/SampleTime.hpp>
-#include <sysobj/SysObj.hpp>
 
-#include "MessageAssertions.hpp"
-#include "core/Instance.hpp"
+#include "MixinTestSupport.hpp"
 
 namespace soqcos::sampletime_test {
 
-using host::authoring::Call;
-using host::authoring::ClassDef;
-using host::authoring::Method;
-using Args = std::vector<resource_core::MessageArgument>;
-using testing_support::num;
-using testing_support::raisedMessage;
-using testing_support::str;
+using namespace mixin_test;
 
 constexpr const char* kSpecClass = "quarn.system.SampleTimeSpecification";
 
@@ -109,32 +91,7 @@ inline void defineClasses() {
 }
 
 // One object of a test class.
-struct Object {
-    matrix::unique_array array;
-
-    explicit Object(const char* className) : array(host::construct(className)) {}
-    qcos::COSValue value() const { return qcos::COSValue(array.get()); }
-    Instance* handle() const { return getInstance(omGetLiveArrayElement(array.get(), 0)); }
-    impl::Instance& impl() const { return *handle()->getImpl(); }
-    sysobj::SysObj& sysObj() const { return *impl().getSysObj(); }
-};
-
-// The outputs of one call, destroyed with it.
-struct Outputs {
-    int n = 0;
-    std::vector<qcos::COSValue> values = std::vector<qcos::COSValue>(4);
-
-    Outputs() = default;
-    Outputs(const Outputs&) = delete;
-    Outputs& operator=(const Outputs&) = delete;
-    Outputs(Outputs&& o) noexcept : n(o.n), values(std::move(o.values)) { o.values.clear(); }
-    ~Outputs() {
-        for (qcos::COSValue v : values) {
-            qxDestroyArray(v.array());
-        }
-    }
-    const qxArray* operator[](std::size_t i) const { return values[i].array(); }
-};
+using Object = MixinObject;
 
 // The method `name` of the object's class, invoked directly (as the block and the author's
 // own methods reach the protected ones) with `nOut` outputs asked for and `extra` inputs after
@@ -155,8 +112,6 @@ inline Outputs invoke(const Object& o, const char* name, int nOut,
                  in.data());
     return out;
 }
-
-using Export = void (*)(Instance*, int&, qcos::COSValue*, int, const qcos::COSValue*);
 
 // The block's call of an exported getSampleTime on the object.
 inline Outputs ask(Export call, const Object& o, int nOut = 1) {
@@ -195,12 +150,6 @@ inline qxArray* singleScalar(double v) {
     return a;
 }
 
-inline qxArray* row(const std::vector<double>& v) {
-    qxArray* a = qxCreateDoubleMatrix(1, v.size());
-    std::copy(v.begin(), v.end(), qxGetPr(a));
-    return a;
-}
-
 // A property of a specification (element 0): its text, its number, its class.
 inline std::string textOf(const qxArray* spec, const char* name) {
     const matrix::unique_array v(qxGetPropertyShared(spec, 0, name));
@@ -213,14 +162,6 @@ inline double numberOf(const qxArray* spec, const char* name) {
 inline qxClassID classOf(const qxArray* spec, const char* name) {
     const matrix::unique_array v(qxGetPropertyShared(spec, 0, name));
     return qxGetClassID(v.get());
-}
-
-// The message `f` raised; also fails the test when the live-array count changed.
-inline resource_core::BaseMsgID raisedWithoutLeak(const std::function<void()>& f) {
-    const std::int64_t before = qxLiveArrayCount();
-    resource_core::BaseMsgID msg = raisedMessage(f);
-    EXPECT_EQ(qxLiveArrayCount(), before) << "live arrays after " << msg.id();
-    return msg;
 }
 
 // Base fixture: the classes defined, the script and counters reset, no inputs.

@@ -117,11 +117,7 @@ private:
 
         impl::checkLockModeConflicts(instance);
         const bool strict = sysObj.strictDefaults != 0;
-        if (sysObj.isLocked()) {
-            const impl::MetaClass& record = impl::detail::recordOf(instance);
-            impl::checkLockedInputCount(sysObj, record, strict, nInArgs);
-            impl::checkLockedOutputCount(sysObj, record, strict, nOutArgs);
-        }
+        impl::checkLockedCallCounts(instance, strict, nInArgs, nOutArgs);
         const SampleHits hits = readSampleHits(sysObj, nInArgs, inArgs);
 
         // Inside the System block the tunable properties may not be written until the set-up

@@ -58,6 +58,15 @@ void checkLockedOutputCount(const sysobj::SysObj& sysObj, const MetaClass& recor
     }
 }
 
+void checkLockedCallCounts(const Instance& instance, bool strict, int nInArgs, int nOutArgs) {
+    const sysobj::SysObj& sysObj = *instance.getSysObj();
+    if (sysObj.isLocked()) {
+        const MetaClass& record = detail::recordOf(instance);
+        checkLockedInputCount(sysObj, record, strict, nInArgs);
+        checkLockedOutputCount(sysObj, record, strict, nOutArgs);
+    }
+}
+
 bool decideSetup(Instance& instance, bool strict, const std::vector<std::uint8_t>* compared,
                  int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                  const qcos::COSValue* inArgs) {

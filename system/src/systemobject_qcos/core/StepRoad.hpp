@@ -27,6 +27,9 @@ void checkLockedInputCount(const sysobj::SysObj& sysObj, const MetaClass& record
 // The same for the number of outputs asked for.
 void checkLockedOutputCount(const sysobj::SysObj& sysObj, const MetaClass& record, bool strict,
                             int nOutArgs);
+// A call that produces outputs: when the object is locked, both counts checked as above by its
+// class's record; nothing is checked on an unlocked object.
+void checkLockedCallCounts(const Instance& instance, bool strict, int nInArgs, int nOutArgs);
 
 // Whether the object must be set up on this call. An unlocked object without strict defaults
 // first records its input formats (the mutability queries belong to its set-up, so setup and

@@ -10,9 +10,7 @@
 #include <vector>
 
 #include <foundation/except.hpp>
-#include <qcos/om.hpp>
 #include <qx/qxArray.hpp>
-#include <soqcos/Instance.hpp>
 #include <soqcos/MethodInfo.hpp>
 #include <sysobj/ErrorHandling.hpp>
 #include <sysobj/SysObj.hpp>
@@ -147,27 +145,20 @@ bool derivesFromNondirect(const qcos::COSClass* cls) {
 const NondirectMethodRow* nondirectMethodTable() { return kTable; }
 
 NondirectMethodCache& nondirectCacheOf(const impl::Instance& instance) {
-    const qcos::COSInterface* object = instance.getObjectInterface().get();
-    void* data = object != nullptr && !nondirectClassIDValue.isEmpty()
-                     ? object->getObjectData(nondirectClassIDValue)
-                     : nullptr;
-    if (data == nullptr) {
-        throw foundation::core::except::InternalError(
-            "a Nondirect method was called on an object without the mixin's data");
-    }
-    return *static_cast<NondirectMethodCache*>(data);
+    return mixin::cacheOf<NondirectMethodCache>(instance, nondirectClassIDValue, [] {
+        return "a Nondirect method was called on an object without the mixin's data";
+    });
 }
 
 impl::Instance& nondirectInstanceOf(int nInArgs, const qcos::COSValue* inArgs, const char* method) {
-    Instance* handle = nInArgs >= 1 && inArgs != nullptr
-                           ? getInstance(omGetLiveArrayElement(inArgs[0].array(), 0))
-                           : nullptr;
-    if (handle == nullptr || handle->getImpl() == nullptr) {
+    impl::Instance* data =
+        nInArgs >= 1 && inArgs != nullptr ? mixin::systemObjectDataOf(inArgs[0]) : nullptr;
+    if (data == nullptr) {
         throw foundation::core::except::InternalError(
             std::string("the Nondirect method ") + method +
             " was called on an object without System object data");
     }
-    return *handle->getImpl();
+    return *data;
 }
 
 // ---- the calls of the author's methods ----
@@ -242,23 +233,21 @@ void callIsInputDirectFeedthroughImpl(impl::Instance& instance, int& nOutArgs,
 void NondirectCI::defineClass(qcos::COSClass* builder, const qcos::COSClient* definitionContext) {
     storeDefinitionArguments(builder, definitionContext);
     nondirectClassIDValue = builder->getNameID();
-    builder->addSuperclass(qcos::COSNameID("handle"), true, 0, true);
+    mixin::declareHandleSuperclass(builder);
     for (const Row& row : kTable) {
         std::unique_ptr<qcos::COSMethodInfo> method = std::make_unique<NondirectMI>(row, *this);
         builder->addMethodInfo(method.release()); // the class owns the method info from here
     }
 }
 
-void* NondirectCI::createInstanceData(qcos::COSInterface*) { return new NondirectMethodCache{}; }
+void* NondirectCI::createInstanceData(qcos::COSInterface*) {
+    return mixin::createCache<NondirectMethodCache>();
+}
 
 void NondirectCI::destroyInstanceData(qcos::COSInterface*, void* data) {
-    delete static_cast<NondirectMethodCache*>(data);
+    mixin::destroyCache<NondirectMethodCache>(data);
 }
 
-void NondirectCI::updateInstance(void* data) {
-    if (data != nullptr) {
-        *static_cast<NondirectMethodCache*>(data) = NondirectMethodCache{};
-    }
-}
+void NondirectCI::updateInstance(void* data) { mixin::emptyCache<NondirectMethodCache>(data); }
 
 } // namespace soqcos

@@ -14,6 +14,7 @@
 #include "core/ClassInfos.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/Instance.hpp"
+#include "mixins/MixinData.hpp"
 
 namespace soqcos {
 
@@ -30,15 +31,8 @@ constexpr std::size_t kNondirectSlotCount = 3;
 // The method name of a slot.
 const char* nondirectSlotName(NondirectSlot slot);
 
-// Per-object data of the mixin: each slot is filled on the first call of its method and used by
-// every later call, until a redefinition of the class empties them all.
-struct NondirectMethodCache {
-    const qcos::COSMethodInfo* slots[kNondirectSlotCount] = {};
-
-    const qcos::COSMethodInfo*& operator[](NondirectSlot slot) {
-        return slots[static_cast<std::size_t>(slot)];
-    }
-};
+// Per-object data of the mixin.
+using NondirectMethodCache = MixinSlotCache<NondirectSlot, kNondirectSlotCount>;
 
 // The class ID of "quarn.system.mixin.NondirectCore", kept by its define hook (empty before).
 const qcos::COSNameID& nondirectClassID();

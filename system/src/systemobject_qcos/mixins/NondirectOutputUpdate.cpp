@@ -62,11 +62,7 @@ void output(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs, const qcos::COS
 
     impl::checkLockModeConflicts(instance);
     const bool strict = sysObj.strictDefaults != 0;
-    if (sysObj.isLocked()) {
-        const impl::MetaClass& record = impl::detail::recordOf(instance);
-        impl::checkLockedInputCount(sysObj, record, strict, nInArgs);
-        impl::checkLockedOutputCount(sysObj, record, strict, nOutArgs);
-    }
+    impl::checkLockedCallCounts(instance, strict, nInArgs, nOutArgs);
 
     // Inside the System block the tunable properties may not be written until the set-up or
     // the processing of the changes below opens them, nor after the call.

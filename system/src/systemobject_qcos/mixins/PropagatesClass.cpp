@@ -7,8 +7,6 @@
 #include <utility>
 
 #include <foundation/except.hpp>
-#include <qcos/om.hpp>
-#include <soqcos/Instance.hpp>
 #include <sysobj/ErrorHandling.hpp>
 #include <sysobj/SysObj.hpp>
 
@@ -241,25 +239,19 @@ const qcos::COSNameID& propagatesClassID() { return propagatesClassIDValue; }
 const PropagatesMethodRow* propagatesMethodTable() { return kTable; }
 
 PropagatesMethodCache& propagatesCacheOf(const impl::Instance& instance) {
-    const qcos::COSInterface* object = instance.getObjectInterface().get();
-    void* data = object != nullptr && !propagatesClassIDValue.isEmpty()
-                     ? object->getObjectData(propagatesClassIDValue)
-                     : nullptr;
-    if (data == nullptr) {
-        throw foundation::core::except::InternalError(
-            "a Propagates method was called on an object without the mixin's data");
-    }
-    return *static_cast<PropagatesMethodCache*>(data);
+    return mixin::cacheOf<PropagatesMethodCache>(instance, propagatesClassIDValue, [] {
+        return "a Propagates method was called on an object without the mixin's data";
+    });
 }
 
 impl::Instance& propagatesInstanceOf(const qcos::COSValue* inArgs, const char* method) {
-    Instance* handle = getInstance(omGetLiveArrayElement(inArgs[0].array(), 0));
-    if (handle == nullptr || handle->getImpl() == nullptr) {
+    impl::Instance* data = mixin::systemObjectDataOf(inArgs[0]);
+    if (data == nullptr) {
         throw foundation::core::except::InternalError(
             std::string("the Propagates method ") + method +
             " was called on an object without System object data");
     }
-    return *handle->getImpl();
+    return *data;
 }
 
 // ---- the class info's hooks ----
@@ -267,23 +259,21 @@ impl::Instance& propagatesInstanceOf(const qcos::COSValue* inArgs, const char* m
 void PropagatesCI::defineClass(qcos::COSClass* builder, const qcos::COSClient* definitionContext) {
     storeDefinitionArguments(builder, definitionContext);
     propagatesClassIDValue = builder->getNameID();
-    builder->addSuperclass(qcos::COSNameID("handle"), true, 0, true);
+    mixin::declareHandleSuperclass(builder);
     for (const Row& row : kTable) {
         std::unique_ptr<qcos::COSMethodInfo> method = std::make_unique<PropagatesMI>(row, *this);
         builder->addMethodInfo(method.release()); // the class owns the method info from here
     }
 }
 
-void* PropagatesCI::createInstanceData(qcos::COSInterface*) { return new PropagatesMethodCache{}; }
+void* PropagatesCI::createInstanceData(qcos::COSInterface*) {
+    return mixin::createCache<PropagatesMethodCache>();
+}
 
 void PropagatesCI::destroyInstanceData(qcos::COSInterface*, void* data) {
-    delete static_cast<PropagatesMethodCache*>(data);
+    mixin::destroyCache<PropagatesMethodCache>(data);
 }
 
-void PropagatesCI::updateInstance(void* data) {
-    if (data != nullptr) {
-        *static_cast<PropagatesMethodCache*>(data) = PropagatesMethodCache{};
-    }
-}
+void PropagatesCI::updateInstance(void* data) { mixin::emptyCache<PropagatesMethodCache>(data); }
 
 } // namespace soqcos

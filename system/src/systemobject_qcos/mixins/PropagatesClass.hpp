@@ -14,6 +14,7 @@
 
 #include "core/ClassInfos.hpp"
 #include "core/Instance.hpp"
+#include "mixins/MixinData.hpp"
 
 namespace soqcos {
 
@@ -42,15 +43,8 @@ constexpr std::size_t kPropagatesSlotCount = 15;
 // The method name of a slot.
 const char* propagatesSlotName(PropagatesSlot slot);
 
-// Per-object data of the mixin: each slot is filled on the first call of its method and used by
-// every later call, until a redefinition of the class empties them all.
-struct PropagatesMethodCache {
-    const qcos::COSMethodInfo* slots[kPropagatesSlotCount] = {};
-
-    const qcos::COSMethodInfo*& operator[](PropagatesSlot slot) {
-        return slots[static_cast<std::size_t>(slot)];
-    }
-};
+// Per-object data of the mixin.
+using PropagatesMethodCache = MixinSlotCache<PropagatesSlot, kPropagatesSlotCount>;
 
 // The class ID of "quarn.system.mixin.PropagatesCore", kept by its define hook (empty before).
 const qcos::COSNameID& propagatesClassID();

@@ -418,7 +418,7 @@ qcos::COSNameID getSampleTimeClassID() { return sampleTimeClassID; }
 void SampleTimeCI::defineClass(qcos::COSClass* builder, const qcos::COSClient* definitionContext) {
     storeDefinitionArguments(builder, definitionContext);
     sampleTimeClassID = builder->getNameID();
-    sampletime::declareHandleSuperclass(builder);
+    mixin::declareHandleSuperclass(builder);
     // The class owns each method info from its addMethodInfo on.
     builder->addMethodInfo(std::make_unique<SampleTimeGetSampleTimeMI>(this).release());
     builder->addMethodInfo(std::make_unique<SampleTimeGetCurrentTimeMI>(this).release());
@@ -428,13 +428,13 @@ void SampleTimeCI::defineClass(qcos::COSClass* builder, const qcos::COSClient* d
 }
 
 void* SampleTimeCI::createInstanceData(qcos::COSInterface*) {
-    return sampletime::createMethodCache();
+    return mixin::createCache<MethodCache>();
 }
 
 void SampleTimeCI::destroyInstanceData(qcos::COSInterface*, void* data) {
-    sampletime::destroyMethodCache(data);
+    mixin::destroyCache<MethodCache>(data);
 }
 
-void SampleTimeCI::updateInstance(void* data) { sampletime::emptyMethodCache(data); }
+void SampleTimeCI::updateInstance(void* data) { mixin::emptyCache<MethodCache>(data); }
 
 } // namespace soqcos

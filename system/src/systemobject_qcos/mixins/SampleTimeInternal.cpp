@@ -196,7 +196,7 @@ void SampleTimeInternalCI::defineClass(qcos::COSClass* builder,
                                        const qcos::COSClient* definitionContext) {
     storeDefinitionArguments(builder, definitionContext);
     sampleTimeInternalClassID = builder->getNameID();
-    sampletime::declareHandleSuperclass(builder);
+    mixin::declareHandleSuperclass(builder);
     // The class owns each method info from its addMethodInfo on.
     builder->addMethodInfo(std::make_unique<SampleTimeInternalGetSampleTimeMI>(this).release());
     builder->addMethodInfo(std::make_unique<SampleTimeInternalGetSampleTimeImplMI>(this).release());
@@ -206,13 +206,13 @@ void SampleTimeInternalCI::defineClass(qcos::COSClass* builder,
 }
 
 void* SampleTimeInternalCI::createInstanceData(qcos::COSInterface*) {
-    return sampletime::createMethodCache();
+    return mixin::createCache<MethodCache>();
 }
 
 void SampleTimeInternalCI::destroyInstanceData(qcos::COSInterface*, void* data) {
-    sampletime::destroyMethodCache(data);
+    mixin::destroyCache<MethodCache>(data);
 }
 
-void SampleTimeInternalCI::updateInstance(void* data) { sampletime::emptyMethodCache(data); }
+void SampleTimeInternalCI::updateInstance(void* data) { mixin::emptyCache<MethodCache>(data); }
 
 } // namespace soqcos

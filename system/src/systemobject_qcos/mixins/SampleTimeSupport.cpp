@@ -7,7 +7,6 @@
 #include <utility>
 
 #include <foundation/except.hpp>
-#include <qcos/om.hpp>
 #include <resource_core/BaseMsgID.hpp>
 #include <soqcos/Instance.hpp>
 #include <sysobj/ErrorHandling.hpp>
@@ -48,27 +47,17 @@ private:
 
 // ---- per-object method cache ----
 
-MethodCache* createMethodCache() { return new MethodCache(); }
-
-void destroyMethodCache(void* data) { delete static_cast<MethodCache*>(data); }
-
-void emptyMethodCache(void* data) {
-    if (auto* cache = static_cast<MethodCache*>(data)) {
-        *cache = MethodCache();
-    }
-}
-
 // ---- finding the object's data ----
 
 impl::Instance& instanceOf(int nInArgs, const qcos::COSValue* inArgs, const char* method) {
     if (nInArgs < 1 || inArgs == nullptr) {
         noSystemObjectData(method);
     }
-    Instance* handle = getInstance(omGetLiveArrayElement(inArgs[0].array(), 0));
-    if (handle == nullptr || handle->getImpl() == nullptr) {
+    impl::Instance* data = mixin::systemObjectDataOf(inArgs[0]);
+    if (data == nullptr) {
         noSystemObjectData(method);
     }
-    return *handle->getImpl();
+    return *data;
 }
 
 impl::Instance& implOf(Instance* instance, const char* method) {
@@ -80,14 +69,10 @@ impl::Instance& implOf(Instance* instance, const char* method) {
 
 MethodCache& methodCacheOf(const impl::Instance& instance, const qcos::COSNameID& classID,
                            const char* method) {
-    const qcos::COSInterfacePtr& object = instance.getObjectInterface();
-    void* data = object && !classID.isEmpty() ? object->getObjectData(classID) : nullptr;
-    if (data == nullptr) {
-        throw foundation::core::except::InternalError(
-            std::string("the sample-time method ") + method +
-            " was called on an object whose class does not derive from its mixin");
-    }
-    return *static_cast<MethodCache*>(data);
+    return mixin::cacheOf<MethodCache>(instance, classID, [method] {
+        return std::string("the sample-time method ") + method +
+               " was called on an object whose class does not derive from its mixin";
+    });
 }
 
 // ---- getSampleTime ----
@@ -162,10 +147,6 @@ std::unique_ptr<qcos::COSMethodSignature> objectAndOne(const char* name) {
     std::unique_ptr<qcos::COSMethodSignature> sig = createObjectOnlySignature();
     sig->addInput("any", name);
     return sig;
-}
-
-void declareHandleSuperclass(qcos::COSClass* builder) {
-    builder->addSuperclass(qcos::COSNameID("handle"), true, 0, true);
 }
 
 } // namespace soqcos::sampletime

@@ -16,6 +16,7 @@
 
 #include "core/FlagGuard.hpp"
 #include "core/Instance.hpp"
+#include "mixins/MixinData.hpp"
 
 namespace soqcos {
 
@@ -24,17 +25,13 @@ class CommonCI;
 namespace sampletime {
 
 // An object's method cache of one sample-time mixin, kept by the class-object system under the
-// mixin's class name ID. Each slot is filled on the first call of its method.
+// mixin's class name ID. Each slot is filled on the first call of its method; the class infos'
+// hooks make, destroy and empty it with those of mixins/MixinData.hpp.
 struct MethodCache {
     static constexpr std::size_t kGetSampleTimeImpl = 0; // the author's getSampleTimeImpl
     static constexpr std::size_t kGetSampleTime = 1;     // the public getSampleTime
     const qcos::COSMethodInfo* slots[2] = {nullptr, nullptr};
 };
-
-// The per-object hooks of both mixins.
-MethodCache* createMethodCache();
-void destroyMethodCache(void* data);
-void emptyMethodCache(void* data);
 
 // The object's Instance, from the first argument of a mixin method. A call without the object,
 // or on an object without System object data, is a fault of the caller: an InternalError
@@ -99,9 +96,6 @@ private:
 std::unique_ptr<qcos::COSMethodSignature> objectToVarArgOut();            // obj -> outputs...
 std::unique_ptr<qcos::COSMethodSignature> objectToTime();                 // obj -> "time"
 std::unique_ptr<qcos::COSMethodSignature> objectAndOne(const char* name); // obj, name -> ()
-
-// Declares the superclass "handle" on `builder`, as every built-in class of the library does.
-void declareHandleSuperclass(qcos::COSClass* builder);
 
 } // namespace sampletime
 } // namespace soqcos

@@ -1,0 +1,17 @@
+// Author methods that only answer a number: the test classes declare many of them.
+#pragma once
+
+#include <host/Authoring.hpp>
+#include <qcos/om.hpp>
+#include <qx/qxArray.hpp>
+
+namespace testing_support {
+
+// `m` made protected, with a body that sets its first output to the double scalar `answer`.
+inline host::authoring::Method answeringScalar(host::authoring::Method m, double answer) {
+    return m.access(qcos::kAccessProtected).body([answer](host::authoring::Call& c) {
+        c.setOut(0, qxCreateDoubleScalar(answer));
+    });
+}
+
+} // namespace testing_support
