@@ -358,7 +358,7 @@ void compileModel() {
 
 int tickerAuthorCalls = 0;
 
-// A discrete object that states its sample time, 0.1 s, as a specification.
+// A discrete object that states its sample time, 0.1 s, as a SampleTimeSpecification object.
 void defineTicker() {
     ClassDef("demo.Ticker")
         .inherits("quarn.System")

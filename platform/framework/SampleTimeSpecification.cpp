@@ -1,9 +1,9 @@
 // "quarn.system.SampleTimeSpecification": a sample time as a kind and its times, built from
 // name-value pairs and checked on construction and on every later set.
 //
-//   spec = quarn.system.SampleTimeSpecification('Type', 'Discrete', 'SampleTime', 0.1);
-//   spec.Type         -> 'Discrete'
-//   spec.OffsetTime   -> 0
+//   st = quarn.system.SampleTimeSpecification('Type', 'Discrete', 'SampleTime', 0.1);
+//   st.Type         -> 'Discrete'
+//   st.OffsetTime   -> 0
 //
 // Properties and their defaults:
 //   Type        'Inherited'  one of the kinds below, as a char row vector (a string scalar is
@@ -41,7 +41,7 @@ using authoring::Prop;
 constexpr const char* kClassName = "quarn.system.SampleTimeSpecification";
 constexpr const char* kConstructorName = "SampleTimeSpecification";
 
-// The kinds of sample time a specification may state.
+// The kinds of sample time a SampleTimeSpecification may state.
 constexpr const char* kKinds[] = {"Inherited",    "Fixed In Minor Step", "Discrete",
                                   "Controllable", "Discrete Periodic",   "Discrete Variable"};
 

@@ -1,5 +1,5 @@
-// The framework's sample-time specification: how a System object states its sample time to the
-// block diagram.
+// The framework class quarn.system.SampleTimeSpecification: how a System object states its sample
+// time to the block diagram.
 #pragma once
 
 namespace host::framework {

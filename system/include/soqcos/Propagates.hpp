@@ -1,6 +1,7 @@
 // The block diagram's calls into a System object that uses the Propagates mixin while it
 // compiles a model: output sizes, fixed-size status, complexity, data types and state
-// specifications, the data-type test, enumeration registration and the mixin's class ID.
+// state and tunable-property descriptions, the data-type test, enumeration registration and the
+// mixin's class ID.
 #pragma once
 
 #include <qcos/COSValue.hpp>

@@ -1,5 +1,5 @@
 // Exported sample-time services of the two sample-time mixins: the block diagram asks an object
-// its sample time and reads the kind, times and exclusions of a sample-time specification.
+// its sample time and reads the kind, times and exclusions of a SampleTimeSpecification object.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 namespace soqcos {
 
-// The kind of a sample time, as a specification's `Type` states it.
+// The kind of a sample time, as the `Type` of a SampleTimeSpecification object states it.
 enum SysObjStsType : std::int32_t {
     kStsInherited = -1, // "Inherited", and any text that names no kind
     kStsFixedInMinorStep = 0,
@@ -27,14 +27,15 @@ enum SysObjStsType : std::int32_t {
 
 // The object's public getSampleTime, through the object's sample-time method cache. While the
 // object runs inside the System block the in-query-call flag is raised for the call (and put
-// back on every way out). inArgs[0] is the object; outArgs[0] becomes the specification, owned
-// by the caller. Errors of the method propagate. An Instance without System object data, or
-// an object without the mixin, is an internal error (foundation::core::except::InternalError).
+// back on every way out). inArgs[0] is the object; outArgs[0] becomes the SampleTimeSpecification
+// object, owned by the caller. Errors of the method propagate. An Instance without System object
+// data, or an object without the mixin, is an internal error
+// (foundation::core::except::InternalError).
 SOQCOS_EXPORT void sampleTimeCallGetSampleTime(Instance* instance, int& nOutArgs,
                                                qcos::COSValue* outArgs, int nInArgs,
                                                const qcos::COSValue* inArgs);
 
-// The kind and times a specification object states, read from its properties:
+// The kind and times a SampleTimeSpecification object states, read from its properties:
 //   "Fixed In Minor Step"                 kind 0, sample time 0, offset 1
 //   "Discrete", "Discrete Periodic"       kind 1, `SampleTime`, `OffsetTime`
 //   "Controllable", "Discrete Variable"   kind 2, `TickTime`; the offset is not written
@@ -47,7 +48,7 @@ SOQCOS_EXPORT void getSampleAndOffsetTimeFromSTS(qcos::COSValue& spec, SysObjSts
                                                  double& sampleTime, double& offsetTime,
                                                  qxClassID& valueClass);
 
-// Appends the exclusions a specification's `Disallow` states: one
+// Appends the exclusions the `Disallow` of a SampleTimeSpecification states: one
 // sysobj::SysObj::kDisallowControllable for each text (a char array, or each element of a cell
 // array) that is exactly "Controllable" or "Discrete Variable". Nothing else appends; the
 // vector is not cleared first.

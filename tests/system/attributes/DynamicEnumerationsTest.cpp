@@ -172,7 +172,7 @@ protected:
     }
 };
 
-// ---- the specification and the attributes ----
+// ---- the description and the attributes ----
 
 TEST_F(DynamicEnumeration, BuildsTheSpecificationFromTheClassDefaults) {
     const auto* data = soqcos::findEnumPropertyData(recordOf(kLamp, "Color"));
@@ -462,7 +462,7 @@ TEST(EnumerationKinds, FollowTheMethodsOfTheEnumerationClass) {
             .define();
         const auto* data = soqcos::findEnumPropertyData(recordOf(sysName.c_str(), "P"));
         ASSERT_NE(data, nullptr) << row.name;
-        // Enumeration data without a specification: the property sets as any other.
+        // Enumeration data without a description: the property sets as any other.
         Object obj(sysName.c_str());
         const matrix::unique_array a(member(enumName.c_str(), "A"));
         obj.set("P", a.get());

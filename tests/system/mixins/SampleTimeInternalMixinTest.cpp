@@ -171,8 +171,7 @@ TEST_F(SampleTimeTest, AnswersDeclaredAsRawScalarsAreReadAsNumbers) {
          {"quarn.system.mixin.internal.SampleTime", "quarn.system.mixin.SampleTime"}) {
         const std::string className =
             std::string("t.sampletime.RawScalar.") +
-            (std::string(mixin).find("internal") != std::string::npos ? "Internal"
-                                                                      : "Specification");
+            (std::string(mixin).find("internal") != std::string::npos ? "Internal" : "Public");
         ClassDef(className)
             .inherits("quarn.System")
             .inherits(mixin)
@@ -205,7 +204,7 @@ TEST_F(SampleTimeTest, InternalTwoOutputsAreRefusedBeforeAnythingRuns) {
     EXPECT_EQ(authorCalls(), 0);
 }
 
-// Unlike the specification mixin's export, this one changes no flag; only the author's call
+// Unlike the SampleTime mixin's export, this one changes no flag; only the author's call
 // itself is a query inside the block.
 TEST_F(SampleTimeTest, InternalExportLeavesTheQueryFlagAlone) {
     const Object o(kInternalScripted);

@@ -1,5 +1,5 @@
 // "SampleTimeCore": its methods as the class declares them, getSampleTime from the cached
-// times or from the author's specification, the time methods, and the flags around the
+// times or from the author's SampleTimeSpecification, the time methods, and the flags around the
 // author's call.
 #include <cstdint>
 #include <limits>
@@ -132,7 +132,7 @@ TEST_F(SampleTimeTest, BeforeStageFiveTheAuthorsAnswerIsReturnedAsItIs) {
     EXPECT_EQ(o.sysObj().getObjectSampleTimeClassType(), qxDOUBLE_CLASS);
 }
 
-// From stage 5 with a cached time the specification comes from the cache alone.
+// From stage 5 with a cached time the SampleTimeSpecification comes from the cache alone.
 TEST_F(SampleTimeTest, FromStageFiveCachedTimesAnswerWithoutTheAuthor) {
     const Object o(kScripted);
     o.sysObj().setupStage = 5;

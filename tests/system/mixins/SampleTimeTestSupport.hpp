@@ -1,5 +1,6 @@
 // Helpers of the sample-time mixin tests: System classes whose getSampleTimeImpl answers what
-// each test scripts, objects of them, calls of the mixins' methods, and specification objects.
+// each test scripts, objects of them, calls of the mixins' methods, and SampleTimeSpecification
+// objects.
 #pragma once
 
 #include <functional>
@@ -18,7 +19,7 @@ using namespace mixin_test;
 
 constexpr const char* kSpecClass = "quarn.system.SampleTimeSpecification";
 
-// Classes with the specification mixin ("SampleTime") and with the internal one
+// Classes with the SampleTime mixin ("SampleTime") and with the internal one
 // ("internal.SampleTime"): the scripted ones author getSampleTimeImpl, the plain ones do not.
 constexpr const char* kScripted = "t.sampletime.Scripted";
 constexpr const char* kPlain = "t.sampletime.Plain";
@@ -135,7 +136,7 @@ struct Pairs {
     }
 };
 
-// A new specification from name-value pairs (owned by the caller).
+// A new SampleTimeSpecification from name-value pairs (owned by the caller).
 inline qxArray* makeSpec(const Pairs& pairs) {
     std::vector<qxArray*> in;
     for (const auto& a : pairs.owned) {
@@ -150,7 +151,7 @@ inline qxArray* singleScalar(double v) {
     return a;
 }
 
-// A property of a specification (element 0): its text, its number, its class.
+// A property of a SampleTimeSpecification (element 0): its text, its number, its class.
 inline std::string textOf(const qxArray* spec, const char* name) {
     const matrix::unique_array v(qxGetPropertyShared(spec, 0, name));
     return qxArrayToUTF8(v.get());

@@ -1,4 +1,4 @@
-// Dynamic enumerations: classification of enumeration defaults, the specifications built from
+// Dynamic enumerations: classification of enumeration defaults, the descriptions built from
 // the enumeration classes' static methods, the meta-property attributes about them, and each
 // object's active members.
 #include "attributes/DynamicEnumerations.hpp"
@@ -262,7 +262,7 @@ matrix::unique_array buildAffectingDefaultsStruct(const EnumerationSpec& spec) {
     return defaults;
 }
 
-// Builds the specification of a dynamic-enumeration property whose default is `defaultValue`.
+// Builds the description of a dynamic-enumeration property whose default is `defaultValue`.
 std::unique_ptr<EnumerationSpec> buildEnumerationSpec(impl::MetaProperty& property,
                                                       qcos::COSClass& enumClass,
                                                       const qxArray* defaultValue) {
@@ -436,7 +436,7 @@ void classifyEnumerationProperties(impl::MetaClass& record) {
             classifyEnumerationDefault(*entry.second);
         }
     }
-    // Own and inherited records: an object of the class registers each that has a specification.
+    // Own and inherited records: an object of the class registers each that has a description.
     record.hasDynamicEnumerations = false;
     for (const auto& entry : record.propertyStates) {
         const impl::MetaProperty* property =

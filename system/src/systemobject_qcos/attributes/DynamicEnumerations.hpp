@@ -34,7 +34,7 @@ enum EnumerationDisplayKind : std::uint32_t {
     kEnumerationUsingDisplayStrings = 2, // it defines "displayStrings" (and not the former)
 };
 
-// The specification of one dynamic-enumeration property, built while its class is defined.
+// The description of one dynamic-enumeration property, built while its class is defined.
 struct EnumerationSpec {
     impl::MetaProperty* property = nullptr; // the dynamic-enumeration property (not owned)
     qcos::COSInterfacePtr enumClass;        // its enumeration class, not owning (type 2)
@@ -82,7 +82,7 @@ struct ActiveMembers {
 void classifyEnumerationProperties(impl::MetaClass& record);
 void classifyEnumerationDefault(impl::MetaProperty& property);
 
-// Calls "activeMembers" of the specification's enumeration class with `input` and checks the
+// Calls "activeMembers" of the described enumeration class with `input` and checks the
 // answer: of the enumeration class, no member twice.
 ActiveMembers computeActiveMembers(const EnumerationSpec& spec, const qxArray* input);
 
@@ -99,9 +99,9 @@ void defineDynamicEnumerationAttributes(qcos::COSClass* builder);
 // yet (a copy of the class-level active members); existing entries stay as they are.
 void registerDynamicEnumProperties(impl::Instance& instance);
 
-// The record has enumeration data with a specification.
+// The record has enumeration data with a description.
 bool isDynamicEnumerationProperty(const impl::MetaProperty& property);
-// The value is a scalar object of the specification's enumeration class.
+// The value is a scalar object of the described enumeration class.
 bool isValueOfEnumerationClass(const impl::MetaProperty& property, const qxArray* value);
 // Raises "InvalidEnumerationSet" when the value's member is not active for this object. An
 // object without an entry for the property accepts the value.

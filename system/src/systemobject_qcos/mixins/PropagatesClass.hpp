@@ -1,6 +1,6 @@
 // "quarn.system.mixin.PropagatesCore": the per-object method cache through which its methods are
 // called, the class's method table, and the calls the block diagram makes while it compiles a
-// model (sizes, data types, complexities and state specifications of a System object).
+// model (sizes, data types, complexities and state descriptions of a System object).
 #pragma once
 
 #include <cstddef>

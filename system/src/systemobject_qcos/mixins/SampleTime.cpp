@@ -57,7 +57,7 @@ std::string textOf(const qxArray* value) {
     return {};
 }
 
-// The specification's `Type` as text.
+// The `Type` of a SampleTimeSpecification object, as text.
 std::string typeTextOf(const qxArray* spec) {
     const matrix::unique_array type(qxGetPropertyShared(spec, 0, "Type"));
     return textOf(type.get());
@@ -243,7 +243,7 @@ public:
     }
 };
 
-// ---- reading a specification ----
+// ---- reading a SampleTimeSpecification object ----
 
 // Element 0 of the time property `name`, when it is a double or a single (which makes the value
 // class single); any other value leaves `time` unwritten.
@@ -265,7 +265,7 @@ bool isExcludedKindText(const std::string& text) {
 
 } // namespace
 
-// ---- the specification ----
+// ---- building a SampleTimeSpecification object ----
 
 SysObjStsType parseSampleTimeType(const std::string& text) {
     static const std::pair<const char*, SysObjStsType> kinds[] = {

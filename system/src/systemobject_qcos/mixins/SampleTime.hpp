@@ -1,4 +1,4 @@
-// "SampleTimeCore": the sample-time mixin whose sample time is a specification object
+// "SampleTimeCore": the sample-time mixin whose sample time is a SampleTimeSpecification object
 // ("quarn.system.SampleTimeSpecification"). Its class info's hooks and the pieces of its
 // getSampleTime that the exported functions share.
 #pragma once
@@ -12,12 +12,12 @@
 
 namespace soqcos {
 
-// The host-language class of sample-time specifications.
+// The host-language class "quarn.system.SampleTimeSpecification".
 constexpr const char* kSampleTimeSpecificationClass = "quarn.system.SampleTimeSpecification";
 
-// The kind a specification's `Type` text names (exact, case-sensitive): "Fixed In Minor Step"
-// 0, "Discrete" 1, "Controllable" 2, "Discrete Periodic" 3, "Discrete Variable" 4; "Inherited"
-// and any other text -1.
+// The kind the `Type` text of a SampleTimeSpecification names (exact, case-sensitive): "Fixed In
+// Minor Step" 0, "Discrete" 1, "Controllable" 2, "Discrete Periodic" 3, "Discrete Variable" 4;
+// "Inherited" and any other text -1.
 SysObjStsType parseSampleTimeType(const std::string& text);
 
 // The kind of sample and offset times the block diagram cached: controllable (2) when the
@@ -25,7 +25,8 @@ SysObjStsType parseSampleTimeType(const std::string& text);
 // for 0, and inherited (-1) otherwise.
 SysObjStsType sampleTimeKindFromTimes(double sampleTime, double offsetTime);
 
-// A new specification (owned by the caller) of the kind, built by the class's constructor:
+// A new SampleTimeSpecification object (owned by the caller) of the kind, built by the class's
+// constructor:
 //   -1     'Type' 'Inherited', 'Disallow' 'Controllable' when `exclusions` is exactly one 0,
 //          else '<missing>'
 //   0      'Type' 'Fixed In Minor Step'
