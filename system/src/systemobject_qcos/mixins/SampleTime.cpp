@@ -150,9 +150,6 @@ public:
                 const qcos::COSValue* inArgs) const override {
         impl::Instance& instance = sampletime::instanceOf(nInArgs, inArgs, kGetCurrentTime);
         const sysobj::SysObj& sysObj = *instance.getSysObj();
-        if (nOutArgs == 0) {
-            nOutArgs = 1;
-        }
         if (sysObj.currentTime < 0.0 && sysObj.isLocked() && sysObj.inSystemBlock != 0) {
             sysObjHandleWarning(
                 QUARN::system::currentTimeNotSetInLockedObject(getImplClassName(&instance)));
