@@ -34,6 +34,10 @@ std::vector<std::string> omGetEnumerationMemberNames(const char* className);
 // A property of element `index` of an object array, read with the public client: a new array
 // owned by the caller.
 qxArray* qxGetPropertyShared(const qxArray* objects, std::size_t index, const char* name);
+// Sets a property of element `index` of an object array with the public client, as an ordinary
+// property set (access checks, the class's custom set); the value is copied, not taken.
+void qxSetPropertyShared(const qxArray* objects, std::size_t index, const char* name,
+                         const qxArray* value);
 
 // Calls the method `methodName` of the class `classID` (that class's first method of the name,
 // not an override in a subclass), or, when `classID` names a package, the package function

@@ -1,6 +1,7 @@
 // The string-array view of host arrays: string tests and the text of string scalars.
 #pragma once
 
+#include <exception>
 #include <string>
 
 #include <qx/qxArray.hpp>
@@ -21,6 +22,26 @@ public:
     // allowCharOfAnyShape) a char array of any shape; or a string scalar that is not missing
     // (a missing string scalar only when allowMissing). Null and anything else: false.
     static bool isScalarText(const qxArray* a, bool allowMissing, bool allowCharOfAnyShape);
+
+    // The kinds of value that count as text, tested in this order: a string array of any
+    // size, a char row (1-by-n, n >= 0, or the 0-by-0 char array), a cell array.
+    class TextDispatch {
+    public:
+        enum class Kind { StringArray, CharRow, Cell };
+        // Thrown by `kindOf` for a value of none of the kinds (null included).
+        class NotText : public std::exception {
+        public:
+            const char* what() const noexcept override { return "value is not text"; }
+        };
+        static Kind kindOf(const qxArray* a);
+    };
+
+    // A cell array of the dimensions of the string array `strings` (dimensions past the second
+    // folded into the columns), each element the char row of the string at that position (a
+    // missing string gives a 0-by-0 char array). A new array
+    // owned by the caller. Throws foundation::core::except::InternalError when `strings` is
+    // not a string array.
+    static qxArray* convertStringsToChars(const qxArray* strings);
 };
 
 } // namespace Velquist

@@ -172,3 +172,13 @@ qxArray* qxGetPropertyShared(const qxArray* objects, std::size_t index, const ch
     }
     return o->getPropertyArray(name, qcos::COSGetPublicClient());
 }
+
+void qxSetPropertyShared(const qxArray* objects, std::size_t index, const char* name,
+                         const qxArray* value) {
+    qcos::COSInterface* o = omGetLiveArrayElement(objects, index);
+    if (o == nullptr) {
+        foundation::core::except::throwHostError(resource_core::BaseMsgID(
+            "quarnhost:qx", "invalidIndex", {static_cast<std::int64_t>(index + 1)}));
+    }
+    o->setPropertyArray(name, value, qcos::COSGetPublicClient());
+}

@@ -44,4 +44,37 @@ bool String::isScalarText(const qxArray* a, bool allowMissing, bool allowCharOfA
     return isStringScalar(a) && (allowMissing || !qxIsStringElementMissing(a, 0));
 }
 
+String::TextDispatch::Kind String::TextDispatch::kindOf(const qxArray* a) {
+    if (a == nullptr) {
+        throw NotText();
+    }
+    if (qxIsStringArray(a)) {
+        return Kind::StringArray;
+    }
+    if (qxGetClassID(a) == qxCHAR_CLASS && isCharRowOrEmpty(a)) {
+        return Kind::CharRow;
+    }
+    if (qxGetClassID(a) == qxCELL_CLASS) {
+        return Kind::Cell;
+    }
+    throw NotText();
+}
+
+qxArray* String::convertStringsToChars(const qxArray* strings) {
+    if (!qxIsStringArray(strings)) {
+        throw foundation::core::except::InternalError(
+            "Velquist::String::convertStringsToChars: not a string array");
+    }
+    const std::vector<std::size_t>& dims = qxGetDimensions(strings);
+    const std::size_t count = qxGetNumberOfElements(strings);
+    const std::size_t rows = dims.empty() ? 0 : dims[0];
+    // More than two dimensions fold into the columns: the cell keeps the elements' order.
+    matrix::unique_array cells(qxCreateCellMatrix(rows, rows == 0 ? 0 : count / rows));
+    for (std::size_t i = 0; i < qxGetNumberOfElements(strings); ++i) {
+        const std::u16string* text = qxGetStringElement(strings, i);
+        qxSetCell(cells.get(), i, qxCreateStringFromUTF16(text != nullptr ? *text : u""));
+    }
+    return cells.release();
+}
+
 } // namespace Velquist

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <foundation/except.hpp>
 #include <qx/qxArray.hpp>
 
 namespace {
@@ -54,3 +55,36 @@ TEST(VelquistScalarText, CharRowsStringScalarsAndTheOptions) {
 }
 
 } // namespace
+
+TEST(VelquistTextDispatch, KindsInOrderAndNotTextForTheRest) {
+    using Kind = String::TextDispatch::Kind;
+    unique_array strings(qxCreateStringArray(2, 1));
+    EXPECT_EQ(String::TextDispatch::kindOf(strings.get()), Kind::StringArray);
+    EXPECT_EQ(String::TextDispatch::kindOf(unique_array(qxCreateString("a")).get()), Kind::CharRow);
+    EXPECT_EQ(String::TextDispatch::kindOf(chars({0, 0}).get()), Kind::CharRow);
+    EXPECT_EQ(String::TextDispatch::kindOf(unique_array(qxCreateCellMatrix(1, 2)).get()),
+              Kind::Cell);
+    const unique_array notText[] = {unique_array(qxCreateDoubleScalar(1)), chars({2, 2}),
+                                    unique_array(qxCreateStructMatrix(1, 1, {}))};
+    for (const unique_array& value : notText) {
+        EXPECT_THROW(String::TextDispatch::kindOf(value.get()), String::TextDispatch::NotText);
+    }
+    EXPECT_THROW(String::TextDispatch::kindOf(nullptr), String::TextDispatch::NotText);
+}
+
+TEST(VelquistTextDispatch, StringsBecomeACellOfCharRows) {
+    unique_array strings(qxCreateStringArray(1, 3));
+    qxSetStringElement(strings.get(), 0, u"ab");
+    qxSetStringElement(strings.get(), 1, u"");
+    qxSetStringMissing(strings.get(), 2);
+    unique_array cells(String::convertStringsToChars(strings.get()));
+    ASSERT_EQ(qxGetClassID(cells.get()), qxCELL_CLASS);
+    EXPECT_EQ(qxGetDimensions(cells.get()), (std::vector<std::size_t>{1, 3}));
+    const qxArray* first = qxGetCell(cells.get(), 0);
+    ASSERT_TRUE(qxIsChar(first));
+    EXPECT_EQ(std::u16string(qxGetChars(first), qxGetNumberOfElements(first)), u"ab");
+    EXPECT_EQ(qxGetNumberOfElements(qxGetCell(cells.get(), 1)), 0U);
+    EXPECT_EQ(qxGetNumberOfElements(qxGetCell(cells.get(), 2)), 0U);
+    EXPECT_THROW(unique_array(String::convertStringsToChars(chars({1, 2}).get())),
+                 foundation::core::except::InternalError);
+}

@@ -51,13 +51,24 @@ void addSystemBlockProperty(qcos::COSClass* builder) {
 const std::vector<SystemInterfaceMethodRow>& systemInterfaceMethodTable() {
     static const std::vector<SystemInterfaceMethodRow> rows = {
         {"SystemInterface", &createUserSystemInterfaceMI, qcos::kAccessPublic, {}, false, false},
+        // @row accelerate
         {"step", &createUserStepMI, qcos::kAccessPublic, {}, true, false},
+        // @row parenReference
+        // @row feval
         {"reset", &createUserResetMI, qcos::kAccessPublic, {}, true, true},
         {"release", &createUserReleaseMI, qcos::kAccessPublic, {}, true, true},
         {"getNumInputs", &createUserGetNumInputsMI, qcos::kAccessPublic, {}, true, true},
+        // @row nargin
+        // @row getNumFixedInputs
         {"getNumOutputs", &createUserGetNumOutputsMI, qcos::kAccessPublic, {}, true, true},
+        // @row nargout
         {"delete", &createUserDeleteMI, qcos::kAccessPublic, {}, true, true},
         {"setup", &createUserSetupMI, qcos::kAccessPublic, {}, true, true},
+        // @row getEmptyAllowedStatus
+        // @row cloneHelper
+        // @row hasOutput
+        // @row hasSourceSets
+        // @row getAssociatedSourceSetPropertyName
         {"getActiveEnumerationMemberIndices",
          &createUserGetActiveEnumerationMemberIndicesMI,
          qcos::kAccessPublic,
@@ -71,6 +82,16 @@ const std::vector<SystemInterfaceMethodRow>& systemInterfaceMethodTable() {
          true,
          true},
         {"isLocked", &createUserIsLockedMI, qcos::kAccessPublic, {}, true, true},
+        // @row info
+        // @row clone
+        // @row isChangedProperty
+        // @row getDiscreteState
+        // @row setDiscreteState
+        // @row getContinuousState
+        // @row setContinuousState
+        // @row saveSystemObjectData
+        // @row loadSystemObjectData
+        // @row getSaveLoadNotImplementedWarnStatus
         {"restoreLockStatus", &createUserRestoreLockStatusMI, qcos::kAccessPublic, {}, true, true},
         {"validateProperties",
          &createUserValidatePropertiesMI,
@@ -90,6 +111,8 @@ const std::vector<SystemInterfaceMethodRow>& systemInterfaceMethodTable() {
          {},
          true,
          true},
+        // @row getGlobalNames
+        // @row getDravonFunctionNames
         {"constantSampleTimePropagation",
          &createUserConstantSampleTimePropagationMI,
          qcos::kAccessPublic,
@@ -120,6 +143,19 @@ const std::vector<SystemInterfaceMethodRow>& systemInterfaceMethodTable() {
          {},
          true,
          true},
+        // @row overrideDataType
+        // @row getFixptDataTypeOverride
+        // @row getFixptDataTypeOverrideAppliesTo
+        // @row getInputDataRate
+        // @row getInputDataRateImpl
+        // @row getOutputDataRate
+        // @row getOutputDataRateImpl
+        // @row hasDiscreteState
+        // @row propagatedInputSize
+        // @row getPropagatedInputSize
+        // @row elaborate
+        // @row doElaborate
+        // @row elaborateRelease
     };
     return rows;
 }
