@@ -3,7 +3,9 @@
 // input size change, release and a new set-up; then a third is asked the questions of a model
 // compilation, one of whose answers is refused; a fourth states its sample time before and
 // after the block fixes it; a unit delay is driven by step and by output and update; an
-// impulse-response length is refused; last, a camera's lens keeps to the members its zoom allows.
+// impulse-response length is refused; a camera's lens keeps to the members its zoom allows.
+// Each object is shown as the command line displays it, and the counter's properties are read
+// and set through get and set. The sections in files of their own follow (DemoSections.hpp).
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <host/Authoring.hpp>
 #include <host/Host.hpp>
 #include <host/HostFunctions.hpp>
+#include <host/Output.hpp>
 #include <qcos/COSClass.hpp>
 #include <qcos/COSDataType.hpp>
 #include <qcos/COSPackage.hpp>
@@ -71,6 +74,61 @@ void showRegistration() {
     }
     std::printf("data types:\n");
     showDataTypes();
+}
+
+// ---- what the command line shows of an object, and get and set ----
+
+// The display of the object under its variable name, as typing the name at the command line
+// shows it.
+void show(const char* name, const qxArray* obj) {
+    std::fflush(stdout);
+    services::io::displayValue(name, obj);
+}
+
+// get(obj): every public property with its value.
+void showGet(qxArray* obj, const char* objName) {
+    qxArray* in[1] = {obj};
+    qxArray* out[1] = {nullptr};
+    host::callMethod("get", 1, out, 1, in);
+    matrix::unique_array all(out[0]);
+    std::printf("  get(%s):\n", objName);
+    for (int f = 0; f < qxGetNumberOfFields(all.get()); ++f) {
+        std::printf("    %s: %s\n", qxGetFieldNameByNumber(all.get(), f),
+                    text(qxGetFieldByNumber(all.get(), 0, f)).c_str());
+    }
+}
+
+// set(obj): every property a user may set, with the values it allows ({} for any value).
+void showSettable(qxArray* obj, const char* objName) {
+    qxArray* in[1] = {obj};
+    qxArray* out[1] = {nullptr};
+    host::callMethod("set", 1, out, 1, in);
+    matrix::unique_array range(out[0]);
+    std::printf("  set(%s):\n", objName);
+    for (int f = 0; f < qxGetNumberOfFields(range.get()); ++f) {
+        const qxArray* allowed = qxGetFieldByNumber(range.get(), 0, f);
+        std::printf("    %s: %s\n", qxGetFieldNameByNumber(range.get(), f),
+                    qxIsEmpty(allowed) ? "{} (any value)" : "(a list of allowed values)");
+    }
+}
+
+// set(obj, name, value) and set(obj, name) through the object's set method.
+void setThroughSet(qxArray* obj, const char* objName, const char* name, const qxArray* value) {
+    matrix::unique_array nameText(qxCreateString(name));
+    qxArray* in[3] = {obj, nameText.get(), const_cast<qxArray*>(value)};
+    const int nIn = value != nullptr ? 3 : 2;
+    if (value != nullptr) {
+        std::printf("  set(%s, '%s', %s)\n", objName, name, text(value).c_str());
+    } else {
+        std::printf("  set(%s, '%s')\n", objName, name);
+    }
+    qxArray* out[1] = {nullptr};
+    try {
+        host::callMethod("set", value != nullptr ? 0 : 1, out, nIn, in);
+        matrix::unique_array allowed(out[0]);
+    } catch (const except::IException& e) {
+        showError("refused", e);
+    }
 }
 
 // ---- the two author classes ----
@@ -176,15 +234,25 @@ void walkThrough() {
 
     std::printf("\nCounter (tunable Increment):\n");
     matrix::unique_array counter(host::construct("demo.Counter"));
+    show("counter", counter.get());
     for (double u : {1.0, 2.0, 3.0}) {
         step(counter.get(), qxCreateDoubleScalar(u));
     }
     set(counter.get(), "Increment", 10);
     step(counter.get(), qxCreateDoubleScalar(1));
     step(counter.get(), qxCreateDoubleScalar(1));
+    std::printf("  the properties through get and set:\n");
+    showGet(counter.get(), "counter");
+    showSettable(counter.get(), "counter");
+    matrix::unique_array five(qxCreateDoubleScalar(5));
+    setThroughSet(counter.get(), "counter", "Increment", five.get());
+    setThroughSet(counter.get(), "counter", "Count", five.get());
+    show("counter", counter.get());
 
     std::printf("\nMovingAverage (nontunable WindowLength, discrete state Window):\n");
     matrix::unique_array average(host::construct("demo.MovingAverage"));
+    show("average", average.get());
+    setThroughSet(average.get(), "average", "Window", nullptr);
     for (double u : {3.0, 6.0, 9.0, 12.0}) {
         step(average.get(), qxCreateDoubleScalar(u));
     }
@@ -260,6 +328,7 @@ void compileModel() {
     defineScaler();
     std::printf("\nScaler (asked by the block diagram while it compiles a model):\n");
     matrix::unique_array scaler(host::construct("demo.Scaler"));
+    show("scaler", scaler.get());
     ask(scaler.get(), "getOutputSize");
     ask(scaler.get(), "getOutputDataType");
     ask(scaler.get(), "isOutputComplex");
@@ -314,6 +383,7 @@ void fixSampleTime() {
     defineTicker();
     std::printf("\nTicker (states its sample time to the block diagram):\n");
     matrix::unique_array ticker(host::construct("demo.Ticker"));
+    show("ticker", ticker.get());
     showSpecification(ticker.get(), "before the block fixes the time");
     std::printf("  the block fixes the time of its output: 0.2 s, offset 0.05 s\n");
     sysobj::SysObj* state = sysObjOf(ticker.get());
@@ -358,6 +428,7 @@ void driveUnitDelay() {
     defineUnitDelay();
     std::printf("\nUnitDelay (Nondirect: output gives the state, update stores the input):\n");
     matrix::unique_array delay(host::construct("demo.UnitDelay"));
+    show("delay", delay.get());
     std::printf("  by step (output, then update):\n");
     for (double u : {1.0, 2.0, 3.0}) {
         callWithInput(delay.get(), "step", u, 1);
@@ -387,6 +458,7 @@ void refuseImpulseResponseLength() {
         .define();
     std::printf("\nHalfSampleFilter (answers an impulse-response length of 1.5):\n");
     matrix::unique_array filter(host::construct("demo.HalfSampleFilter"));
+    show("filter", filter.get());
     std::printf("  getImpulseResponseLength()\n");
     qxArray* args[1] = {filter.get()};
     qxArray* out[1] = {nullptr};
@@ -461,6 +533,7 @@ void followActiveMembers() {
     defineCamera();
     std::printf("\nCamera (the members Lens may take follow Zoom):\n");
     matrix::unique_array camera(host::construct("demo.Camera"));
+    show("camera", camera.get());
     showLens(camera.get());
     setText(camera.get(), "Lens", "Wide");
     std::printf("  Zoom = true\n");
@@ -497,6 +570,10 @@ int main() {
         driveUnitDelay();
         refuseImpulseResponseLength();
         followActiveMembers();
+        demo::runSourceSets();
+        demo::runBlock();
+        demo::runGlobals();
+        demo::runObjectServices();
         stop();
         std::printf("\nafter stopping, data types:\n");
         showDataTypes();

@@ -4,6 +4,7 @@
 //
 //   set = quarn.system.internal.ConstrainedSet({'Fast', 'Slow'});
 //   findMatch(set, 'fast', 'Mode')   -> 'Fast'
+//   getAllowedValues(set)            -> {'Fast', 'Slow'}
 #include "ConstrainedSet.hpp"
 
 #include <cstdint>
@@ -139,6 +140,11 @@ void findMatch(Call& c) {
     c.setOut(0, qxDuplicateArray(caseless));
 }
 
+// getAllowedValues(set): the allowed texts as the set keeps them, a 1-by-n cell of char rows.
+void getAllowedValues(Call& c) {
+    c.setOut(0, c.self()->getPropertyArray("Values", c.definitionContext()));
+}
+
 } // namespace
 
 void getConstrainedSetType(int /*nOut*/, qxArray** out, int nIn, qxArray* const* in) {
@@ -167,6 +173,7 @@ void declareConstrainedSet() {
                     .in("propertyName")
                     .out("match")
                     .body(findMatch))
+        .method(Method("getAllowedValues").in("obj").out("values").body(getAllowedValues))
         .define();
     registerFunction("quarn.system.internal.getConstrainedSetType", getConstrainedSetType);
 }

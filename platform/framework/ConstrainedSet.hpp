@@ -6,7 +6,8 @@
 
 namespace host::framework {
 
-// Declares "quarn.system.internal.ConstrainedSet" and registers
+// Declares "quarn.system.internal.ConstrainedSet" (its constructor and the methods findMatch and
+// getAllowedValues) and registers
 // "quarn.system.internal.getConstrainedSetType".
 void declareConstrainedSet();
 

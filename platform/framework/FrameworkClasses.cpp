@@ -11,8 +11,11 @@
 #include <qx/qxArray.hpp>
 
 #include "ConstrainedSet.hpp"
+#include "Display.hpp"
 #include "PropertySetSupport.hpp"
 #include "SampleTimeSpecification.hpp"
+#include "SourceSet.hpp"
+#include "SystemCloneMethods.hpp"
 
 namespace host::framework {
 
@@ -31,7 +34,7 @@ void declareRoots() {
     ClassDef("meta.property").define();
     ClassDef("handle").define();
     // Display customisation and indexing mixins outside "quarn.system".
-    defineAbstract("quarn.mixin.CustomDisplay", "handle");
+    declareCustomDisplay();
     defineAbstract("quarn.mixin.internal.indexing.Paren", "handle");
     // The block diagram's numeric types: a data-type description and a fixed-point value,
     // which data-type answers and fixed-point ports carry.
@@ -93,6 +96,13 @@ void declareSystemClasses() {
         .inherits("quarn.system.SystemAttributes")
         .inherits("quarn.mixin.CustomDisplay")
         .method(isInactivePropertyMethod())
+        // The display's group helpers, found through the object's class (the conversion through
+        // "quarn.system.SystemProp").
+        .method(defaultPropertyGroupsMethod())
+        .method(removeInactivePropertiesMethod())
+        .method(convertGroupsToValuesMethod())
+        .method(cloneImplMethod())
+        .method(sysObjNodeCloneHelperMethod())
         .attr("Abstract")
         .define();
     defineAbstract("quarn.system.SystemAdaptor", "quarn.System");
@@ -108,7 +118,7 @@ void declareSystemClasses() {
     declarePropertySetSupport();
     // How an object states its sample time to the block diagram.
     declareSampleTimeSpecification();
-    ClassDef("quarn.system.SourceSet").inherits("handle").define();
+    declareSourceSet();
     // Display and code-generation helpers whose contexts have protected access to objects.
     ClassDef("quarn.system.display.internal.Property").inherits("handle").define();
     ClassDef("quarn.system.coder.SystemCore").inherits("handle").define();

@@ -207,6 +207,18 @@ public:
         methods_.push_back(std::move(m));
         return *this;
     }
+    // The file the class is written in, as the function dispatcher reports it
+    // (qdFindFunctionFromUserSpecifiedName, qd/Dispatcher.hpp). A class without one has no file
+    // information.
+    ClassDef& sourceFile(std::string path) {
+        sourceFile_ = std::move(path);
+        return *this;
+    }
+    // The host's run-time search of the global variables of a class written in a ".q" file:
+    // adds the hidden public method "findRuntimeGlobals"(obj) -> (names, stepOrOutput, update),
+    // which answers the three lists as 1-by-n string arrays.
+    ClassDef& runtimeGlobals(std::vector<std::string> names, std::vector<std::string> stepOrOutput,
+                             std::vector<std::string> update);
     // Makes the class known to the host. It is defined on first use; a class of that name that is
     // defined already is redefined at once (live objects get their instance update).
     void define() const;
@@ -217,6 +229,7 @@ public:
     std::vector<Prop> props_;
     std::vector<Method> methods_;
     std::vector<std::pair<std::string, std::int64_t>> enumMembers_;
+    std::string sourceFile_; // empty: no file information
 };
 
 // Forgets a host-language class that was never defined (tests).

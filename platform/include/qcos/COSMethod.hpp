@@ -109,4 +109,15 @@ public:
     virtual bool isExternallyCallable() const { return false; }
 };
 
+// A method declared without a body: a subclass of the declaring class supplies the body under the
+// same name. The method counts as abstract and is not sealed; calling it raises the host error
+// "quarnhost:cos:abstractMethodCalled" (the method name).
+class AbstractMethodInfo : public COSMethodInfo {
+public:
+    void invoke(const COSClient* client, int& nOutArgs, COSValue* outArgs, int nInArgs,
+                const COSValue* inArgs) const override;
+    bool isAbstract() const override { return true; }
+    bool isSealed() const override { return false; }
+};
+
 } // namespace qcos

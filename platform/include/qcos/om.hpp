@@ -31,6 +31,13 @@ qcos::COSNameID omGetEnumerationID(const qxArray* enumValue, std::size_t i);
 // class without members or a class the host does not know.
 std::vector<std::string> omGetEnumerationMemberNames(const char* className);
 
+// Constructs an object of the class named `className` with `nIn` arguments (borrowed) and
+// returns the array of it (owned by the caller). `client` is the caller's context; the
+// constructors run with their own classes' contexts. Host errors of the look-up and of the
+// constructors propagate, with nothing left allocated.
+qxArray* omConstructObjectWithClient(const qcos::COSNameID& className, int nIn, qxArray* const* in,
+                                     const qcos::COSClient* client);
+
 // A property of element `index` of an object array, read with the public client: a new array
 // owned by the caller.
 qxArray* qxGetPropertyShared(const qxArray* objects, std::size_t index, const char* name);

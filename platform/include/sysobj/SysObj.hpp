@@ -4,13 +4,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include <in/Workspace.hpp>
 #include <qcos/COSValue.hpp>
 #include <qx/qxArray.hpp>
+#include <sysobj/GlobalVarsInfoCache.hpp>
 #include <sysobj/StateManager.hpp>
 
 namespace sysobj {
@@ -361,7 +366,7 @@ public:
     bool isInputDirectFeedthrough(int index) const;
 
     // The object starts single-rate: the multirate byte is cleared and each of the inputs and
-    // outputs (negative counts: none) is recorded as running at the base rate.
+    // outputs (negative counts: none) is recorded as running at the base rate (data rate 1).
     void initMultirateFlags(int numInputs, int numOutputs);
     // False outside the recorded ports.
     bool isInputMultirate(int index) const;
@@ -417,6 +422,75 @@ public:
     // other class as qxDOUBLE_CLASS (the initial value).
     void setObjectSampleTimeClassType(qxClassID valueClass);
     qxClassID getObjectSampleTimeClassType() const { return sampleTimeClass_; }
+
+    // ---- saving and loading; the fixed-point data-type override ----
+    // The state library's part of an object's saved data: a new 1-by-1 struct (owned by the
+    // caller) with the fields "Locked", "SetupStage", "NumFixedInputs", "NumParamInputs",
+    // "NumOutputs", "InputsAreVarargin", "OutputsAreVarargout" and "InputSpecs" (an N-by-1
+    // struct with "ClassName", "Dims" and "Complex" per recorded input format).
+    qxArray* saveAsqxArray() const;
+    // Restores what saveAsqxArray saved. Null or an empty array restores nothing. Saved data
+    // come from outside: every field is checked for class, size and range before any is used,
+    // and a missing or bad one raises "quarnhost:sysobj:invalidSavedData" (the field, what it
+    // must be) with nothing changed. Fields of other owners are ignored. A restored object
+    // forgets its recorded output formats (the next checked step records them anew).
+    void restoreFromqxArray(const qxArray* saved);
+    // Raises "quarnhost:sysobj:invalidSavedData" (`field`, `expected`): the error of any part of
+    // an object's saved data that cannot be used.
+    [[noreturn]] static void errorAboutSavedData(const std::string& field,
+                                                 const std::string& expected);
+    // The block diagram's fixed-point override setting (0: use the local settings, 1: double,
+    // 2: single, 3: scaled doubles; other values count as 0) and the kinds of type it applies
+    // to (0: all numeric types, 1: floating point, 2: fixed point). Both start at 0.
+    std::int32_t getFixptDataTypeOverride() const { return fixptOverride_; }
+    void setFixptDataTypeOverride(std::int32_t setting) { fixptOverride_ = setting; }
+    std::int32_t getFixptDataTypeOverrideAppliesTo() const { return fixptOverrideAppliesTo_; }
+    void setFixptDataTypeOverrideAppliesTo(std::int32_t kinds) { fixptOverrideAppliesTo_ = kinds; }
+    // The data type that replaces `numericType` (an "embedded.numerictype" object) under the
+    // override: a new array owned by the caller, the char row "double" or "single" for those
+    // settings, else a copy of `numericType`.
+    qxArray* overrideDataType(const qxArray* numericType) const;
+
+    // ---- global variables inside the System block ----
+    // The temporary workspace that holds the host's global variables while an author method
+    // runs in the block: null until the block calls createTempWorkspace (a second call keeps
+    // the workspace there is); owned, destroyed with the SysObj.
+    inWorkspace* getTempWSPointer() const { return tempWorkspace_.get(); }
+    void createTempWorkspace();
+    // The block's record of the object's global variables; null until the block sets one.
+    std::shared_ptr<GlobalVarsInfoCache> getGlobalVarsInfoCache() const { return globalVarsInfo_; }
+    void setGlobalVarsInfoCache(std::shared_ptr<GlobalVarsInfoCache> cache) {
+        globalVarsInfo_ = std::move(cache);
+    }
+    // The values put into the global workspace for the author method that runs (owned).
+    std::map<std::string, matrix::unique_array>& loadedGlobals() { return loadedGlobals_; }
+    // The names of the global variables of one author method; the empty set when none are
+    // recorded for it.
+    const std::set<std::string>& getGlobalDSMStringByMethodConst(const std::string& method) const;
+    // Records `names` for `method` unless the method has names already (those stay). True when
+    // recorded.
+    bool cacheGlobalDSMStringsForMethod(const std::string& method, std::set<std::string> names);
+    // 1 while the host's global variables are moved aside into the temporary workspace.
+    std::uint8_t hostGlobalsAside = 0;
+
+    // ---- per-port data rates and the output query of the block ----
+    // Each port runs at a data rate, a whole number of base-rate periods (1: the base rate).
+    // initMultirateFlags records every port of the counts it is given at rate 1; a port outside
+    // the records also answers 1.
+    std::uint64_t getInputDataRate(int index) const;
+    std::uint64_t getOutputDataRate(int index) const;
+    // The rates of all inputs (outputs) as a new 1-by-n double row owned by the caller: one per
+    // recorded port and at least one per port of getNumInputsForIndexCheck()
+    // (getNumOutputsForIndexCheck()); 1-by-0 when there is neither.
+    qxArray* getInputDataRatesAsqxArray() const;
+    qxArray* getOutputDataRatesAsqxArray() const;
+    // Elaboration's start of a set-up: initMultirateFlags(numInputs, numOutputs) and
+    // initFeedthroughFlags(numInputs, feedthrough).
+    void initMultirateAndFeedthroughFlags(int numInputs, int numOutputs, bool feedthrough);
+    // The output after `previous` exists: previous + 1 is a 0-based output index below
+    // getNumOutputsForIndexCheck() (so -1 asks about the first output). Any value is accepted;
+    // nothing outside the records is read.
+    bool hasOutput(int previous) const;
 
 private:
     // ---- private members, in the order of the sections above ----
@@ -490,6 +564,17 @@ private:
     std::vector<PortSampleTime> inputSampleTimes_;
     std::vector<PortSampleTime> outputSampleTimes_;
     qxClassID sampleTimeClass_ = qxDOUBLE_CLASS;
+    // saving and loading; the fixed-point data-type override
+    std::int32_t fixptOverride_ = 0;
+    std::int32_t fixptOverrideAppliesTo_ = 0;
+    // global variables inside the System block
+    inUniqueWorkspace tempWorkspace_;
+    std::shared_ptr<GlobalVarsInfoCache> globalVarsInfo_;
+    std::map<std::string, matrix::unique_array> loadedGlobals_;
+    std::map<std::string, std::set<std::string>> globalNamesByMethod_;
+    // per-port data rates, by port index
+    std::vector<std::uint64_t> inputDataRates_;
+    std::vector<std::uint64_t> outputDataRates_;
 };
 
 // The state library's profile data as a new array owned by the caller. This

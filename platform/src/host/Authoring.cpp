@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include <fl/i18n/MessageCatalog.hpp>
 #include <foundation/except.hpp>
 #include <host/Authoring.hpp>
 #include <qcos/COSDataType.hpp>
@@ -285,7 +286,10 @@ public:
     COSValue getFactoryDefault() const override { return default_; }
     qcos::COSDataType* getDataType() const override { return type_.get(def_.type_.c_str()); }
     int getMemberGetAccess() const override { return def_.getAccess_; }
-    int getMemberSetAccess() const override { return def_.setAccess_; }
+    // A constant property keeps the value its class gives it: nobody may set it.
+    int getMemberSetAccess() const override {
+        return (def_.flags_ & qcos::kPropConstant) != 0 ? qcos::kAccessNone : def_.setAccess_;
+    }
     unsigned flags() const override { return def_.flags_; }
 
     COSValue getValue(COSInterface* object) const override {
@@ -346,6 +350,38 @@ bool isHostClassAttribute(const std::string& name) {
 }
 
 } // namespace
+
+namespace {
+
+// A new 1-by-n string array of `texts`.
+qxArray* stringRow(const std::vector<std::string>& texts) {
+    matrix::unique_array row(qxCreateStringArray(1, texts.size()));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        qxSetStringElement(row.get(), i, fl::i18n::to_u16(texts[i]));
+    }
+    return row.release();
+}
+
+} // namespace
+
+ClassDef& ClassDef::runtimeGlobals(std::vector<std::string> names,
+                                   std::vector<std::string> stepOrOutput,
+                                   std::vector<std::string> update) {
+    auto lists = std::make_shared<const std::vector<std::vector<std::string>>>(
+        std::vector<std::vector<std::string>>{std::move(names), std::move(stepOrOutput),
+                                              std::move(update)});
+    return method(Method("findRuntimeGlobals")
+                      .in("obj")
+                      .out("names")
+                      .out("stepOrOutput")
+                      .out("update")
+                      .hidden()
+                      .body([lists](Call& c) {
+                          for (int i = 0; i < 3 && i < std::max(c.nargout(), 1); ++i) {
+                              c.setOut(i, stringRow((*lists)[static_cast<std::size_t>(i)]));
+                          }
+                      }));
+}
 
 void ClassDef::define() const {
     qcos::Registry& r = qcos::registry();

@@ -1,5 +1,6 @@
 // Host functions callable by name, the host's call entry for methods, constructors and features.
 #include "ArgumentBuffer.hpp"
+#include "ObjectServiceBuiltins.hpp"
 #include "qcos/Registry.hpp"
 
 #include <algorithm>
@@ -22,7 +23,14 @@ struct FunctionEntry {
 };
 
 std::unordered_map<std::string, FunctionEntry>& functions() {
-    static auto* table = new std::unordered_map<std::string, FunctionEntry>();
+    static auto* table = [] {
+        auto* entries = new std::unordered_map<std::string, FunctionEntry>();
+        // The host's built-in functions are there from the start; tests may replace them.
+        for (auto& [name, fn] : builtins::objectServiceBuiltins()) {
+            (*entries)[name] = FunctionEntry{std::move(fn), 0};
+        }
+        return entries;
+    }();
     return *table;
 }
 

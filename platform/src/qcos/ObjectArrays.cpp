@@ -23,6 +23,12 @@ qcos::COSInterface* omGetArrayElement(const qxArray* array, std::size_t i) {
     return omGetLiveArrayElement(array, i);
 }
 
+qxArray* omConstructObjectWithClient(const qcos::COSNameID& className, int nIn, qxArray* const* in,
+                                     const qcos::COSClient* /*client*/) {
+    // The stand-in's constructors are all public: the caller's context grants nothing more.
+    return host::construct(className.str().c_str(), nIn, in);
+}
+
 bool omCallMethod(const qcos::COSNameID& classID, const char* methodName,
                   const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs,
                   int nInArgs, const qcos::COSValue* inArgs, bool trapErrors) {

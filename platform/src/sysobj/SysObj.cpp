@@ -144,6 +144,26 @@ void SysObj::clearPortCaches() {
 
 qxArray* getSysObjProfileData() { return qxCreateStructMatrix(0, 0, {}); }
 
+// ---- global variables inside the System block ----
+
+void SysObj::createTempWorkspace() {
+    if (tempWorkspace_ == nullptr) {
+        tempWorkspace_.reset(inCreateWorkspace());
+    }
+}
+
+const std::set<std::string>&
+SysObj::getGlobalDSMStringByMethodConst(const std::string& method) const {
+    static const std::set<std::string> none;
+    auto found = globalNamesByMethod_.find(method);
+    return found != globalNamesByMethod_.end() ? found->second : none;
+}
+
+bool SysObj::cacheGlobalDSMStringsForMethod(const std::string& method,
+                                            std::set<std::string> names) {
+    return globalNamesByMethod_.emplace(method, std::move(names)).second;
+}
+
 // ---- propagated port values (set by the block) ----
 
 template <class T> const T* SysObj::PortRecords<T>::at(int index) const {
@@ -761,6 +781,8 @@ void SysObj::initMultirateFlags(int numInputs, int numOutputs) {
     multirate = 0;
     inputMultirate_.assign(countOf(numInputs), 0);
     outputMultirate_.assign(countOf(numOutputs), 0);
+    inputDataRates_.assign(countOf(numInputs), 1);
+    outputDataRates_.assign(countOf(numOutputs), 1);
 }
 
 bool SysObj::isInputMultirate(int index) const { return readRecord(inputMultirate_, index, false); }
@@ -911,6 +933,52 @@ void SysObj::getCachedObjectSampleAndOffsetTime(double& sampleTime, double& offs
 
 void SysObj::setObjectSampleTimeClassType(qxClassID valueClass) {
     sampleTimeClass_ = valueClass == qxSINGLE_CLASS ? qxSINGLE_CLASS : qxDOUBLE_CLASS;
+}
+
+// ---- per-port data rates and the output query of the block ----
+
+namespace {
+
+std::uint64_t rateAt(const std::vector<std::uint64_t>& rates, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= rates.size()) {
+        return 1;
+    }
+    return rates[static_cast<std::size_t>(index)];
+}
+
+// The rates of `rates` and of the further ports up to `numPorts`, which run at the base rate.
+qxArray* ratesRow(const std::vector<std::uint64_t>& rates, int numPorts) {
+    const std::size_t count = std::max(rates.size(), countOf(numPorts));
+    matrix::unique_array row(qxCreateDoubleMatrix(1, count));
+    double* values = qxGetPr(row.get());
+    for (std::size_t i = 0; i < count; ++i) {
+        values[i] = static_cast<double>(i < rates.size() ? rates[i] : 1);
+    }
+    return row.release();
+}
+
+} // namespace
+
+std::uint64_t SysObj::getInputDataRate(int index) const { return rateAt(inputDataRates_, index); }
+
+std::uint64_t SysObj::getOutputDataRate(int index) const { return rateAt(outputDataRates_, index); }
+
+qxArray* SysObj::getInputDataRatesAsqxArray() const {
+    return ratesRow(inputDataRates_, getNumInputsForIndexCheck());
+}
+
+qxArray* SysObj::getOutputDataRatesAsqxArray() const {
+    return ratesRow(outputDataRates_, getNumOutputsForIndexCheck());
+}
+
+void SysObj::initMultirateAndFeedthroughFlags(int numInputs, int numOutputs, bool feedthrough) {
+    initMultirateFlags(numInputs, numOutputs);
+    initFeedthroughFlags(numInputs, feedthrough);
+}
+
+bool SysObj::hasOutput(int previous) const {
+    const std::int64_t index = std::int64_t{previous} + 1;
+    return index >= 0 && index < getNumOutputsForIndexCheck();
 }
 
 } // namespace sysobj

@@ -28,6 +28,9 @@ const AttributeRow kPropertyAttributes[] = {
     {"DiscreteState", 0xBCE, "Meta property state information for the DiscreteStateattribute"},
     {"ContinuousState", 0xBCE, "Meta property state information for the ContinuousStateattribute"},
     {"ConstrainedSet", 0x3CE, "Meta property state information for the ConstrainedSetattribute"},
+    // Whether the property belongs to a source set (read-only: the class file cannot set it).
+    {"PropertyPortPolicy", 0xBCE,
+     "Meta property state information for the PropertyPortPolicy attribute"},
 };
 
 void expectAttributeProperty(const qcos::COSInterface* member, const AttributeRow& row) {
@@ -42,7 +45,8 @@ void expectAttributeProperty(const qcos::COSInterface* member, const AttributeRo
     EXPECT_STREQ(info->getDataType()->getName(), "logical scalar");
 }
 
-TEST(CustomMetaProp, DeclaresTheSixAttributesInOrderThenTheFourEnumerationAttributes) {
+TEST(CustomMetaProp,
+     DeclaresTheSixAttributesAndPropertyPortPolicyThenTheFourEnumerationAttributes) {
     qcos::COSClass* cls = qcos::COSClass::getClassInterface("quarn.system.CustomMetaProp");
     ASSERT_NE(cls, nullptr);
     ASSERT_EQ(cls->getSuperclasses().size(), 1u);

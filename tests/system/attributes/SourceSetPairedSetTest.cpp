@@ -1,12 +1,10 @@
 // A set of a property that is the paired property of a source set: inside the System block or
-// while the lock status is restored it is stored as any other; elsewhere its policy would
-// decide, and without source-set policies that is an internal fault.
+// while the lock status is restored it is stored as any other; elsewhere its policy decides, and
+// a paired property without a policy is open.
 #include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
-
-#include <foundation/except.hpp>
 
 #include "CustomPropertySetTestSupport.hpp"
 #include "core/FlagGuard.hpp"
@@ -54,11 +52,12 @@ TEST_F(SourceSetPairedSet, StoredInsideTheSystemBlockAndWhileTheLockStatusIsRest
     EXPECT_EQ(obj.storedScalar("P"), 6.0);
 }
 
-TEST_F(SourceSetPairedSet, ElsewhereTheSetIsAnInternalFaultAndNothingIsStored) {
+// A paired property for which the object has no source-set policy is open: the set is stored.
+TEST_F(SourceSetPairedSet, ElsewhereAPairedPropertyWithoutPolicyIsStored) {
     Object obj(kPaired);
     markPaired(obj, "P");
-    EXPECT_THROW(obj.set("P", 7), foundation::core::except::InternalError);
-    EXPECT_EQ(obj.storedScalar("P"), 1.0);
+    obj.set("P", 7);
+    EXPECT_EQ(obj.storedScalar("P"), 7.0);
 }
 
 } // namespace

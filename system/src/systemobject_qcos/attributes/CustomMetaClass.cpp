@@ -9,6 +9,7 @@
 #include <qcos/COSDataType.hpp>
 
 #include "attributes/DynamicEnumerations.hpp"
+#include "attributes/SourceSets.hpp"
 #include "core/FrameworkClassNames.hpp"
 
 namespace soqcos {
@@ -123,6 +124,7 @@ void defineMetaPropertyAttributes(qcos::COSClass* builder) {
     for (const PropertyAttribute& a : kPropertyAttributes) {
         addMetaPropertyAttribute(builder, a.name, a.getter, a.setter, a.neverAmbiguous);
     }
+    addPropertyPortPolicyAttribute(builder);
     defineDynamicEnumerationAttributes(builder);
 }
 

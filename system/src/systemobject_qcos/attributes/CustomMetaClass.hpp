@@ -29,7 +29,7 @@ void destroyMetaClassState(qcos::COSInterface* classObject, MetaClassState* stat
 
 // Adds "meta.property" as superclass and the property attributes `Nontunable`, `Logical`,
 // `PositiveInteger`, `DiscreteState`, `ContinuousState` and `ConstrainedSet`, in that order,
-// then the enumeration attributes.
+// then "PropertyPortPolicy" with its queries and the enumeration attributes.
 void defineMetaPropertyAttributes(qcos::COSClass* builder);
 MetaPropertyState* createMetaPropertyState(qcos::COSInterface* propertyObject);
 void destroyMetaPropertyState(qcos::COSInterface* propertyObject, MetaPropertyState* state);

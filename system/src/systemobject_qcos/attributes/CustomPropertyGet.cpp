@@ -1,5 +1,6 @@
 // The custom property get of System classes and the release of what it hands out. A read runs:
-//   inactive properties -> generated code -> tunable-read guard -> state managers -> storage.
+//   inactive properties -> generated code -> tunable-read guard -> state managers -> source-set
+//   policies of paired properties -> storage.
 // A state property's value comes from its state manager only while the manager holds it; a
 // state the manager never set (or one that lives in its property) is read from the storage. The
 // release makes the same decision, so that a value is freed the way it was made.
@@ -16,6 +17,7 @@
 
 #include "attributes/CustomPropertySet.hpp"
 #include "attributes/PropertyAccessOrigin.hpp"
+#include "attributes/SourceSets.hpp"
 #include "core/CatalogMessages.hpp"
 #include "core/FrameworkClassNames.hpp"
 #include "core/ImplCalls.hpp"
@@ -118,6 +120,9 @@ qcos::COSValue customGetProperty(const qcos::COSClient* client, qcos::COSInterfa
     const HeldState held = heldStateOf(sysObj, *record, info);
     if (held.manager != nullptr) {
         return handOut(info, held.manager->getState(held.index));
+    }
+    if (isSourceSetPairedProperty(record, instance->getMetaClass())) {
+        return getPairedPropertyValue(*instance, *record);
     }
     return qcos::COSCustomMetaClass::getPropertyValue(object.get(), property.get());
 }

@@ -22,6 +22,7 @@
 #include "attributes/DynamicEnumerations.hpp"
 #include "attributes/MemberConfiguration.hpp"
 #include "attributes/PropertyAccessOrigin.hpp"
+#include "attributes/SourceSets.hpp"
 #include "core/CatalogMessages.hpp"
 #include "core/FlagGuard.hpp"
 #include "core/FrameworkClassNames.hpp"
@@ -59,34 +60,6 @@ const char* dataTypeNameOf(const qcos::COSPropInfo& info) {
 matrix::unique_array makeCharRow(const std::string& text) {
     return matrix::unique_array(qxCreateString(text.c_str()));
 }
-
-// ---- source sets ----
-// They keep their per-property data in the property record's plug-in store; a class without
-// source sets has none, and then none of these steps does anything.
-
-bool isSourceSetPairedProperty(const impl::MetaProperty& record,
-                               const impl::MetaClass* classRecord) {
-    if (classRecord == nullptr) {
-        return false;
-    }
-    const impl::MetaProperty* own = findPropertyState(*classRecord, record.propertyName);
-    return own != nullptr && own->pluginData.contains(kPropertySourceSetPairedKey);
-}
-
-// Whether the source-set policy of a paired property lets the set through. The policies belong
-// to the source-set properties, which this library does not build; no property record can be a
-// paired property without them, so reaching the policy is an internal fault.
-bool canSetPairedProperty(const sysobj::SysObj& sysObj) {
-    if (sysObj.inSystemBlock != 0 || sysObj.restoringLockStatus != 0) {
-        return true;
-    }
-    throw foundation::core::except::InternalError(
-        "a source-set paired property was set, but source-set policies are not available");
-}
-
-// Marks the object's source-set policy data stale. The data is made by the source-set policies
-// only; an object without them has nothing to mark.
-void invalidateSourceSetPolicyCache(const impl::Instance&) {}
 
 // ---- one set ----
 
@@ -130,8 +103,8 @@ private:
         } else if (!applyTunableRules(record)) {
             return false;
         }
-        if (isSourceSetPairedProperty(record, instance_.getMetaClass()) &&
-            !canSetPairedProperty(sysObj_)) {
+        if (isSourceSetPairedProperty(&record, instance_.getMetaClass()) &&
+            !canSetPairedProperty(instance_, record)) {
             return false;
         }
         if (record.ConstrainedSet) {

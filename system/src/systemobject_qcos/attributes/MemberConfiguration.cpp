@@ -12,6 +12,7 @@
 #include <velquist/String.hpp>
 
 #include "attributes/DynamicEnumerations.hpp"
+#include "attributes/SourceSets.hpp"
 #include "attributes/TextConversion.hpp"
 #include "core/CatalogMessages.hpp"
 #include "core/FrameworkClassNames.hpp"
@@ -385,6 +386,7 @@ void configureClassMembers(qcos::COSClass* builder) {
     checkAttributeDefaults(record);
     forEachSetProperty(record, frameworkClass::ConstrainedSet().str(),
                        [cls](impl::MetaProperty& set) { linkConstrainedSet(cls, set); });
+    registerSourceSetProperties(record);
     classifyEnumerationProperties(record);
     if (cls->isA(frameworkClass::SystemAdaptor())) {
         presetAdaptor(record);

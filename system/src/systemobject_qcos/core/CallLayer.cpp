@@ -10,8 +10,10 @@
 
 #include "core/CatalogMessages.hpp"
 #include "core/FlagGuard.hpp"
+#include "core/GlobalVariables.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/ImplCalls.hpp"
+#include "core/InputCache.hpp"
 #include "core/LockMode.hpp"
 #include "core/MethodCache.hpp"
 #include "core/ValueChecks.hpp"
@@ -168,14 +170,18 @@ void callProcessInputChangeImpl(Instance& instance, int nInArgs, const qcos::COS
 }
 
 void callSetupImpl(Instance& instance, int nInArgs, const qcos::COSValue* inArgs) {
+    // The paired properties fed by inputs read this call's inputs while setupImpl runs.
+    const InputCacheBracket inputCache(instance, nInArgs, inArgs);
     sysobj::SysObj& sysObj = *instance.getSysObj();
     TunableWriteGuard tunableWrite(sysObj);
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
     checkStepImplArguments(instance, detail::withoutParameterInputs(sysObj, nInArgs),
                            sysObj.numOutputs);
     try {
-        callFitted(instance, MethodSlot::setupImpl, detail::recordOf(instance).hasSetupImpl,
-                   nInArgs, inArgs);
+        callWithHostGlobalsAside(instance, [&] {
+            callFitted(instance, MethodSlot::setupImpl, detail::recordOf(instance).hasSetupImpl,
+                       nInArgs, inArgs);
+        });
     } catch (const foundation::core::except::IException&) {
         sysObj.setPropagationPhase(0);
         throw;
@@ -195,14 +201,17 @@ void callResetImpl(Instance& instance, qcos::COSValue obj) {
     TunableWriteGuard tunableWrite(sysObj);
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
     checkImplMethodSignature(instance, "resetImpl", MethodSlot::resetImpl, 0, 0);
-    detail::callWithObjectOnly(instance, MethodSlot::resetImpl, obj);
+    callWithMethodGlobals(instance, "resetImpl", OnMethodError::restoreOnly, [&] {
+        detail::callWithObjectOnly(instance, MethodSlot::resetImpl, obj);
+    });
 }
 
 void callReleaseImpl(Instance& instance, qcos::COSValue obj) {
     checkImplMethodSignature(instance, "releaseImpl", MethodSlot::releaseImpl, 0, 0);
     sysobj::SysObj& sysObj = *instance.getSysObj();
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
-    detail::callWithObjectOnly(instance, MethodSlot::releaseImpl, obj);
+    callWithHostGlobalsAside(
+        instance, [&] { detail::callWithObjectOnly(instance, MethodSlot::releaseImpl, obj); });
 }
 
 } // namespace soqcos::impl

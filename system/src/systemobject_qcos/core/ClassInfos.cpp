@@ -11,6 +11,8 @@
 #include "core/FrameworkClassNames.hpp"
 #include "core/Instance.hpp"
 #include "core/MetaRecords.hpp"
+#include "core/ObjectDisplay.hpp"
+#include "core/SystemAttributesClass.hpp"
 #include "core/SystemImplClass.hpp"
 #include "core/SystemInterfaceClass.hpp"
 
@@ -129,6 +131,17 @@ void SystemAttributesCI::defineClass(qcos::COSClass* builder,
                                      const qcos::COSClient* definitionContext) {
     storeDefinitionArguments(builder, definitionContext);
     systemAttributesClassID = builder->getNameID();
+    defineSystemAttributesMembers(*this, builder);
+}
+
+void* SystemAttributesCI::createInstanceData(qcos::COSInterface*) {
+    // Kept by the class-object system under the SystemAttributes class ID; freed by the destroy
+    // hook.
+    return new DisplayState();
+}
+
+void SystemAttributesCI::destroyInstanceData(qcos::COSInterface*, void* data) {
+    delete static_cast<DisplayState*>(data);
 }
 
 // ---- mixins ----

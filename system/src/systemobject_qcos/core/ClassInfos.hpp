@@ -127,7 +127,12 @@ public:
     const char* getDescription() const override {
         return "Base class for System object custom property attributes";
     }
+    // Records the class ID, declares the superclasses and adds the methods.
     void defineClass(qcos::COSClass* builder, const qcos::COSClient* definitionContext) override;
+    // The object's new display state (core/ObjectDisplay.hpp), all fields zero.
+    void* createInstanceData(qcos::COSInterface* object) override;
+    // Destroys the display state; null is ignored.
+    void destroyInstanceData(qcos::COSInterface* object, void* data) override;
 };
 
 // Base of the four mixin class infos of "quarn.system.mixin": concrete (not abstract) classes.

@@ -1,6 +1,7 @@
 // The input-cache bracket.
 #include "core/InputCache.hpp"
 
+#include "attributes/SourceSets.hpp"
 #include "core/MetaRecords.hpp"
 
 namespace soqcos::impl {
@@ -21,15 +22,25 @@ InputCacheBracket::InputCacheBracket(Instance& instance, int nInArgs,
     }
     ++cache->depth;
     cache_ = cache;
+    try {
+        syncInputsToPairedProperties(instance);
+    } catch (...) {
+        // No destructor runs for a bracket whose constructor fails: close it here.
+        close();
+        throw;
+    }
 }
 
-InputCacheBracket::~InputCacheBracket() {
+InputCacheBracket::~InputCacheBracket() { close(); }
+
+void InputCacheBracket::close() noexcept {
     if (cache_ == nullptr) {
         return;
     }
     if (cache_->depth > 0 && --cache_->depth == 0) {
         cache_->inputs.clear();
     }
+    cache_ = nullptr;
 }
 
 } // namespace soqcos::impl

@@ -23,9 +23,9 @@ struct InputCache {
 // Opens a bracket on construction and closes it on destruction (also when an exception
 // passes). For a class without source sets (or without a class record) it does nothing and
 // creates no cache. A bracket opened inside another keeps the outer call's arguments.
-// Copying the inputs into the paired properties inside the System block belongs to the
-// source-set policies, which this library does not have yet; until then only the arguments
-// are kept.
+// Inside the System block, opening a bracket also writes each parameter input into its paired
+// property (see syncInputsToPairedProperties); when that fails, the bracket is closed again
+// before the error leaves.
 class [[nodiscard]] InputCacheBracket {
 public:
     InputCacheBracket(Instance& instance, int nInArgs, const qcos::COSValue* inArgs);
@@ -34,7 +34,9 @@ public:
     InputCacheBracket& operator=(const InputCacheBracket&) = delete;
 
 private:
-    InputCache* cache_ = nullptr; // null when the bracket does nothing
+    void close() noexcept;
+
+    InputCache* cache_ = nullptr; // null when the bracket does nothing or is closed
 };
 
 } // namespace soqcos::impl

@@ -9,6 +9,7 @@
 #include <qcos/om.hpp>
 #include <sysobj/ErrorHandling.hpp>
 
+#include "attributes/SourceSets.hpp"
 #include "core/CallLayer.hpp"
 #include "core/CatalogMessages.hpp"
 #include "core/FlagGuard.hpp"
@@ -138,6 +139,7 @@ private:
             &sysobj::SysObj::setIsDiscreteStateSpecificationMutable, true);
         impl::callReleaseImpl(instance, obj);
         clearPropertyBackedDiscreteStates(&instance, definitionContext());
+        invalidateSourceSetPolicyCache(instance);
         sysObj->cleanup();
         sysObj->cleanupVarsize();
     }

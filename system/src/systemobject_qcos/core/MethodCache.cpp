@@ -18,20 +18,32 @@ namespace soqcos {
 namespace {
 
 // A class with the Nondirect mixin steps through the mixin's sealed stepImpl (its output half,
-// then its update half), whatever the order of the class's superclasses: the member lists put
-// the definitions of the first superclass first, so the System default could come before it.
-// Null for any other class, or when the mixin's definition is not among `definitions`.
-const qcos::COSMethodInfo* nondirectStepImpl(const qcos::COSClass* cls,
-                                             const std::vector<qcos::COSInterface*>& definitions) {
-    const qcos::COSNameID& nondirect = frameworkClass::NondirectCore();
-    if (!cls->derivesFrom(nondirect)) {
+// then its update half), and a class with the Propagates mixin answers propagatedInputSize
+// through the mixin's sealed method, whatever the order of the class's superclasses: the member
+// lists put the definitions of the first superclass first, so the SystemImpl or SystemInterface
+// definition could come before the mixin's. Null when `cls` does not derive from `mixin`, or
+// when the mixin's definition is not among `definitions`.
+const qcos::COSMethodInfo* mixinDefinition(const qcos::COSClass* cls, const qcos::COSNameID& mixin,
+                                           const std::vector<qcos::COSInterface*>& definitions) {
+    if (!cls->derivesFrom(mixin)) {
         return nullptr;
     }
     for (qcos::COSInterface* member : definitions) {
         const qcos::COSClass* definer = qcos::cosiClassOfMember(member);
-        if (definer != nullptr && definer->getNameID() == nondirect) {
+        if (definer != nullptr && definer->getNameID() == mixin) {
             return qcos::cosiToMethod(member);
         }
+    }
+    return nullptr;
+}
+
+// The mixin whose sealed definition of `name` wins over the framework's; null for other names.
+const qcos::COSNameID* mixinOwningMethod(const char* name) {
+    if (std::strcmp(name, methodSlotName(MethodSlot::stepImpl)) == 0) {
+        return &frameworkClass::NondirectCore();
+    }
+    if (std::strcmp(name, methodSlotName(MethodSlot::propagatedInputSize)) == 0) {
+        return &frameworkClass::PropagatesCore();
     }
     return nullptr;
 }
@@ -49,9 +61,9 @@ void resolveMethodByName(const qcos::COSInterfacePtr& object, const char* name,
         sysObjHandleError(QUARN::system::methodNotFound(name), cls->getNameID().str(), true);
     }
     // Asked only while the slot is empty: a filled slot answers before any name is compared.
-    if (std::strcmp(name, methodSlotName(MethodSlot::stepImpl)) == 0) {
-        if (const qcos::COSMethodInfo* sealedStep = nondirectStepImpl(cls, methods)) {
-            cacheSlot = sealedStep;
+    if (const qcos::COSNameID* mixin = mixinOwningMethod(name)) {
+        if (const qcos::COSMethodInfo* sealed = mixinDefinition(cls, *mixin, methods)) {
+            cacheSlot = sealed;
             return;
         }
     }

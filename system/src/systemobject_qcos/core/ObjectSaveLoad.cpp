@@ -1,15 +1,18 @@
 // Default saving of an object's public properties into a struct and their loading back.
 #include "core/ObjectSaveLoad.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <qcos/COSDataType.hpp>
 #include <qcos/COSProp.hpp>
 #include <qcos/om.hpp>
 #include <sysobj/ErrorHandling.hpp>
 
+#include "attributes/DynamicEnumerations.hpp"
 #include "core/CatalogMessages.hpp"
 #include "core/FrameworkClassNames.hpp"
 #include "core/MetaRecords.hpp"
@@ -19,27 +22,6 @@ namespace soqcos {
 namespace {
 
 constexpr const char* kSaveLockedData = "SaveLockedData";
-
-// True when the property's record marks it as a state: states travel in the system data.
-bool isStateProperty(qcos::COSInterface* propertyMember) {
-    const impl::MetaProperty* record =
-        getCustomMetaPropertyState(qcos::COSInterfacePtr(propertyMember, 2));
-    return record != nullptr && (record->DiscreteState || record->ContinuousState);
-}
-
-// A new array holding the value read: a duplicate of the array, the scalar array of a raw
-// "double scalar" / "logical scalar" value, or a 0-by-0 double when there is no array.
-qxArray* copyOfValue(const qcos::COSPropInfo* p, qcos::COSValue value) {
-    const qcos::COSDataType* type = p->getDataType();
-    const char* typeName = type != nullptr ? type->getName() : "any";
-    if (std::strcmp(typeName, "double scalar") == 0) {
-        return qxCreateDoubleScalar(value.scalarDouble());
-    }
-    if (std::strcmp(typeName, "logical scalar") == 0) {
-        return qxCreateLogicalScalar(value.scalarBool());
-    }
-    return value.array() != nullptr ? qxDuplicateArray(value.array()) : qxCreateDoubleMatrix(0, 0);
-}
 
 void addFieldOrRaise(qxArray* s, const char* name) {
     if (qxAddField(s, name) == -1) {
@@ -86,14 +68,48 @@ std::unique_ptr<qcos::COSMethodInfo> makeLoadObjectImplMI(const SystemImplMethod
     return makeDefaultImplMI<AuthorLoadObjectImplMI>(row, owner);
 }
 
+qxArray* copyOfPropertyValue(const qcos::COSPropInfo* p, qcos::COSValue value) {
+    const qcos::COSDataType* type = p->getDataType();
+    const char* typeName = type != nullptr ? type->getName() : "any";
+    if (std::strcmp(typeName, "double scalar") == 0) {
+        return qxCreateDoubleScalar(value.scalarDouble());
+    }
+    if (std::strcmp(typeName, "logical scalar") == 0) {
+        return qxCreateLogicalScalar(value.scalarBool());
+    }
+    return value.array() != nullptr ? qxDuplicateArray(value.array()) : qxCreateDoubleMatrix(0, 0);
+}
+
 bool isSavedProperty(qcos::COSInterface* propertyMember) {
     const qcos::COSPropInfo* p = qcos::cosiToProp(propertyMember);
+    // A constant cannot be assigned on load: it is never saved as a settable value.
     if (p == nullptr || p->getMemberGetAccess() != qcos::kAccessPublic ||
         p->getMemberSetAccess() != qcos::kAccessPublic || p->isAbstract() || p->isTransient() ||
-        p->isDependent()) {
+        p->isDependent() || p->isConstant()) {
         return false;
     }
     return !isStateProperty(propertyMember);
+}
+
+// True when the property's record marks it as a state: states travel in the system data.
+bool isStateProperty(qcos::COSInterface* propertyMember) {
+    const impl::MetaProperty* record =
+        getCustomMetaPropertyState(qcos::COSInterfacePtr(propertyMember, 2));
+    return record != nullptr && (record->DiscreteState || record->ContinuousState);
+}
+
+bool isControllingProperty(qcos::COSInterface* propertyMember) {
+    const impl::MetaProperty* record =
+        getCustomMetaPropertyState(qcos::COSInterfacePtr(propertyMember, 2));
+    const EnumPropertyData* data = record != nullptr ? findEnumPropertyData(*record) : nullptr;
+    return data != nullptr && !data->controlled.empty();
+}
+
+std::vector<qcos::COSInterface*>
+controllingPropertiesFirst(const std::vector<qcos::COSInterface*>& members) {
+    std::vector<qcos::COSInterface*> ordered(members);
+    std::stable_partition(ordered.begin(), ordered.end(), isControllingProperty);
+    return ordered;
 }
 
 // ---- saving ----
@@ -124,12 +140,15 @@ bool SaveObjectVisitor::visit(qcos::COSInterface* propertyMember) {
         qcos::COSValue value;
         ~Release() { object->releasePropertyValue(client, property, value); }
     } release{object_.get(), client_, propertyMember, value};
-    qxSetField(result_.get(), 0, name, copyOfValue(p, value));
+    qxSetField(result_.get(), 0, name, copyOfPropertyValue(p, value));
     return true;
 }
 
 qxArray* SaveObjectVisitor::takeResult() {
-    addFieldOrRaise(result_.get(), kSaveLockedData);
+    // A public property of that name was saved already: its field takes the lock mark.
+    if (qxGetFieldNumber(result_.get(), kSaveLockedData) < 0) {
+        addFieldOrRaise(result_.get(), kSaveLockedData);
+    }
     qxSetField(result_.get(), 0, kSaveLockedData, qxCreateLogicalScalar(true));
     qxSetArrayScope(result_.get(), qxSCOPE_PERSISTENT);
     return result_.release();
@@ -139,13 +158,15 @@ qxArray* SaveObjectVisitor::takeResult() {
 
 void loadObjectFields(qcos::COSInterface* object, const qcos::COSClient* client, const qxArray* s) {
     const int fields = qxGetNumberOfFields(s);
+    // The fields to assign (field number, property); controlling properties go first.
+    std::vector<std::pair<int, qcos::COSInterface*>> assignments;
     for (int i = 0; i < fields; ++i) {
-        const char* name = qxGetFieldNameByNumber(s, i);
-        qcos::COSInterface* property = object->findProperty(name);
+        qcos::COSInterface* property = object->findProperty(qxGetFieldNameByNumber(s, i));
         if (property == nullptr) {
             continue;
         }
-        if (qcos::cosiToProp(property)->getMemberSetAccess() != qcos::kAccessPublic ||
+        const qcos::COSPropInfo* info = qcos::cosiToProp(property);
+        if (info->getMemberSetAccess() != qcos::kAccessPublic || info->isConstant() ||
             isStateProperty(property)) {
             continue;
         }
@@ -153,8 +174,15 @@ void loadObjectFields(qcos::COSInterface* object, const qcos::COSClient* client,
         if (value == nullptr || qxIsA(value, frameworkClass::ConstrainedSet().c_str())) {
             continue;
         }
+        assignments.emplace_back(i, property);
+    }
+    std::stable_partition(assignments.begin(), assignments.end(), [](const auto& assignment) {
+        return isControllingProperty(assignment.second);
+    });
+    for (const auto& assignment : assignments) {
+        const int i = assignment.first;
         // The set by name converts the array to the property's declared representation.
-        object->setPropertyArray(name, value, client);
+        object->setPropertyArray(qxGetFieldNameByNumber(s, i), qxGetFieldByNumber(s, 0, i), client);
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <qcos/COSClass.hpp>
 #include <qcos/COSMethod.hpp>
@@ -19,9 +20,24 @@ std::unique_ptr<qcos::COSMethodInfo> makeSaveObjectImplMI(const SystemImplMethod
 std::unique_ptr<qcos::COSMethodInfo> makeLoadObjectImplMI(const SystemImplMethodRow& row,
                                                           const CommonCI& owner);
 
-// A property is saved when its get and set access are public, it is neither abstract, transient
-// nor dependent, and its record (if any) marks no DiscreteState or ContinuousState.
+// A property is saved when its get and set access are public, it is neither abstract, transient,
+// dependent nor constant, and its record (if any) marks no DiscreteState or ContinuousState.
 bool isSavedProperty(qcos::COSInterface* propertyMember);
+
+// A new array (owned by the caller) holding a value read from the property: a duplicate of the
+// array, the scalar array of a raw "double scalar" / "logical scalar" value, or a 0-by-0 double
+// when there is no array.
+qxArray* copyOfPropertyValue(const qcos::COSPropInfo* p, qcos::COSValue value);
+
+// The property's record marks it as a DiscreteState or ContinuousState property.
+bool isStateProperty(qcos::COSInterface* propertyMember);
+// The property's record names dynamic enumerations whose active members it decides: it is set
+// before the properties it controls, which may be refused until it has its value.
+bool isControllingProperty(qcos::COSInterface* propertyMember);
+// The members of `members` with the controlling properties first, each group in its given
+// order.
+std::vector<qcos::COSInterface*>
+controllingPropertiesFirst(const std::vector<qcos::COSInterface*>& members);
 
 // Builds the object-data struct while the object's class visits its properties: one field per
 // saved property (a duplicate of its value read with `client`; a 0-by-0 double for no value),
@@ -37,8 +53,9 @@ public:
     // Raises "QUARN:system:outOfMemory" when the field cannot be added; errors of the property
     // read pass on.
     bool visit(qcos::COSInterface* propertyMember) override;
-    // Adds "SaveLockedData", marks the struct persistent (scope 4) and hands it over (owned by
-    // the caller); the visitor then owns nothing.
+    // Adds "SaveLockedData" (true; a field of that name saved for a property is overwritten),
+    // marks the struct persistent (scope 4) and hands it over (owned by the caller); the visitor
+    // then owns nothing.
     qxArray* takeResult();
 
 private:
@@ -48,9 +65,10 @@ private:
 };
 
 // Assigns each field of element 0 of `s` to the object's property of the same name, through the
-// property set with `client`, unless the property is missing, not public to set, a state, or
-// the value is null or a "quarn.system.internal.ConstrainedSet" object. Errors of a set end the
-// load with the earlier fields assigned.
+// property set with `client`, unless the property is missing, not public to set, constant, a
+// state, or the value is null or a "quarn.system.internal.ConstrainedSet" object. The fields of
+// controlling properties are assigned first, then the others in field order. Errors of a set end
+// the load with the earlier fields assigned.
 void loadObjectFields(qcos::COSInterface* object, const qcos::COSClient* client, const qxArray* s);
 
 } // namespace soqcos

@@ -17,6 +17,7 @@
 
 #include "core/CallLayer.hpp"
 #include "core/FlagGuard.hpp"
+#include "core/GlobalVariables.hpp"
 #include "core/HostCalls.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/ImplCalls.hpp"
@@ -194,6 +195,22 @@ private:
     }
 };
 
+// Destroys the array outputs stepImpl gave (a raw scalar output is no array) and empties their
+// slots.
+void destroyGivenOutputs(impl::Instance& instance, int nOutArgs, qcos::COSValue* outArgs) {
+    if (outArgs == nullptr) {
+        return;
+    }
+    const qcos::COSMethodInfo* step =
+        impl::detail::resolveImplMethod(instance, MethodSlot::stepImpl);
+    for (int i = 0; i < std::max(nOutArgs, 1); ++i) {
+        if (!impl::detail::isRawScalarOutput(step, i)) {
+            qxDestroyArray(outArgs[i].array());
+        }
+        outArgs[i] = qcos::COSValue();
+    }
+}
+
 } // namespace
 
 CommonMI* createUserStepMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
@@ -212,7 +229,22 @@ void callStepImpl(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
     soqcos::detail::TunableWriteGuard tunableWrite(sysObj);
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
     const int nStep = impl::detail::withoutParameterInputs(sysObj, nInArgs);
-    callCachedMethod<MethodSlot::stepImpl>(&instance, nOutArgs, outArgs, nStep, inArgs, "stepImpl");
+    // Inside the System block the author's step sees only its own global variables. When their
+    // check refuses what a successful step left, the outputs it gave are destroyed.
+    bool stepped = false;
+    try {
+        impl::callWithMethodGlobals(
+            instance, "stepImpl", impl::OnMethodError::checkAndRestore, [&] {
+                callCachedMethod<MethodSlot::stepImpl>(&instance, nOutArgs, outArgs, nStep, inArgs,
+                                                       "stepImpl");
+                stepped = true;
+            });
+    } catch (...) {
+        if (stepped) {
+            destroyGivenOutputs(instance, nOutArgs, outArgs);
+        }
+        throw;
+    }
 }
 
 } // namespace soqcos

@@ -11,18 +11,29 @@
 #include <sysobj/SysObj.hpp>
 
 #include "attributes/DynamicEnumerations.hpp"
+#include "attributes/SourceSets.hpp"
+#include "core/AccelerationMethod.hpp"
+#include "core/CloneMethods.hpp"
 #include "core/CommonPI.hpp"
 #include "core/ConstantQueries.hpp"
+#include "core/DataRateMethods.hpp"
+#include "core/ElaborationMethods.hpp"
 #include "core/FeedthroughMethod.hpp"
 #include "core/FrameworkClassNames.hpp"
+#include "core/FunctionNames.hpp"
+#include "core/GlobalNamesQuery.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/Instance.hpp"
 #include "core/LifeCycleMethods.hpp"
 #include "core/MetaRecords.hpp"
+#include "core/OtherPublicMethods.hpp"
 #include "core/PortCountMethods.hpp"
+#include "core/PortQueryMethods.hpp"
 #include "core/SetupSequence.hpp"
+#include "core/StateAccessMethods.hpp"
 #include "core/StateProperties.hpp"
 #include "core/StepMethod.hpp"
+#include "core/SystemObjectDataMethods.hpp"
 
 namespace soqcos {
 
@@ -51,24 +62,39 @@ void addSystemBlockProperty(qcos::COSClass* builder) {
 const std::vector<SystemInterfaceMethodRow>& systemInterfaceMethodTable() {
     static const std::vector<SystemInterfaceMethodRow> rows = {
         {"SystemInterface", &createUserSystemInterfaceMI, qcos::kAccessPublic, {}, false, false},
-        // @row accelerate
+        {"accelerate", &createUserAccelerateMI, qcos::kAccessPublic, {}, true, true},
         {"step", &createUserStepMI, qcos::kAccessPublic, {}, true, false},
-        // @row parenReference
-        // @row feval
+        {"parenReference", &createUserParenReferenceMI, qcos::kAccessPublic, {}, true, true},
+        {"feval", &createUserFevalMI, qcos::kAccessPublic, {}, false, true},
         {"reset", &createUserResetMI, qcos::kAccessPublic, {}, true, true},
         {"release", &createUserReleaseMI, qcos::kAccessPublic, {}, true, true},
         {"getNumInputs", &createUserGetNumInputsMI, qcos::kAccessPublic, {}, true, true},
-        // @row nargin
-        // @row getNumFixedInputs
+        {"nargin", &createUserNarginMI, qcos::kAccessPublic, {}, true, true},
+        {"getNumFixedInputs",
+         &createUserGetNumFixedInputsMI,
+         qcos::kAccessExtended,
+         {"quarn.system.SystemProp"},
+         true,
+         true},
         {"getNumOutputs", &createUserGetNumOutputsMI, qcos::kAccessPublic, {}, true, true},
-        // @row nargout
+        {"nargout", &createUserNargoutMI, qcos::kAccessPublic, {}, true, true},
         {"delete", &createUserDeleteMI, qcos::kAccessPublic, {}, true, true},
         {"setup", &createUserSetupMI, qcos::kAccessPublic, {}, true, true},
-        // @row getEmptyAllowedStatus
-        // @row cloneHelper
-        // @row hasOutput
-        // @row hasSourceSets
-        // @row getAssociatedSourceSetPropertyName
+        {"getEmptyAllowedStatus",
+         &createUserGetEmptyAllowedStatusMI,
+         qcos::kAccessPublic,
+         {},
+         true,
+         true},
+        {"cloneHelper", &createUserCloneHelperMI, qcos::kAccessProtected, {}, true, true},
+        {"hasOutput", &createUserHasOutputMI, qcos::kAccessPublic, {}, false, true},
+        {"hasSourceSets", &createUserHasSourceSetsMI, qcos::kAccessPublic, {}, true, true},
+        {"getAssociatedSourceSetPropertyName",
+         &createUserGetAssociatedSourceSetPropertyNameMI,
+         qcos::kAccessPublic,
+         {},
+         true,
+         true},
         {"getActiveEnumerationMemberIndices",
          &createUserGetActiveEnumerationMemberIndicesMI,
          qcos::kAccessPublic,
@@ -82,16 +108,41 @@ const std::vector<SystemInterfaceMethodRow>& systemInterfaceMethodTable() {
          true,
          true},
         {"isLocked", &createUserIsLockedMI, qcos::kAccessPublic, {}, true, true},
-        // @row info
-        // @row clone
-        // @row isChangedProperty
-        // @row getDiscreteState
-        // @row setDiscreteState
-        // @row getContinuousState
-        // @row setContinuousState
-        // @row saveSystemObjectData
-        // @row loadSystemObjectData
-        // @row getSaveLoadNotImplementedWarnStatus
+        {"info", &createUserInfoMI, qcos::kAccessPublic, {}, true, true},
+        {"clone", &createUserCloneMI, qcos::kAccessPublic, {}, true, true},
+        {"isChangedProperty", &createUserIsChangedPropertyMI, qcos::kAccessPublic, {}, true, true},
+        {"getDiscreteState", &createUserGetDiscreteStateMI, qcos::kAccessPublic, {}, true, true},
+        {"setDiscreteState", &createUserSetDiscreteStateMI, qcos::kAccessPublic, {}, true, true},
+        {"getContinuousState",
+         &createUserGetContinuousStateMI,
+         qcos::kAccessPublic,
+         {},
+         true,
+         true},
+        {"setContinuousState",
+         &createUserSetContinuousStateMI,
+         qcos::kAccessPublic,
+         {},
+         true,
+         true},
+        {"saveSystemObjectData",
+         &createUserSaveSystemObjectDataMI,
+         qcos::kAccessProtected,
+         {},
+         true,
+         true},
+        {"loadSystemObjectData",
+         &createUserLoadSystemObjectDataMI,
+         qcos::kAccessProtected,
+         {},
+         true,
+         true},
+        {"getSaveLoadNotImplementedWarnStatus",
+         &createGetSaveLoadNotImplementedWarnStatusMI,
+         qcos::kAccessPublic,
+         {},
+         true,
+         true},
         {"restoreLockStatus", &createUserRestoreLockStatusMI, qcos::kAccessPublic, {}, true, true},
         {"validateProperties",
          &createUserValidatePropertiesMI,
@@ -111,8 +162,13 @@ const std::vector<SystemInterfaceMethodRow>& systemInterfaceMethodTable() {
          {},
          true,
          true},
-        // @row getGlobalNames
-        // @row getDravonFunctionNames
+        {"getGlobalNames", &createUserGetGlobalNamesMI, qcos::kAccessPublic, {}, true, true},
+        {"getDravonFunctionNames",
+         &createUserGetDravonFunctionNamesMI,
+         qcos::kAccessPublic,
+         {},
+         true,
+         true},
         {"constantSampleTimePropagation",
          &createUserConstantSampleTimePropagationMI,
          qcos::kAccessPublic,
@@ -143,19 +199,64 @@ const std::vector<SystemInterfaceMethodRow>& systemInterfaceMethodTable() {
          {},
          true,
          true},
-        // @row overrideDataType
-        // @row getFixptDataTypeOverride
-        // @row getFixptDataTypeOverrideAppliesTo
-        // @row getInputDataRate
-        // @row getInputDataRateImpl
-        // @row getOutputDataRate
-        // @row getOutputDataRateImpl
-        // @row hasDiscreteState
-        // @row propagatedInputSize
-        // @row getPropagatedInputSize
-        // @row elaborate
-        // @row doElaborate
-        // @row elaborateRelease
+        {"overrideDataType", &createUserOverrideDataTypeMI, qcos::kAccessPublic, {}, true, true},
+        {"getFixptDataTypeOverride",
+         &createInternalGetFixptDataTypeOverrideMI,
+         qcos::kAccessPublic,
+         {},
+         true,
+         true},
+        {"getFixptDataTypeOverrideAppliesTo",
+         &createInternalGetFixptDataTypeOverrideAppliesToMI,
+         qcos::kAccessPublic,
+         {},
+         true,
+         true},
+        {"getInputDataRate", &createUserGetInputDataRateMI, qcos::kAccessPublic, {}, true, true},
+        {"getInputDataRateImpl",
+         &createUserGetInputDataRateImplMI,
+         qcos::kAccessProtected,
+         {},
+         false,
+         true},
+        {"getOutputDataRate", &createUserGetOutputDataRateMI, qcos::kAccessPublic, {}, true, true},
+        {"getOutputDataRateImpl",
+         &createUserGetOutputDataRateImplMI,
+         qcos::kAccessProtected,
+         {},
+         false,
+         true},
+        {"hasDiscreteState", &createUserHasDiscreteStateMI, qcos::kAccessPublic, {}, true, true},
+        {"propagatedInputSize",
+         &createUserPropagatedInputSizeMI,
+         qcos::kAccessProtected,
+         {},
+         true,
+         false},
+        {"getPropagatedInputSize",
+         &createUserPropagatesGetPropagatedInputSizeMI,
+         qcos::kAccessPublic,
+         {},
+         true,
+         true},
+        {"elaborate",
+         &createSystemInterfaceElaborateMI,
+         qcos::kAccessExtended,
+         {"dataflow.internal.SystemNodeBase", "dataflow.internal.SystemNode"},
+         true,
+         true},
+        {"doElaborate",
+         &createSystemInterfaceDoElaborateMI,
+         qcos::kAccessProtected,
+         {},
+         true,
+         true},
+        {"elaborateRelease",
+         &createSystemInterfaceElaborateReleaseMI,
+         qcos::kAccessProtected,
+         {},
+         true,
+         true},
     };
     return rows;
 }

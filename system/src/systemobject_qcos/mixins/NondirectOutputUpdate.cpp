@@ -152,19 +152,7 @@ void callHalfForBlock(impl::Instance& instance, const char* method, const Call& 
     sysobj::SysObj& sysObj = *instance.getSysObj();
     TunableWriteGuard tunableWrite(sysObj);
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
-    const impl::GlobalNames names = impl::globalNamesOfMethod(instance, method);
-    impl::GlobalSnapshot snapshot;
-    impl::snapshotGlobals(instance, snapshot);
-    impl::loadGlobalsIntoMethodWorkspace(instance, names);
-    try {
-        call();
-    } catch (...) {
-        impl::checkGlobalsAfterCall(instance, names, snapshot);
-        impl::restoreGlobals(instance, snapshot);
-        throw;
-    }
-    impl::checkGlobalsAfterCall(instance, names, snapshot);
-    impl::restoreGlobals(instance, snapshot);
+    impl::callWithMethodGlobals(instance, method, impl::OnMethodError::checkAndRestore, call);
 }
 
 } // namespace

@@ -1,0 +1,237 @@
+// Bodies of clone and cloneHelper: the copy asked of the author's cloneImpl, checked and
+// finished by its class, and the library's own copy of the public properties.
+#include "core/CloneMethods.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <foundation/except.hpp>
+#include <qcos/COSProp.hpp>
+#include <qcos/om.hpp>
+#include <qx/qxArray.hpp>
+#include <sysobj/ErrorHandling.hpp>
+#include <sysobj/SysObj.hpp>
+
+#include "core/CatalogMessages.hpp"
+#include "core/FlagGuard.hpp"
+#include "core/FrameworkClassNames.hpp"
+#include "core/ImplCallSupport.hpp"
+#include "core/ImplCalls.hpp"
+#include "core/MetaRecords.hpp"
+#include "core/MethodCache.hpp"
+#include "core/MethodInfo.hpp"
+#include "core/ObjectSaveLoad.hpp"
+
+namespace soqcos {
+
+namespace {
+
+using detail::SaveAndRestore;
+
+constexpr const char* kFinishMethod = "sysObjNodeCloneHelper";
+
+// (obj) -> ("other" : "quarn.system.SystemImpl scalar")
+std::unique_ptr<qcos::COSMethodSignature> objectToOther() {
+    auto signature = createObjectOnlySignature();
+    signature->addOutput(kObjectArgumentType, "other");
+    return signature;
+}
+
+// ---- cloneHelper ----
+
+// The "...Set" companion of a constrained property.
+bool isConstrainingSet(qcos::COSInterface* member) {
+    const impl::MetaProperty* record = getCustomMetaPropertyState(qcos::COSInterfacePtr(member, 2));
+    return record != nullptr && record->isConstrainingSet;
+}
+
+// Whether a value read is copied: a "...Set" companion only while it holds a per-object
+// DynamicStringSet (the class's own ConstrainedSet stays as the new object has it, as a load
+// leaves it); any other candidate always.
+bool isCopiedProperty(qcos::COSInterface* member, const qxArray* value) {
+    if (isConstrainingSet(member)) {
+        return value != nullptr && qxIsA(value, frameworkClass::DynamicStringSet().c_str());
+    }
+    return true;
+}
+
+// A candidate for the copy: public to read and to set, not abstract, not constant, not a state.
+bool isCandidate(qcos::COSInterface* member) {
+    const qcos::COSPropInfo* p = qcos::cosiToProp(member);
+    return p != nullptr && p->getMemberGetAccess() == qcos::kAccessPublic &&
+           p->getMemberSetAccess() == qcos::kAccessPublic && !p->isAbstract() && !p->isConstant() &&
+           !isStateProperty(member);
+}
+
+// Collects the properties to copy in the order the class visits them.
+class CloneHelperPropertyVisitor final : public qcos::COSVisitor<qcos::COSInterface*> {
+public:
+    bool visit(qcos::COSInterface* member) override {
+        if (isCandidate(member)) {
+            members_.push_back(member);
+        }
+        return true;
+    }
+    const std::vector<qcos::COSInterface*>& members() const { return members_; }
+
+private:
+    std::vector<qcos::COSInterface*> members_; // the class's property members, not owned
+};
+
+// Copies one property from `source` to `destination` with `client`: the value read (converted
+// to an array for a raw scalar property) is released, the copy set and then destroyed.
+void copyProperty(qcos::COSInterface* source, qcos::COSInterface* destination,
+                  const qcos::COSClient* client, qcos::COSInterface* member) {
+    const qcos::COSPropInfo* p = qcos::cosiToProp(member);
+    matrix::unique_array copy;
+    {
+        const qcos::COSValue value = source->getPropertyValue(client, member);
+        struct Release {
+            qcos::COSInterface* object = nullptr;
+            const qcos::COSClient* client = nullptr;
+            qcos::COSInterface* property = nullptr;
+            qcos::COSValue value;
+            ~Release() { object->releasePropertyValue(client, property, value); }
+        } release{source, client, member, value};
+        copy.reset(copyOfPropertyValue(p, value));
+    }
+    if (!isCopiedProperty(member, copy.get())) {
+        return;
+    }
+    // The set by name converts the array to the property's declared representation.
+    destination->setPropertyArray(p->getName(), copy.get(), client);
+}
+
+// The order of the sets on the new object: a "...Set" companion before the value it allows, and
+// a controlling property before the enumerations it controls; otherwise the visit order.
+std::vector<qcos::COSInterface*> copyOrder(const std::vector<qcos::COSInterface*>& members) {
+    std::vector<qcos::COSInterface*> ordered = controllingPropertiesFirst(members);
+    std::stable_partition(ordered.begin(), ordered.end(), isConstrainingSet);
+    return ordered;
+}
+
+class UserCloneHelperMI final : public SignedSystemInterfaceMI<objectToOther> {
+public:
+    using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
+
+    // A new object of the object's class made without arguments, with the object's public
+    // settable properties copied (controlling properties first). Any failure of the host's
+    // family raises "cloneFailed" with the object's class name, the new object destroyed.
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
+                const qcos::COSValue* inArgs) const override {
+        impl::Instance& instance = systemObjectOf(inArgs);
+        const std::string className = getImplClassName(&instance);
+        matrix::unique_array copy;
+        try {
+            copy.reset(omConstructObjectWithClient(qcos::COSNameID(className), 0, nullptr,
+                                                   qcos::COSGetPublicClient()));
+            qcos::COSInterface* source = omGetLiveArrayElement(inArgs[0].array(), 0);
+            qcos::COSInterface* destination = omGetLiveArrayElement(copy.get(), 0);
+            CloneHelperPropertyVisitor visitor;
+            source->getClass()->visitProperties(visitor);
+            for (qcos::COSInterface* member : copyOrder(visitor.members())) {
+                copyProperty(source, destination, definitionContext(), member);
+            }
+        } catch (const foundation::core::except::IException&) {
+            copy.reset();
+            sysObjHandleError(QUARN::system::cloneFailed(), className, true);
+        }
+        if (nOutArgs == 0) {
+            nOutArgs = 1;
+        }
+        outArgs[0] = qcos::COSValue(copy.release());
+    }
+};
+
+// ---- clone ----
+
+class UserCloneMI final : public SignedSystemInterfaceMI<objectToOther> {
+public:
+    using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
+
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
+                const qcos::COSValue* inArgs) const override {
+        if (nOutArgs == 0) {
+            nOutArgs = 1;
+        }
+        impl::Instance& instance = systemObjectOf(inArgs);
+        sysobj::SysObj& sysObj = *instance.getSysObj();
+        matrix::unique_array copy = askCloneImpl(instance, sysObj, inArgs);
+        const std::string copyClass = qxGetClassName(copy.get());
+        if (copyClass != sysObj.getClassName()) {
+            copy.reset();
+            sysObjHandleError(
+                QUARN::system::cloneImplReturnedBadClass(copyClass, sysObj.getClassName()),
+                sysObj.getClassName(), true);
+        }
+        finishClone(copy, inArgs[0]);
+        outArgs[0] = qcos::COSValue(copy.release());
+    }
+
+private:
+    // The author's cloneImpl with the object only, for one output read by its declared type
+    // (null when it gave none), under the query flags.
+    static matrix::unique_array askCloneImpl(impl::Instance& instance, sysobj::SysObj& sysObj,
+                                             const qcos::COSValue* inArgs) {
+        std::optional<SaveAndRestore<std::uint8_t>> queryCall;
+        if (sysObj.inSystemBlock != 0) {
+            queryCall.emplace(sysObj.inQueryCall, std::uint8_t{1});
+        }
+        const SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
+        const qcos::COSMethodInfo* method =
+            impl::detail::resolveImplMethod(instance, MethodSlot::cloneImpl);
+        impl::detail::CallOutputs outputs(method, 1);
+        int nOut = 1;
+        impl::detail::callImplMethod(instance, MethodSlot::cloneImpl, nOut, outputs.data(), 1,
+                                     inArgs);
+        return matrix::unique_array(nOut >= 1 ? outputs.takeArray(0) : nullptr);
+    }
+
+    // The copy's class finishes it through its "sysObjNodeCloneHelper" (copy, source). On any
+    // error the copy is destroyed.
+    void finishClone(matrix::unique_array& copy, qcos::COSValue source) const {
+        const std::string copyClass = qxGetClassName(copy.get());
+        qcos::COSInterface* object =
+            qxIsScalar(copy.get()) ? omGetLiveArrayElement(copy.get(), 0) : nullptr;
+        if (object == nullptr) {
+            // An empty array of the class holds no object to finish.
+            copy.reset();
+            sysObjHandleError(QUARN::system::cloneFailed(), copyClass, true);
+        }
+        const qcos::COSInterfacePtr finisher =
+            findMethodInfoByName(object->getClass(), kFinishMethod);
+        if (finisher.get() == nullptr) {
+            copy.reset();
+            sysObjHandleError(QUARN::system::methodNotFound(kFinishMethod), copyClass, true);
+        }
+        const qcos::COSMethodInfo* method = qcos::cosiToMethod(finisher.get());
+        try {
+            impl::detail::CallOutputs ignored(method, 0);
+            int nOut = 0;
+            const qcos::COSValue args[2] = {qcos::COSValue(copy.get()), source};
+            method->invoke(definitionContext(), nOut, ignored.data(), 2, args);
+        } catch (const foundation::core::except::IException&) {
+            copy.reset();
+            sysObjHandleError(QUARN::system::cloneFailed(), copyClass, true);
+        }
+    }
+};
+
+template <class MI> CommonMI* create(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
+    return new MI(owner, row);
+}
+
+} // namespace
+
+CommonMI* createUserCloneHelperMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
+    return create<UserCloneHelperMI>(owner, row);
+}
+CommonMI* createUserCloneMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
+    return create<UserCloneMI>(owner, row);
+}
+
+} // namespace soqcos

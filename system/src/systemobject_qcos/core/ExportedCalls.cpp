@@ -1,0 +1,172 @@
+// The block's direct calls (soqcos/BlockCalls.hpp): thin forwarders to the public methods through
+// the object's method cache and to the library's callers of the author's Impl methods.
+#include <soqcos/BlockCalls.hpp>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include <foundation/except.hpp>
+#include <sysobj/SysObj.hpp>
+
+#include "core/CallLayer.hpp"
+#include "core/FlagGuard.hpp"
+#include "core/GlobalVariables.hpp"
+#include "core/ImplCalls.hpp"
+#include "core/ImpulseResponse.hpp"
+#include "core/LockMode.hpp"
+#include "core/MethodCache.hpp"
+#include "core/SystemInterfaceClass.hpp"
+
+namespace soqcos {
+
+namespace {
+
+[[noreturn]] void refuseWithoutSystemObject(const char* call) {
+    throw foundation::core::except::InternalError(std::string(call) +
+                                                  " was called without a System object");
+}
+
+// The implementation of the exported handle; a handle without one is refused.
+impl::Instance& implOf(Instance* inst, const char* call) {
+    if (inst == nullptr || inst->getImpl() == nullptr) {
+        refuseWithoutSystemObject(call);
+    }
+    return *inst->getImpl();
+}
+
+// The System object of inArgs[0]; no arguments, or an object that is not a System object, is
+// refused.
+impl::Instance& objectOfArguments(int nInArgs, const qcos::COSValue* inArgs, const char* call) {
+    if (nInArgs < 1 || inArgs == nullptr || inArgs[0].array() == nullptr) {
+        refuseWithoutSystemObject(call);
+    }
+    return systemObjectOf(inArgs);
+}
+
+impl::Instance& objectOf(const qcos::COSValue& obj, const char* call) {
+    return objectOfArguments(1, &obj, call);
+}
+
+// The public method of `slot` through the cache of the Instance the object itself holds.
+template <MethodSlot slot>
+void forward(Instance* inst, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+             const qcos::COSValue* inArgs) {
+    constexpr const char* name = methodSlotName(slot);
+    callCachedMethod<slot>(&implOf(inst, name), nOutArgs, outArgs, nInArgs, inArgs, name);
+}
+
+} // namespace
+
+// ---- public methods ----
+
+void callConstantSampleTimePropagation(Instance* inst, int& nOutArgs, qcos::COSValue* outArgs,
+                                       int nInArgs, const qcos::COSValue* inArgs) {
+    forward<MethodSlot::constantSampleTimePropagation>(inst, nOutArgs, outArgs, nInArgs, inArgs);
+}
+
+void callGetDiscreteState(Instance* inst, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                          const qcos::COSValue* inArgs) {
+    forward<MethodSlot::getDiscreteState>(inst, nOutArgs, outArgs, nInArgs, inArgs);
+}
+
+void callGetExecutionSemantics(Instance* inst, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                               const qcos::COSValue* inArgs) {
+    forward<MethodSlot::getExecutionSemantics>(inst, nOutArgs, outArgs, nInArgs, inArgs);
+}
+
+void callGetInputDimensionConstraint(Instance* inst, int& nOutArgs, qcos::COSValue* outArgs,
+                                     int nInArgs, const qcos::COSValue* inArgs) {
+    forward<MethodSlot::getInputDimensionConstraint>(inst, nOutArgs, outArgs, nInArgs, inArgs);
+}
+
+void callGetOutputDimensionConstraint(Instance* inst, int& nOutArgs, qcos::COSValue* outArgs,
+                                      int nInArgs, const qcos::COSValue* inArgs) {
+    forward<MethodSlot::getOutputDimensionConstraint>(inst, nOutArgs, outArgs, nInArgs, inArgs);
+}
+
+void callIsInputDirectFeedthrough(Instance* inst, int& nOutArgs, qcos::COSValue* outArgs,
+                                  int nInArgs, const qcos::COSValue* inArgs) {
+    impl::Instance& instance = implOf(inst, "isInputDirectFeedthrough");
+    // The slot checked is the one the call below uses: that of the object's own Instance.
+    Instance* own = getInstance(instance.getObjectInterface());
+    if (own == nullptr || own->getImpl() == nullptr) {
+        refuseWithoutSystemObject("isInputDirectFeedthrough");
+    }
+    impl::checkImplMethodSignature(*own->getImpl(), "isInputDirectFeedthrough",
+                                   MethodSlot::isInputDirectFeedthrough, 1, 1);
+    forward<MethodSlot::isInputDirectFeedthrough>(inst, nOutArgs, outArgs, nInArgs, inArgs);
+}
+
+void callModelReferenceDiscreteSampleTimeInheritance(Instance* inst, int& nOutArgs,
+                                                     qcos::COSValue* outArgs, int nInArgs,
+                                                     const qcos::COSValue* inArgs) {
+    forward<MethodSlot::allowModelReferenceDiscreteSampleTimeInheritance>(inst, nOutArgs, outArgs,
+                                                                          nInArgs, inArgs);
+}
+
+void callSupportsMultipleInstance(Instance* inst, int& nOutArgs, qcos::COSValue* outArgs,
+                                  int nInArgs, const qcos::COSValue* inArgs) {
+    forward<MethodSlot::supportsMultipleInstance>(inst, nOutArgs, outArgs, nInArgs, inArgs);
+}
+
+void callReset(Instance* inst, qcos::COSValue obj) {
+    impl::Instance& instance = implOf(inst, "reset");
+    detail::SaveAndRestore implCall(instance.getSysObj()->inImplCall, std::uint8_t{1});
+    // No output is asked for; the room of one that every call has stays empty ("reset" gives
+    // none).
+    int nOut = 0;
+    qcos::COSValue room[1];
+    const qcos::COSValue in[1] = {obj};
+    forward<MethodSlot::reset>(inst, nOut, room, 1, in);
+}
+
+// ---- the author's Impl methods ----
+
+void callProcessInputSizeChangeImpl(int nInArgs, const qcos::COSValue* inArgs) {
+    impl::callProcessInputChangeImpl(
+        objectOfArguments(nInArgs, inArgs, "processInputSizeChangeImpl"), nInArgs, inArgs);
+}
+
+void callResetImpl(qcos::COSValue obj) { impl::callResetImpl(objectOf(obj, "resetImpl"), obj); }
+
+void callSetupImpl(int nInArgs, const qcos::COSValue* inArgs) {
+    impl::callSetupImpl(objectOfArguments(nInArgs, inArgs, "setupImpl"), nInArgs, inArgs);
+}
+
+void callValidateInputsImpl(int nInArgs, const qcos::COSValue* inArgs) {
+    impl::callValidateInputsImpl(objectOfArguments(nInArgs, inArgs, "validateInputsImpl"), nInArgs,
+                                 inArgs);
+}
+
+void callValidatePropertiesImpl(qcos::COSValue obj) {
+    impl::callValidatePropertiesImpl(objectOf(obj, "validatePropertiesImpl"), obj);
+}
+
+void callRelease(qcos::COSValue obj) { impl::callRelease(objectOf(obj, "release"), obj); }
+
+void callGetImpulseResponseLengthImpl(Instance* inst, int& nOutArgs, qcos::COSValue* outArgs,
+                                      int nInArgs, const qcos::COSValue* inArgs) {
+    impl::Instance& instance = implOf(inst, "getImpulseResponseLengthImpl");
+    objectOfArguments(nInArgs, inArgs, "getImpulseResponseLengthImpl");
+    impl::getImpulseResponseLength(instance, nOutArgs, outArgs, nInArgs, inArgs);
+}
+
+// ---- input-size lock, global data stores ----
+
+void setInputSizeLocked(Instance* inst, qcos::COSValue obj, int index) {
+    impl::Instance& instance = implOf(inst, "setInputSizeLocked");
+    objectOf(obj, "setInputSizeLocked");
+    impl::lockInputSize(instance, obj, index);
+}
+
+// The texts come by value, as the exported signature has them.
+dvsvDiagnosticImpl* checkGlobalDSMVarsNamesImpl(
+    Instance*, const qcos::COSValue* inArgs,
+    std::string dataStoreName, // NOLINT(performance-unnecessary-value-param)
+    std::string methodName) {  // NOLINT(performance-unnecessary-value-param)
+    impl::Instance& instance = objectOfArguments(1, inArgs, "checkGlobalDSMVarsNamesImpl");
+    return impl::checkGlobalNotDeclared(instance, dataStoreName, methodName);
+}
+
+} // namespace soqcos

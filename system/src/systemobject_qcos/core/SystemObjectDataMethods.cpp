@@ -1,0 +1,168 @@
+// Bodies of the system-data methods: the state library's saved struct extended with the
+// source-set data and the property-backed discrete states, and its checked load.
+#include "core/SystemObjectDataMethods.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <qx/qxArray.hpp>
+#include <sysobj/ErrorHandling.hpp>
+#include <sysobj/SysObj.hpp>
+
+#include "attributes/SourceSets.hpp"
+#include "core/MetaRecords.hpp"
+#include "core/MethodInfo.hpp"
+#include "core/StateProperties.hpp"
+
+namespace soqcos {
+
+namespace {
+
+constexpr const char* kSystemBlockField = "isInQUARNSystemBlock";
+constexpr const char* kDiscreteStateField = "DiscreteState";
+// The set-up stage from which the object has source-set data and discrete states to save.
+constexpr std::int32_t kInputValidationStage = 8;
+
+// (obj) -> (<"struct">)
+std::unique_ptr<qcos::COSMethodSignature> objectToStruct() {
+    auto signature = createObjectOnlySignature();
+    signature->addOutput("struct");
+    return signature;
+}
+
+// (obj, <"any">) -> (<"any">)
+std::unique_ptr<qcos::COSMethodSignature> objectAndDataToAny() {
+    auto signature = createObjectOnlySignature();
+    signature->addInput("any");
+    signature->addOutput("any");
+    return signature;
+}
+
+// (obj) -> ("flag" : "logical scalar")
+std::unique_ptr<qcos::COSMethodSignature> objectToLogicalScalar() {
+    auto signature = createObjectOnlySignature();
+    signature->addOutput("logical scalar", "flag");
+    return signature;
+}
+
+class UserSaveSystemObjectDataMI final : public SignedSystemInterfaceMI<objectToStruct> {
+public:
+    using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
+
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
+                const qcos::COSValue* inArgs) const override {
+        if (nOutArgs == 0) {
+            nOutArgs = 1;
+        }
+        impl::Instance& instance = systemObjectOf(inArgs);
+        const sysobj::SysObj& sysObj = *instance.getSysObj();
+        matrix::unique_array saved(sysObj.saveAsqxArray());
+        if (sysObj.setupStage >= kInputValidationStage) {
+            saveSourceSetData(instance, saved.get());
+            saveDiscreteStateField(&instance, definitionContext(), saved.get());
+        }
+        outArgs[0] = qcos::COSValue(saved.release());
+    }
+};
+
+// Saved data come from outside: the library's own fields are checked before anything changes.
+// "DiscreteState", when present, is empty or a 1-by-1 struct.
+void checkLibraryFields(const qxArray* saved) {
+    if (qxIsEmpty(saved)) {
+        return;
+    }
+    if (!qxIsStruct(saved) || qxGetNumberOfElements(saved) != 1) {
+        sysobj::SysObj::errorAboutSavedData("the saved data", "a 1-by-1 struct");
+    }
+    if (qxGetFieldNumber(saved, kDiscreteStateField) >= 0) {
+        const qxArray* states = qxGetField(saved, 0, kDiscreteStateField);
+        if (states == nullptr ||
+            !(qxIsEmpty(states) || (qxIsStruct(states) && qxGetNumberOfElements(states) == 1))) {
+            sysobj::SysObj::errorAboutSavedData(kDiscreteStateField, "empty or a 1-by-1 struct");
+        }
+    }
+}
+
+class UserLoadSystemObjectDataMI final : public SignedSystemInterfaceMI<objectAndDataToAny> {
+public:
+    using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
+
+    // The restoring-lock-status flag is set here and stays set, also after a failure: the
+    // object's restoreLockStatus clears it. Any other failure leaves the object as it was.
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                const qcos::COSValue* inArgs) const override {
+        if (nInArgs < 2) {
+            sysobj::SysObj::checkEnoughInputs(
+                nInArgs >= 1 ? qxGetClassName(inArgs[0].array()) : std::string(),
+                "loadSystemObjectData", 1, nInArgs >= 1 ? nInArgs - 1 : 0);
+        }
+        impl::Instance& instance = systemObjectOf(inArgs);
+        sysobj::SysObj& sysObj = *instance.getSysObj();
+        sysObj.restoringLockStatus = 1;
+        const qxArray* saved = inArgs[1].array();
+        checkLibraryFields(saved);
+
+        // What the load may change, kept to be put back when a later step fails.
+        const matrix::unique_array before(sysObj.saveAsqxArray());
+        const std::uint8_t systemBlockBefore = sysObj.inSystemBlock;
+        matrix::unique_array leftOver;
+        try {
+            sysObj.restoreFromqxArray(saved);
+            if (qxIsEmpty(saved)) {
+                nOutArgs = 0;
+                return;
+            }
+            loadSourceSetData(instance, saved);
+            const qxArray* inBlock = qxGetField(saved, 0, kSystemBlockField);
+            sysObj.inSystemBlock = !qxIsEmpty(inBlock) && qxIsLogicalScalarTrue(inBlock) ? 1 : 0;
+            leftOver.reset(loadDiscreteStateField(&instance, definitionContext(), saved));
+        } catch (...) {
+            sysObj.restoreFromqxArray(before.get());
+            sysObj.inSystemBlock = systemBlockBefore;
+            throw;
+        }
+        if (nOutArgs == 1) {
+            outArgs[0] = qcos::COSValue(leftOver.release());
+        } else {
+            nOutArgs = 0;
+        }
+    }
+};
+
+class GetSaveLoadNotImplementedWarnStatusMI final
+    : public SignedSystemInterfaceMI<objectToLogicalScalar> {
+public:
+    using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
+
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
+                const qcos::COSValue* inArgs) const override {
+        const impl::MetaClass* record = systemObjectOf(inArgs).getMetaClass();
+        if (nOutArgs == 0) {
+            nOutArgs = 1;
+        }
+        outArgs[0] =
+            qcos::COSValue::fromBool(record != nullptr && record->saveLoadNotImplementedWarn);
+    }
+};
+
+template <class MI> CommonMI* create(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
+    return new MI(owner, row);
+}
+
+} // namespace
+
+CommonMI* createUserSaveSystemObjectDataMI(const CommonCI& owner,
+                                           const SystemInterfaceMethodRow& row) {
+    return create<UserSaveSystemObjectDataMI>(owner, row);
+}
+CommonMI* createUserLoadSystemObjectDataMI(const CommonCI& owner,
+                                           const SystemInterfaceMethodRow& row) {
+    return create<UserLoadSystemObjectDataMI>(owner, row);
+}
+CommonMI* createGetSaveLoadNotImplementedWarnStatusMI(const CommonCI& owner,
+                                                      const SystemInterfaceMethodRow& row) {
+    return create<GetSaveLoadNotImplementedWarnStatusMI>(owner, row);
+}
+
+} // namespace soqcos
