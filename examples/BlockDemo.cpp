@@ -24,38 +24,22 @@ namespace demo {
 
 namespace {
 
-using host::authoring::Call;
-using host::authoring::ClassDef;
-using host::authoring::Method;
-using host::authoring::Prop;
-
 // y = the sum of every u since the last reset; the sum is a discrete state.
 void defineRunningSum() {
     ClassDef("demo.RunningSum")
         .inherits("quarn.System")
         .property(Prop("Sum").setAccess(qcos::kAccessProtected).attr("DiscreteState"))
         .method(trace("validatePropertiesImpl"))
-        .method(
-            Method("setupImpl").in("obj").in("u").access(qcos::kAccessProtected).body([](Call&) {
-                std::printf("      setupImpl\n");
-            }))
-        .method(Method("resetImpl").in("obj").access(qcos::kAccessProtected).body([](Call& c) {
-            std::printf("      resetImpl\n");
-            setProp(c, "Sum", qxCreateDoubleScalar(0));
-        }))
+        .method(traceSetup())
+        .method(traceReset("Sum", [] { return qxCreateDoubleScalar(0); }))
         .method(trace("releaseImpl"))
-        .method(Method("stepImpl")
-                    .in("obj")
-                    .in("u")
-                    .out("y")
-                    .access(qcos::kAccessProtected)
-                    .body([](Call& c) {
-                        const matrix::unique_array sum = getProp(c, "Sum");
-                        const double before = qxIsEmpty(sum.get()) ? 0.0 : qxGetScalar(sum.get());
-                        const double after = before + qxGetScalar(c.in(1));
-                        setProp(c, "Sum", qxCreateDoubleScalar(after));
-                        c.setOut(0, qxCreateDoubleScalar(after));
-                    }))
+        .method(stepImpl().body([](Call& c) {
+            const matrix::unique_array sum = getProp(c, "Sum");
+            const double before = qxIsEmpty(sum.get()) ? 0.0 : qxGetScalar(sum.get());
+            const double after = before + qxGetScalar(c.in(1));
+            setProp(c, "Sum", qxCreateDoubleScalar(after));
+            c.setOut(0, qxCreateDoubleScalar(after));
+        }))
         .define();
 }
 
@@ -149,8 +133,7 @@ void elaborateOnce(qxArray* obj) {
     const matrix::unique_array example(qxCreateDoubleScalar(4));
     qxArray* in[2] = {obj, example.get()};
     qxArray* out[2] = {nullptr, nullptr};
-    host::callMethod("elaborate", 2, out, 2, in,
-                     qcos::COSClass::getClassInterface("demo.RunningSum")->getDefinitionContext());
+    host::callMethod("elaborate", 2, out, 2, in, ownClient("demo.RunningSum"));
     const matrix::unique_array inputInfo(out[0]);
     const matrix::unique_array outputInfo(out[1]);
     const qxArray* value = qxGetField(outputInfo.get(), 0, "Value");

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include <host/HostFunctions.hpp>
 #include <qcos/COSClass.hpp>
@@ -52,6 +53,26 @@ Method trace(const char* name) {
     return Method(name).in("obj").access(qcos::kAccessProtected).body([name](Call&) {
         std::printf("      %s\n", name);
     });
+}
+
+Method traceSetup() {
+    return Method("setupImpl").in("obj").in("u").access(qcos::kAccessProtected).body([](Call&) {
+        std::printf("      setupImpl\n");
+    });
+}
+
+Method traceReset(const char* state, std::function<qxArray*()> initial) {
+    return Method("resetImpl")
+        .in("obj")
+        .access(qcos::kAccessProtected)
+        .body([state, initial = std::move(initial)](Call& c) {
+            std::printf("      resetImpl\n");
+            setProp(c, state, initial());
+        });
+}
+
+Method stepImpl() {
+    return Method("stepImpl").in("obj").in("u").out("y").access(qcos::kAccessProtected);
 }
 
 void showError(const char* label, const except::IException& e) {
@@ -121,6 +142,17 @@ void callWithInput(qxArray* obj, const char* method, double u, int nOut) {
     } catch (const except::IException& e) {
         showError("error", e);
     }
+}
+
+matrix::unique_array callForOne(const char* method, std::vector<qxArray*> args,
+                                const qcos::COSClient* client) {
+    qxArray* out[1] = {nullptr};
+    host::callMethod(method, 1, out, static_cast<int>(args.size()), args.data(), client);
+    return matrix::unique_array(out[0]);
+}
+
+const qcos::COSClient* ownClient(const char* className) {
+    return qcos::COSClass::getClassInterface(className)->getDefinitionContext();
 }
 
 void setText(qxArray* obj, const char* name, const char* value) {

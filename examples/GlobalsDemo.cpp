@@ -21,10 +21,6 @@ namespace demo {
 
 namespace {
 
-using host::authoring::Call;
-using host::authoring::ClassDef;
-using host::authoring::Method;
-
 // When set, the next step leaves its count as an int8 instead of a double.
 bool countBecomesInt8 = false;
 

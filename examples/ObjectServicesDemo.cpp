@@ -23,10 +23,7 @@ constexpr const char* kMovingAverage = "demo.MovingAverage";
 // One step of `obj` with the scalar `u`, printed under `label`; the output's first element.
 double stepShown(const char* label, qxArray* obj, double u) {
     const matrix::unique_array in(qxCreateDoubleScalar(u));
-    qxArray* args[2] = {obj, in.get()};
-    qxArray* out[1] = {nullptr};
-    host::callMethod("step", 1, out, 2, args);
-    const matrix::unique_array y(out[0]);
+    const matrix::unique_array y = callForOne("step", {obj, in.get()});
     std::printf("  %-9s step(%g) -> %s\n", label, u, text(y.get()).c_str());
     return qxGetScalar(y.get());
 }
@@ -39,15 +36,7 @@ void check(const char* what, double got, double expected) {
 
 // The class's own context: the host-language save and load code of the framework calls the
 // protected save and load methods with it.
-const qcos::COSClient* framework() {
-    return qcos::COSClass::getClassInterface(kMovingAverage)->getDefinitionContext();
-}
-
-matrix::unique_array callForOne(const char* method, std::vector<qxArray*> args) {
-    qxArray* out[1] = {nullptr};
-    host::callMethod(method, 1, out, static_cast<int>(args.size()), args.data(), framework());
-    return matrix::unique_array(out[0]);
-}
+const qcos::COSClient* framework() { return ownClient(kMovingAverage); }
 
 void callForNone(const char* method, std::vector<qxArray*> args) {
     host::callMethod(method, 0, nullptr, static_cast<int>(args.size()), args.data(), framework());
@@ -65,10 +54,7 @@ bool isLocked(qxArray* obj) { return sysObjOf(obj)->isLocked(); }
 
 void cloneMidRun(qxArray* average) {
     std::printf("\n  clone(average) after two steps:\n");
-    qxArray* args[1] = {average};
-    qxArray* out[1] = {nullptr};
-    host::callMethod("clone", 1, out, 1, args);
-    const matrix::unique_array copy(out[0]);
+    const matrix::unique_array copy = callForOne("clone", {average});
     const matrix::unique_array length(qxGetPropertyShared(copy.get(), 0, "WindowLength"));
     std::printf("    a new %s, %s, WindowLength %s, its window empty\n",
                 qxGetClassName(copy.get()).c_str(), isLocked(copy.get()) ? "locked" : "unlocked",
@@ -82,8 +68,9 @@ void cloneMidRun(qxArray* average) {
 
 void saveAndLoad(qxArray* average) {
     std::printf("\n  save the original (window [6 8]) and load it into a fresh object:\n");
-    const matrix::unique_array objectData = callForOne("saveObjectImpl", {average});
-    const matrix::unique_array systemData = callForOne("saveSystemObjectData", {average});
+    const matrix::unique_array objectData = callForOne("saveObjectImpl", {average}, framework());
+    const matrix::unique_array systemData =
+        callForOne("saveSystemObjectData", {average}, framework());
     std::printf("    object data: %s\n", fieldNames(objectData.get()).c_str());
     std::printf("    system data: %s\n", fieldNames(systemData.get()).c_str());
 

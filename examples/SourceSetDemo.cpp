@@ -16,11 +16,6 @@ namespace demo {
 
 namespace {
 
-using host::authoring::Call;
-using host::authoring::ClassDef;
-using host::authoring::Method;
-using host::authoring::Prop;
-
 void defineScaledSignal() {
     const qxArray* sourceSetArgs[] = {qxCreateString("PropertyOrInput"),
                                       qxCreateString("GainFromInput")};
@@ -37,26 +32,17 @@ void defineScaledSignal() {
                       .defaultValue(qxCreateLogicalScalar(false))
                       .attr("Nontunable")
                       .attr("Logical"))
-        .method(Method("stepImpl")
-                    .in("obj")
-                    .in("u")
-                    .out("y")
-                    .access(qcos::kAccessProtected)
-                    .body([](Call& c) {
-                        const matrix::unique_array gain = getProp(c, "Gain");
-                        std::printf("    stepImpl gets %d arguments (the object, u) and Gain %s\n",
-                                    c.nargin(), text(gain.get()).c_str());
-                        c.setOut(0, qxCreateDoubleScalar(qxGetScalar(c.in(1)) *
-                                                         qxGetScalar(gain.get())));
-                    }))
+        .method(stepImpl().body([](Call& c) {
+            const matrix::unique_array gain = getProp(c, "Gain");
+            std::printf("    stepImpl gets %d arguments (the object, u) and Gain %s\n", c.nargin(),
+                        text(gain.get()).c_str());
+            c.setOut(0, qxCreateDoubleScalar(qxGetScalar(c.in(1)) * qxGetScalar(gain.get())));
+        }))
         .define();
 }
 
 double numInputs(qxArray* obj) {
-    qxArray* in[1] = {obj};
-    qxArray* out[1] = {nullptr};
-    host::callMethod("getNumInputs", 1, out, 1, in);
-    const matrix::unique_array n(out[0]);
+    const matrix::unique_array n = callForOne("getNumInputs", {obj});
     std::printf("  getNumInputs() -> %s\n", text(n.get()).c_str());
     return qxGetScalar(n.get());
 }

@@ -87,10 +87,7 @@ void show(const char* name, const qxArray* obj) {
 
 // get(obj): every public property with its value.
 void showGet(qxArray* obj, const char* objName) {
-    qxArray* in[1] = {obj};
-    qxArray* out[1] = {nullptr};
-    host::callMethod("get", 1, out, 1, in);
-    matrix::unique_array all(out[0]);
+    const matrix::unique_array all = callForOne("get", {obj});
     std::printf("  get(%s):\n", objName);
     for (int f = 0; f < qxGetNumberOfFields(all.get()); ++f) {
         std::printf("    %s: %s\n", qxGetFieldNameByNumber(all.get(), f),
@@ -100,10 +97,7 @@ void showGet(qxArray* obj, const char* objName) {
 
 // set(obj): every property a user may set, with the values it allows ({} for any value).
 void showSettable(qxArray* obj, const char* objName) {
-    qxArray* in[1] = {obj};
-    qxArray* out[1] = {nullptr};
-    host::callMethod("set", 1, out, 1, in);
-    matrix::unique_array range(out[0]);
+    const matrix::unique_array range = callForOne("set", {obj});
     std::printf("  set(%s):\n", objName);
     for (int f = 0; f < qxGetNumberOfFields(range.get()); ++f) {
         const qxArray* allowed = qxGetFieldByNumber(range.get(), 0, f);
@@ -141,27 +135,16 @@ void defineCounter() {
         .property(
             Prop("Count").access(qcos::kAccessProtected).defaultValue(qxCreateDoubleScalar(0)))
         .method(trace("validatePropertiesImpl"))
-        .method(
-            Method("setupImpl").in("obj").in("u").access(qcos::kAccessProtected).body([](Call&) {
-                std::printf("      setupImpl\n");
-            }))
-        .method(Method("resetImpl").in("obj").access(qcos::kAccessProtected).body([](Call& c) {
-            std::printf("      resetImpl\n");
-            setProp(c, "Count", qxCreateDoubleScalar(0));
-        }))
+        .method(traceSetup())
+        .method(traceReset("Count", [] { return qxCreateDoubleScalar(0); }))
         .method(trace("processTunedPropertiesImpl"))
-        .method(Method("stepImpl")
-                    .in("obj")
-                    .in("u")
-                    .out("y")
-                    .access(qcos::kAccessProtected)
-                    .body([](Call& c) {
-                        const double inc = qxGetScalar(getProp(c, "Increment").get());
-                        const double count =
-                            qxGetScalar(getProp(c, "Count").get()) + inc * qxGetScalar(c.in(1));
-                        setProp(c, "Count", qxCreateDoubleScalar(count));
-                        c.setOut(0, qxCreateDoubleScalar(count));
-                    }))
+        .method(stepImpl().body([](Call& c) {
+            const double inc = qxGetScalar(getProp(c, "Increment").get());
+            const double count =
+                qxGetScalar(getProp(c, "Count").get()) + inc * qxGetScalar(c.in(1));
+            setProp(c, "Count", qxCreateDoubleScalar(count));
+            c.setOut(0, qxCreateDoubleScalar(count));
+        }))
         .define();
 }
 
@@ -175,14 +158,8 @@ void defineMovingAverage() {
                       .attr("Nontunable")
                       .attr("PositiveInteger"))
         .property(Prop("Window").setAccess(qcos::kAccessProtected).attr("DiscreteState"))
-        .method(
-            Method("setupImpl").in("obj").in("u").access(qcos::kAccessProtected).body([](Call&) {
-                std::printf("      setupImpl\n");
-            }))
-        .method(Method("resetImpl").in("obj").access(qcos::kAccessProtected).body([](Call& c) {
-            std::printf("      resetImpl\n");
-            setProp(c, "Window", qxCreateDoubleMatrix(0, 0));
-        }))
+        .method(traceSetup())
+        .method(traceReset("Window", [] { return qxCreateDoubleMatrix(0, 0); }))
         .method(trace("releaseImpl"))
         .method(Method("processInputSpecificationChangeImpl")
                     .in("obj")
@@ -192,37 +169,31 @@ void defineMovingAverage() {
                         std::printf("      processInputSpecificationChangeImpl\n");
                         setProp(c, "Window", qxCreateDoubleMatrix(0, 0));
                     }))
-        .method(Method("stepImpl")
-                    .in("obj")
-                    .in("u")
-                    .out("y")
-                    .access(qcos::kAccessProtected)
-                    .body([](Call& c) {
-                        const auto length =
-                            static_cast<std::size_t>(qxGetScalar(getProp(c, "WindowLength").get()));
-                        const qxArray* u = c.in(1);
-                        const std::size_t n = qxGetNumberOfElements(u);
-                        matrix::unique_array window = getProp(c, "Window");
-                        // The window holds `length` rows of n samples, newest last.
-                        std::vector<double> w(length * n, 0.0);
-                        if (window != nullptr && qxGetNumberOfElements(window.get()) == w.size()) {
-                            std::copy(qxGetPr(window.get()), qxGetPr(window.get()) + w.size(),
-                                      w.begin());
-                        }
-                        std::copy(w.begin() + static_cast<std::ptrdiff_t>(n), w.end(), w.begin());
-                        const double* in = qxGetPr(const_cast<qxArray*>(u));
-                        std::copy(in, in + n, w.end() - static_cast<std::ptrdiff_t>(n));
-                        qxArray* y = qxCreateDoubleMatrix(1, n);
-                        for (std::size_t j = 0; j < n; ++j) {
-                            double sum = 0;
-                            for (std::size_t k = 0; k < length; ++k) {
-                                sum += w[k * n + j];
-                            }
-                            qxGetPr(y)[j] = sum / static_cast<double>(length);
-                        }
-                        c.setOut(0, y);
-                        setProp(c, "Window", row(w));
-                    }))
+        .method(stepImpl().body([](Call& c) {
+            const auto length =
+                static_cast<std::size_t>(qxGetScalar(getProp(c, "WindowLength").get()));
+            const qxArray* u = c.in(1);
+            const std::size_t n = qxGetNumberOfElements(u);
+            matrix::unique_array window = getProp(c, "Window");
+            // The window holds `length` rows of n samples, newest last.
+            std::vector<double> w(length * n, 0.0);
+            if (window != nullptr && qxGetNumberOfElements(window.get()) == w.size()) {
+                std::copy(qxGetPr(window.get()), qxGetPr(window.get()) + w.size(), w.begin());
+            }
+            std::copy(w.begin() + static_cast<std::ptrdiff_t>(n), w.end(), w.begin());
+            const double* in = qxGetPr(const_cast<qxArray*>(u));
+            std::copy(in, in + n, w.end() - static_cast<std::ptrdiff_t>(n));
+            qxArray* y = qxCreateDoubleMatrix(1, n);
+            for (std::size_t j = 0; j < n; ++j) {
+                double sum = 0;
+                for (std::size_t k = 0; k < length; ++k) {
+                    sum += w[k * n + j];
+                }
+                qxGetPr(y)[j] = sum / static_cast<double>(length);
+            }
+            c.setOut(0, y);
+            setProp(c, "Window", row(w));
+        }))
         .define();
 }
 

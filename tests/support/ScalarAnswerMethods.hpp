@@ -14,4 +14,10 @@ inline host::authoring::Method answeringScalar(host::authoring::Method m, double
     });
 }
 
+// A protected stepImpl(obj, u, v) -> y that answers 1: a class with two inputs and one output.
+inline host::authoring::Method twoInputStep() {
+    return answeringScalar(host::authoring::Method("stepImpl").in("obj").in("u").in("v").out("y"),
+                           1);
+}
+
 } // namespace testing_support

@@ -12,6 +12,7 @@
 #include <host/Warnings.hpp>
 
 #include "CustomPropertySetTestSupport.hpp"
+#include "InactivePropertyQuery.hpp"
 #include "MessageAssertions.hpp"
 #include "attributes/CustomPropertyGet.hpp"
 #include "core/FlagGuard.hpp"
@@ -82,12 +83,8 @@ protected:
             .inherits("quarn.System")
             .property(Prop("Tun").defaultValue(qxCreateDoubleScalar(1)))
             .property(Prop("Ds").attr("DiscreteState"))
-            .method(Method("isInactiveProperty")
-                        .in("obj")
-                        .in("name")
-                        .out("flag")
-                        .access(qcos::kAccessProtected)
-                        .body([](Call& c) { c.setOut(0, qxCreateLogicalScalar(true)); }))
+            .method(testing_support::inactivePropertyQuery(
+                [](Call&, const std::string&) { return true; }))
             .define();
         // Answers with a raw logical scalar: "Tun" is inactive, "Other" is not.
         ClassDef(kScalarAnswer)
@@ -117,37 +114,22 @@ protected:
                             getOwn(c, "Ds");
                             c.setOut(0, qxCreateDoubleScalar(n));
                         }))
-            .method(Method("stepImpl")
-                        .in("obj")
-                        .in("u")
-                        .out("y")
-                        .access(qcos::kAccessProtected)
-                        .body([](Call& c) { c.setOut(0, qxDuplicateArray(c.in(1))); }))
+            .method(propertyset_test::copyingStep())
             .define();
         // Its inactivity query steps the object, which locks it.
         ClassDef(kSteppingQuery)
             .inherits("quarn.System")
             .property(Prop("NT").defaultValue(qxCreateDoubleScalar(1)).attr("Nontunable"))
             .property(Prop("Tun").defaultValue(qxCreateDoubleScalar(1)))
-            .method(Method("isInactiveProperty")
-                        .in("obj")
-                        .in("name")
-                        .out("flag")
-                        .access(qcos::kAccessProtected)
-                        .body([](Call& c) {
-                            const matrix::unique_array u(qxCreateDoubleScalar(1));
-                            qxArray* in[2] = {c.in(0), u.get()};
-                            qxArray* out[1] = {nullptr};
-                            host::callMethod("step", 1, out, 2, in);
-                            qxDestroyArray(out[0]);
-                            c.setOut(0, qxCreateLogicalScalar(false));
-                        }))
-            .method(Method("stepImpl")
-                        .in("obj")
-                        .in("u")
-                        .out("y")
-                        .access(qcos::kAccessProtected)
-                        .body([](Call& c) { c.setOut(0, qxDuplicateArray(c.in(1))); }))
+            .method(testing_support::inactivePropertyQuery([](Call& c, const std::string&) {
+                const matrix::unique_array u(qxCreateDoubleScalar(1));
+                qxArray* in[2] = {c.in(0), u.get()};
+                qxArray* out[1] = {nullptr};
+                host::callMethod("step", 1, out, 2, in);
+                qxDestroyArray(out[0]);
+                return false;
+            }))
+            .method(propertyset_test::copyingStep())
             .define();
     }
     void SetUp() override { host::warnings().clear(); }
@@ -156,19 +138,11 @@ protected:
 
 double stepOnce(const Object& obj, double u) {
     const matrix::unique_array in(qxCreateDoubleScalar(u));
-    qxArray* args[2] = {const_cast<qxArray*>(obj.array()), in.get()};
-    qxArray* out[1] = {nullptr};
-    host::callMethod("step", 1, out, 2, args);
-    const matrix::unique_array y(out[0]);
+    const matrix::unique_array y = propertyset_test::call(obj, "step", 1, {in.get()});
     return qxGetScalar(y.get());
 }
 
-void callNoResult(const Object& obj, const char* method) {
-    qxArray* args[1] = {const_cast<qxArray*>(obj.array())};
-    qxArray* out[1] = {nullptr};
-    host::callMethod(method, 0, out, 1, args);
-    qxDestroyArray(out[0]);
-}
+void callNoResult(const Object& obj, const char* method) { propertyset_test::call(obj, method, 0); }
 
 // The hooks called as the class-object system calls them.
 struct Member {
@@ -265,10 +239,7 @@ TEST_F(CustomPropertyGet, ReadThroughGetWarnsForAnInactiveOrdinaryPropertyOnly) 
         soqcos::customGetProperty(obj.ownClient(), tun.object, tun.property);
     EXPECT_EQ(qxGetScalar(value.array()), 1.0) << "the read goes on";
     soqcos::releaseCustomPropertyValue(obj.ownClient(), tun.object, tun.property, value);
-    ASSERT_EQ(host::warnings().recorded().size(), 1u);
-    EXPECT_EQ(host::warnings().recorded()[0].id(), "QUARN:system:nonRelevantProperty");
-    EXPECT_EQ(host::warnings().recorded()[0].arguments,
-              (std::vector<resource_core::MessageArgument>{str("Tun")}));
+    EXPECT_TRUE(propertyset_test::onlyWarning("QUARN:system:nonRelevantProperty", {str("Tun")}));
     host::warnings().clear();
     const matrix::unique_array state(obj.self()->getPropertyArray("Ds"));
     EXPECT_TRUE(host::warnings().recorded().empty()) << "a state property does not warn";

@@ -12,6 +12,7 @@
 #include <host/Warnings.hpp>
 
 #include "CustomPropertySetTestSupport.hpp"
+#include "InactivePropertyQuery.hpp"
 #include "MessageAssertions.hpp"
 #include "attributes/CustomPropertySet.hpp"
 #include "core/FlagGuard.hpp"
@@ -45,14 +46,7 @@ protected:
             .inherits("quarn.System")
             .property(Prop("Tun").defaultValue(qxCreateDoubleScalar(1)))
             .property(Prop("NT").defaultValue(qxCreateDoubleScalar(1)).attr("Nontunable"))
-            .method(Method("isInactiveProperty")
-                        .in("obj")
-                        .in("name")
-                        .out("flag")
-                        .access(qcos::kAccessProtected)
-                        .body([](Call& c) {
-                            c.setOut(0, qxCreateLogicalScalar(qxArrayToUTF8(c.in(1)) == "Tun"));
-                        }))
+            .method(testing_support::inactiveOnly("Tun"))
             .define();
         // Declared with a scalar type: the class-object system hands the set the raw scalar.
         ClassDef(kScalarTyped)
@@ -290,10 +284,7 @@ TEST_F(CustomPropertySet, SetThroughSetWarnsForAnInactivePropertyAndStoresWithOr
         EXPECT_EQ(obj.sysObj().propertySetOrigin, 2);
     }
     EXPECT_EQ(obj.storedScalar("Tun"), 5.0);
-    ASSERT_EQ(host::warnings().recorded().size(), 1u);
-    EXPECT_EQ(host::warnings().recorded()[0].id(), "QUARN:system:nonRelevantProperty");
-    EXPECT_EQ(host::warnings().recorded()[0].arguments,
-              (std::vector<resource_core::MessageArgument>{str("Tun")}));
+    EXPECT_TRUE(propertyset_test::onlyWarning("QUARN:system:nonRelevantProperty", {str("Tun")}));
 }
 
 TEST_F(CustomPropertySet, OrdinarySetWarnsOnlyForExternalClients) {

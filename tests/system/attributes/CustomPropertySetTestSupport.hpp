@@ -4,12 +4,14 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <foundation/except.hpp>
 #include <host/Authoring.hpp>
 #include <host/HostFunctions.hpp>
+#include <host/Warnings.hpp>
 #include <qcos/COSClass.hpp>
 #include <qcos/om.hpp>
 #include <qx/qxArray.hpp>
@@ -65,6 +67,44 @@ private:
     std::string className_;
     matrix::unique_array array_;
 };
+
+// The user's call of `method` with the object and then `more` (borrowed), for `nOut` outputs;
+// the first output, owned.
+inline matrix::unique_array call(const Object& obj, const char* method, int nOut = 1,
+                                 const std::vector<qxArray*>& more = {}) {
+    std::vector<qxArray*> in{const_cast<qxArray*>(obj.array())};
+    in.insert(in.end(), more.begin(), more.end());
+    qxArray* out[1] = {nullptr};
+    host::callMethod(method, nOut, out, static_cast<int>(in.size()), in.data());
+    return matrix::unique_array(out[0]);
+}
+
+// A protected stepImpl(obj, u) -> y that answers a copy of u.
+inline host::authoring::Method copyingStep() {
+    return host::authoring::Method("stepImpl")
+        .in("obj")
+        .in("u")
+        .out("y")
+        .access(qcos::kAccessProtected)
+        .body([](host::authoring::Call& c) { c.setOut(0, qxDuplicateArray(c.in(1))); });
+}
+
+// Whether exactly one warning is recorded, with the message ID `id` and the arguments `args`.
+inline ::testing::AssertionResult
+onlyWarning(const std::string& id, const std::vector<resource_core::MessageArgument>& args) {
+    const auto& recorded = host::warnings().recorded();
+    if (recorded.size() != 1) {
+        return ::testing::AssertionFailure() << recorded.size() << " warnings recorded, not 1";
+    }
+    if (recorded[0].id() != id) {
+        return ::testing::AssertionFailure() << "the warning is " << recorded[0].id();
+    }
+    if (recorded[0].arguments != args) {
+        return ::testing::AssertionFailure()
+               << "the warning's arguments are " << ::testing::PrintToString(recorded[0].arguments);
+    }
+    return ::testing::AssertionSuccess();
+}
 
 // The class name text of the error `f` raised.
 inline std::string raisedClassName(const std::function<void()>& f) {

@@ -128,10 +128,8 @@ TEST_F(SourceSetPolicies, AnInputFedGainIsCountedReadFromTheCallAndNotHandedToSt
         EXPECT_EQ(read(obj, "Gain"), 2.0);
         obj.set("Gain", 9);
         EXPECT_EQ(obj.storedScalar("Gain"), 2.0);
-        ASSERT_EQ(host::warnings().recorded().size(), 1u);
-        EXPECT_EQ(host::warnings().recorded()[0].id(),
-                  "QUARN:system:cannotSetNonDefInputSourceSetPairedProperty");
-        EXPECT_EQ(host::warnings().recorded()[0].arguments, (Args{str("Gain")}));
+        EXPECT_TRUE(propertyset_test::onlyWarning(
+            "QUARN:system:cannotSetNonDefInputSourceSetPairedProperty", {str("Gain")}));
         callObjectOnly(obj, "release");
     }
     EXPECT_EQ(qxLiveArrayCount(), liveBefore);
@@ -183,10 +181,8 @@ TEST_F(SourceSetPolicies, AMethodFedOffsetIsComputedOnlyWhileLocked) {
 
         obj.set("Offset", 1);
         EXPECT_EQ(obj.storedScalar("Offset"), 7.0);
-        ASSERT_EQ(host::warnings().recorded().size(), 1u);
-        EXPECT_EQ(host::warnings().recorded()[0].id(),
-                  "QUARN:system:cannotSetNonDefMethodSourceSetPairedProperty");
-        EXPECT_EQ(host::warnings().recorded()[0].arguments, (Args{str("Offset")}));
+        EXPECT_TRUE(propertyset_test::onlyWarning(
+            "QUARN:system:cannotSetNonDefMethodSourceSetPairedProperty", {str("Offset")}));
         callObjectOnly(obj, "release");
     }
     EXPECT_EQ(qxLiveArrayCount(), liveBefore);
@@ -216,10 +212,8 @@ TEST_F(SourceSetPolicies, ADisabledBiasRefusesSetsAndKeepsItsValue) {
     obj.set("Bias", 3);
     EXPECT_EQ(obj.storedScalar("Bias"), 1.0);
     EXPECT_EQ(read(obj, "Bias"), 1.0);
-    ASSERT_EQ(host::warnings().recorded().size(), 1u);
-    EXPECT_EQ(host::warnings().recorded()[0].id(),
-              "QUARN:system:cannotSetDisabledSourceSetPairedProperty");
-    EXPECT_EQ(host::warnings().recorded()[0].arguments, (Args{str("Bias")}));
+    EXPECT_TRUE(propertyset_test::onlyWarning(
+        "QUARN:system:cannotSetDisabledSourceSetPairedProperty", {str("Bias")}));
 }
 
 TEST_F(SourceSetPolicies, InsideTheSystemBlockAndWhileRestoringEverySetIsStored) {

@@ -37,12 +37,7 @@ protected:
             .method(Method("computeOffset").in("obj").out("offset").body([](Call& c) {
                 c.setOut(0, qxCreateDoubleScalar(7));
             }))
-            .method(Method("stepImpl")
-                        .in("obj")
-                        .in("u")
-                        .out("y")
-                        .access(qcos::kAccessProtected)
-                        .body([](Call& c) { c.setOut(0, qxDuplicateArray(c.in(1))); }))
+            .method(propertyset_test::copyingStep())
             .define();
         // Offset is Nontunable: its method value is computed once after locking.
         ClassDef(kNontunable)

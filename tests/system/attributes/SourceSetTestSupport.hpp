@@ -65,31 +65,23 @@ inline ClassDef gainClass(const char* name, const char* valueType = "any") {
 // step(obj, inputs...) with arrays the caller hands over; the first output as a double.
 inline double stepWith(const Object& obj, std::initializer_list<qxArray*> inputs) {
     std::vector<matrix::unique_array> owned;
-    std::vector<qxArray*> in{const_cast<qxArray*>(obj.array())};
     for (qxArray* a : inputs) {
         owned.emplace_back(a);
-        in.push_back(a);
     }
-    qxArray* out[1] = {nullptr};
-    host::callMethod("step", 1, out, static_cast<int>(in.size()), in.data());
-    const matrix::unique_array y(out[0]);
+    const matrix::unique_array y =
+        propertyset_test::call(obj, "step", 1, std::vector<qxArray*>(inputs));
     return qxGetScalar(y.get());
 }
 
+// step(obj, inputs...) with double scalars; the first output as a double.
 inline double step(const Object& obj, std::initializer_list<double> inputs) {
-    std::vector<qxArray*> arrays;
-    for (double u : inputs) {
-        arrays.push_back(qxCreateDoubleScalar(u));
-    }
     std::vector<matrix::unique_array> owned;
-    std::vector<qxArray*> in{const_cast<qxArray*>(obj.array())};
-    for (qxArray* a : arrays) {
-        owned.emplace_back(a);
-        in.push_back(a);
+    std::vector<qxArray*> in;
+    for (double u : inputs) {
+        owned.emplace_back(qxCreateDoubleScalar(u));
+        in.push_back(owned.back().get());
     }
-    qxArray* out[1] = {nullptr};
-    host::callMethod("step", 1, out, static_cast<int>(in.size()), in.data());
-    const matrix::unique_array y(out[0]);
+    const matrix::unique_array y = propertyset_test::call(obj, "step", 1, in);
     return qxGetScalar(y.get());
 }
 
@@ -99,10 +91,7 @@ inline void callObjectOnly(const Object& obj, const char* method) {
 }
 
 inline double numInputs(const Object& obj) {
-    qxArray* in[1] = {const_cast<qxArray*>(obj.array())};
-    qxArray* out[1] = {nullptr};
-    host::callMethod("getNumInputs", 1, out, 1, in);
-    const matrix::unique_array n(out[0]);
+    const matrix::unique_array n = propertyset_test::call(obj, "getNumInputs");
     return qxGetScalar(n.get());
 }
 
@@ -120,20 +109,15 @@ inline bool hasSavedSourceSet(const Object& obj) {
 }
 
 inline bool hasSourceSets(const Object& obj) {
-    qxArray* in[1] = {const_cast<qxArray*>(obj.array())};
-    qxArray* out[1] = {nullptr};
-    host::callMethod("hasSourceSets", 1, out, 1, in);
-    const matrix::unique_array flag(out[0]);
+    const matrix::unique_array flag = propertyset_test::call(obj, "hasSourceSets");
     return qxIsLogicalScalarTrue(flag.get());
 }
 
 // getAssociatedSourceSetPropertyName(obj, name) as texts; checks it is an N-by-1 string array.
 inline std::vector<std::string> associatedNames(const Object& obj, const char* name) {
     const matrix::unique_array text(qxCreateString(name));
-    qxArray* in[2] = {const_cast<qxArray*>(obj.array()), text.get()};
-    qxArray* out[1] = {nullptr};
-    host::callMethod("getAssociatedSourceSetPropertyName", 1, out, 2, in);
-    const matrix::unique_array names(out[0]);
+    const matrix::unique_array names =
+        propertyset_test::call(obj, "getAssociatedSourceSetPropertyName", 1, {text.get()});
     EXPECT_TRUE(qxIsStringArray(names.get()));
     EXPECT_EQ(qxGetN(names.get()), 1u);
     std::vector<std::string> result;

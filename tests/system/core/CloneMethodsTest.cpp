@@ -13,18 +13,17 @@
 #include <sysobj/ErrorHandling.hpp>
 
 #include "../attributes/StringSetTestSupport.hpp"
+#include "AuthoringTestNames.hpp"
 #include "MessageAssertions.hpp"
 #include "SystemInterfaceTestSupport.hpp"
 #include "core/CatalogMessages.hpp"
 
 namespace {
 
-using host::authoring::Call;
-using host::authoring::ClassDef;
-using host::authoring::Method;
-using host::authoring::Prop;
-using testing_support::raisedMessage;
-using testing_support::str;
+using namespace testing_support::authoring_names;
+using systeminterface_test::call;
+using systeminterface_test::stepValue;
+using systeminterface_test::summingStep;
 
 constexpr const char* kCopyable = "t.clone.Copyable";
 constexpr const char* kBadImpl = "t.clone.BadImpl";
@@ -41,25 +40,7 @@ bool refuseSets = false;
 std::uint8_t implCallInCloneImpl = 0;
 std::uint8_t queryCallInCloneImpl = 0;
 
-qxArray* stepOnce(qxArray* object, double u) {
-    const matrix::unique_array input(qxCreateDoubleScalar(u));
-    qxArray* in[2] = {object, input.get()};
-    qxArray* out[1] = {nullptr};
-    host::callMethod("step", 1, out, 2, in);
-    return out[0];
-}
-
-double stepValue(qxArray* object, double u) {
-    const matrix::unique_array y(stepOnce(object, u));
-    return qxGetScalar(y.get());
-}
-
-matrix::unique_array cloneOf(const qxArray* object) {
-    qxArray* in[1] = {const_cast<qxArray*>(object)};
-    qxArray* out[1] = {nullptr};
-    host::callMethod("clone", 1, out, 1, in);
-    return matrix::unique_array(out[0]);
-}
+matrix::unique_array cloneOf(const qxArray* object) { return call("clone", {object}); }
 
 matrix::unique_array read(const qxArray* object, const char* name) {
     qcos::COSInterface* o = systeminterface_test::objectOf(object);
@@ -70,24 +51,6 @@ void write(const qxArray* object, const char* name, qxArray* value) {
     const matrix::unique_array held(value);
     qcos::COSInterface* o = systeminterface_test::objectOf(object);
     o->setPropertyArray(name, held.get(), o->getClass()->getDefinitionContext());
-}
-
-// stepImpl: Count += u; y = Gain * Count.
-Method accumulatingStep() {
-    return Method("stepImpl")
-        .in("obj")
-        .in("u")
-        .out("y")
-        .access(qcos::kAccessProtected)
-        .body([](Call& c) {
-            const qcos::COSClient* inside = c.definitionContext();
-            const matrix::unique_array count(c.self()->getPropertyArray("Count", inside));
-            const matrix::unique_array gain(c.self()->getPropertyArray("Gain", inside));
-            const double next = qxGetScalar(count.get()) + qxGetScalar(c.in(1));
-            const matrix::unique_array value(qxCreateDoubleScalar(next));
-            c.self()->setPropertyArray("Count", value.get(), inside);
-            c.setOut(0, qxCreateDoubleScalar(next * qxGetScalar(gain.get())));
-        });
 }
 
 // A 1-by-n object array of members of the color enumeration.
@@ -157,7 +120,7 @@ protected:
             .property(
                 Prop("P").setAccess(qcos::kAccessProtected).defaultValue(qxCreateDoubleScalar(5)))
             .property(Prop("Count").attr("DiscreteState"))
-            .method(accumulatingStep())
+            .method(summingStep())
             .define();
         ClassDef(kDynamicModes)
             .inherits("quarn.System")

@@ -41,7 +41,7 @@ void defineClasses() {
         .define();
     ClassDef("t.rate.Two")
         .inherits("quarn.System")
-        .method(answeringScalar(Method("stepImpl").in("obj").in("u").in("v").out("y"), 1))
+        .method(testing_support::twoInputStep())
         .define();
     ClassDef("t.rate.Authored")
         .inherits("quarn.System")

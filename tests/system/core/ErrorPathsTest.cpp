@@ -13,17 +13,13 @@
 #include <foundation/except.hpp>
 #include <qcos/COSClass.hpp>
 
+#include "AuthoringTestNames.hpp"
 #include "MessageAssertions.hpp"
 #include "StepTestSupport.hpp"
 
 namespace {
 
-using host::authoring::Call;
-using host::authoring::ClassDef;
-using host::authoring::Method;
-using host::authoring::Prop;
-using testing_support::raisedMessage;
-using testing_support::str;
+using namespace testing_support::authoring_names;
 
 constexpr const char* kClass = "t.errorpaths.Faulty";
 constexpr const char* kAuthorCatalog = "t:errorPaths";

@@ -19,12 +19,8 @@ using step_test::Method;
 using step_test::Object;
 using testing_support::answeringScalar;
 using testing_support::num;
+using testing_support::twoInputStep;
 using Args = std::vector<resource_core::MessageArgument>;
-
-// stepImpl(obj, u, v) -> y.
-Method twoInputStep() {
-    return answeringScalar(Method("stepImpl").in("obj").in("u").in("v").out("y"), 1);
-}
 
 void defineClasses() {
     static bool defined = false;

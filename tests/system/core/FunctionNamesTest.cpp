@@ -13,17 +13,13 @@
 #include <qx/qxArray.hpp>
 #include <sysobj/SysObj.hpp>
 
+#include "AuthoringTestNames.hpp"
 #include "MessageAssertions.hpp"
 #include "core/Instance.hpp"
 
 namespace {
 
-using host::authoring::Call;
-using host::authoring::ClassDef;
-using host::authoring::Method;
-using host::authoring::Prop;
-using testing_support::raisedMessage;
-using testing_support::str;
+using namespace testing_support::authoring_names;
 using Args = std::vector<resource_core::MessageArgument>;
 
 constexpr const char* kOffering = "t.functionnames.Offering";

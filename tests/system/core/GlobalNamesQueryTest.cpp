@@ -230,6 +230,18 @@ TEST_F(GlobalNames, ListsThatAreNotTextAreRefusedWithTheMethodThatGaveThem) {
         {"a number", [] { return qxCreateDoubleScalar(1); }},
         {"nothing", [] { return nullptr; }},
     };
+    // The error getGlobalNames of `object` raises; nothing it made is left behind.
+    const auto refusalOf = [](qxArray* object) {
+        const std::int64_t live = qxLiveArrayCount();
+        resource_core::BaseMsgID msg = raisedMessage([&] {
+            qxArray* in[1] = {object};
+            qxArray* out[1] = {nullptr};
+            host::callMethod("getGlobalNames", 1, out, 1, in);
+            qxDestroyArray(out[0]);
+        });
+        EXPECT_EQ(qxLiveArrayCount(), live);
+        return msg;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (int position = 0; position < 3; ++position) {
@@ -240,27 +252,13 @@ TEST_F(GlobalNames, ListsThatAreNotTextAreRefusedWithTheMethodThatGaveThem) {
                 return lists;
             };
             const matrix::unique_array object(host::construct(kScriptedSearch));
-            const std::int64_t live = qxLiveArrayCount();
-            const resource_core::BaseMsgID msg = raisedMessage([&] {
-                qxArray* in[1] = {object.get()};
-                qxArray* out[1] = {nullptr};
-                host::callMethod("getGlobalNames", 1, out, 1, in);
-                qxDestroyArray(out[0]);
-            });
-            EXPECT_EQ(qxLiveArrayCount(), live);
+            const resource_core::BaseMsgID msg = refusalOf(object.get());
             EXPECT_EQ(msg.id(), "QUARN:system:invalidStringContents");
             EXPECT_EQ(msg.arguments, (Args{str("findRuntimeGlobals")}));
         }
         implAnswer() = c.make;
         const matrix::unique_array object(host::construct(kAuthorNames));
-        const std::int64_t live = qxLiveArrayCount();
-        const resource_core::BaseMsgID msg = raisedMessage([&] {
-            qxArray* in[1] = {object.get()};
-            qxArray* out[1] = {nullptr};
-            host::callMethod("getGlobalNames", 1, out, 1, in);
-            qxDestroyArray(out[0]);
-        });
-        EXPECT_EQ(qxLiveArrayCount(), live);
+        const resource_core::BaseMsgID msg = refusalOf(object.get());
         EXPECT_EQ(msg.id(), "QUARN:system:invalidStringContents");
         EXPECT_EQ(msg.arguments, (Args{str("getGlobalNamesImpl")}));
     }

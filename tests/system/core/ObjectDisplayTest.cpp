@@ -13,7 +13,9 @@
 #include <qcos/om.hpp>
 #include <qx/qxArray.hpp>
 
+#include "InactivePropertyQuery.hpp"
 #include "MessageAssertions.hpp"
+#include "SystemInterfaceTestSupport.hpp"
 #include "core/ObjectDisplay.hpp"
 
 namespace {
@@ -23,6 +25,8 @@ using host::authoring::ClassDef;
 using host::authoring::Method;
 using host::authoring::Prop;
 using services::io::OutputRecorder;
+using systeminterface_test::ownClient;
+using testing_support::inactiveOnly;
 using testing_support::raisedMessage;
 using testing_support::str;
 
@@ -38,10 +42,6 @@ public:
     Hyperlinks(const Hyperlinks&) = delete;
     Hyperlinks& operator=(const Hyperlinks&) = delete;
 };
-
-const qcos::COSClient* ownClient(const char* className) {
-    return qcos::COSClass::getClassInterface(className)->getDefinitionContext();
-}
 
 // What displaying the value under `name` at the command line prints.
 std::string shown(const char* name, const qxArray* value) {
@@ -157,14 +157,7 @@ protected:
             .inherits("quarn.System")
             .property(Prop("A").defaultValue(qxCreateDoubleScalar(1)))
             .property(Prop("B").defaultValue(qxCreateDoubleScalar(2)))
-            .method(Method("isInactiveProperty")
-                        .in("obj")
-                        .in("name")
-                        .out("flag")
-                        .access(qcos::kAccessProtected)
-                        .body([](Call& c) {
-                            c.setOut(0, qxCreateLogicalScalar(qxArrayToUTF8(c.in(1)) == "B"));
-                        }))
+            .method(inactiveOnly("B"))
             .define();
         ClassDef(kStructGroups)
             .inherits("quarn.System")

@@ -10,18 +10,15 @@
 #include <host/HostFunctions.hpp>
 #include <sysobj/ErrorHandling.hpp>
 
+#include "AuthoringTestNames.hpp"
 #include "MessageAssertions.hpp"
 #include "SystemInterfaceTestSupport.hpp"
 #include "core/CatalogMessages.hpp"
 
 namespace {
 
-using host::authoring::Call;
-using host::authoring::ClassDef;
-using host::authoring::Method;
-using host::authoring::Prop;
-using testing_support::raisedMessage;
-using testing_support::str;
+using namespace testing_support::authoring_names;
+using systeminterface_test::call;
 
 constexpr const char* kDoubler = "t.publicmethods.Doubler";
 constexpr const char* kInfo = "t.publicmethods.Informed";
@@ -49,17 +46,7 @@ protected:
                         .in("u")
                         .access(qcos::kAccessProtected)
                         .body([](Call&) { ++setups; }))
-            .method(Method("stepImpl")
-                        .in("obj")
-                        .in("u")
-                        .out("y")
-                        .access(qcos::kAccessProtected)
-                        .body([](Call& c) {
-                            const matrix::unique_array gain(
-                                c.self()->getPropertyArray("Gain", c.definitionContext()));
-                            c.setOut(0, qxCreateDoubleScalar(qxGetScalar(gain.get()) *
-                                                             qxGetScalar(c.in(1))));
-                        }))
+            .method(systeminterface_test::gainStep())
             .define();
         ClassDef(kInfo)
             .inherits("quarn.System")
@@ -89,17 +76,6 @@ protected:
     void SetUp() override {
         setups = 0;
         infoFails = false;
-    }
-
-    // The user's call of `name` with the arguments, for one output.
-    static matrix::unique_array call(const char* name, const std::vector<const qxArray*>& args) {
-        std::vector<qxArray*> in;
-        for (const qxArray* a : args) {
-            in.push_back(const_cast<qxArray*>(a));
-        }
-        qxArray* out[1] = {nullptr};
-        host::callMethod(name, 1, out, static_cast<int>(in.size()), in.data());
-        return matrix::unique_array(out[0]);
     }
 };
 

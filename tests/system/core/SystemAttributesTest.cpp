@@ -14,19 +14,18 @@
 #include <qcos/om.hpp>
 #include <qx/qxArray.hpp>
 
+#include "AuthoringTestNames.hpp"
+#include "InactivePropertyQuery.hpp"
 #include "MessageAssertions.hpp"
+#include "SystemInterfaceTestSupport.hpp"
 #include "core/Instance.hpp"
 
 namespace {
 
-using host::authoring::Call;
-using host::authoring::ClassDef;
-using host::authoring::Method;
-using host::authoring::Prop;
+using namespace testing_support::authoring_names;
+using systeminterface_test::ownClient;
 using testing_support::num;
 using testing_support::raisedID;
-using testing_support::raisedMessage;
-using testing_support::str;
 
 using Args = std::vector<resource_core::MessageArgument>;
 
@@ -86,10 +85,6 @@ void call0(const char* method, const CallArgs& args,
     host::callMethod(method, 0, nullptr, args.count(), args.data(), client);
 }
 
-const qcos::COSClient* ownClient(const char* className) {
-    return qcos::COSClass::getClassInterface(className)->getDefinitionContext();
-}
-
 std::vector<std::string> fieldNames(const qxArray* s) {
     std::vector<std::string> names;
     for (int f = 0; f < qxGetNumberOfFields(s); ++f) {
@@ -129,16 +124,11 @@ protected:
             .inherits("quarn.System")
             .property(Prop("A").defaultValue(qxCreateDoubleScalar(0)))
             .property(Prop("B").defaultValue(qxCreateDoubleScalar(0)))
-            .method(Method("isInactiveProperty")
-                        .in("obj")
-                        .in("name")
-                        .out("flag")
-                        .access(qcos::kAccessProtected)
-                        .body([](Call& c) {
-                            originSeenByInactiveQuery =
-                                soqcos::getImplInstance(c.self())->getSysObj()->propertySetOrigin;
-                            c.setOut(0, qxCreateLogicalScalar(qxArrayToUTF8(c.in(1)) == "B"));
-                        }))
+            .method(testing_support::inactivePropertyQuery([](Call& c, const std::string& name) {
+                originSeenByInactiveQuery =
+                    soqcos::getImplInstance(c.self())->getSysObj()->propertySetOrigin;
+                return name == "B";
+            }))
             .define();
         ClassDef(kBare)
             .inherits("quarn.System")

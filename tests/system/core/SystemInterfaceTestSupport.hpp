@@ -4,10 +4,14 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include <host/Authoring.hpp>
 #include <host/HostFunctions.hpp>
+#include <qcos/COSClass.hpp>
+#include <qcos/COSClient.hpp>
 #include <qcos/om.hpp>
 #include <qx/qxArray.hpp>
 
@@ -65,6 +69,66 @@ inline void configureRecords(const char* className, std::initializer_list<const 
 
 inline matrix::unique_array construct(const char* className) {
     return matrix::unique_array(host::construct(className));
+}
+
+// The class's own code as a caller: it may call the class's protected methods.
+inline const qcos::COSClient* ownClient(const char* className) {
+    return qcos::COSClass::getClassInterface(className)->getDefinitionContext();
+}
+
+// The call of `name` with the arguments (borrowed), by `client` (the user by default), for
+// `nOut` outputs (one by default); the first output, owned.
+inline matrix::unique_array call(const char* name, const std::vector<const qxArray*>& args,
+                                 const qcos::COSClient* client = qcos::COSGetPublicClient(),
+                                 int nOut = 1) {
+    std::vector<qxArray*> in;
+    in.reserve(args.size());
+    for (const qxArray* a : args) {
+        in.push_back(const_cast<qxArray*>(a));
+    }
+    qxArray* out[1] = {nullptr};
+    host::callMethod(name, nOut, out, static_cast<int>(in.size()), in.data(), client);
+    return matrix::unique_array(out[0]);
+}
+
+// The user's step of the object with the scalar `u`; its one output read as a double.
+inline double stepValue(const qxArray* object, double u) {
+    const matrix::unique_array input(qxCreateDoubleScalar(u));
+    const matrix::unique_array y = call("step", {object, input.get()});
+    return qxGetScalar(y.get());
+}
+
+// stepImpl: y = Gain * u.
+inline host::authoring::Method gainStep() {
+    return host::authoring::Method("stepImpl")
+        .in("obj")
+        .in("u")
+        .out("y")
+        .access(qcos::kAccessProtected)
+        .body([](host::authoring::Call& c) {
+            const matrix::unique_array gain(
+                c.self()->getPropertyArray("Gain", c.definitionContext()));
+            c.setOut(0, qxCreateDoubleScalar(qxGetScalar(gain.get()) * qxGetScalar(c.in(1))));
+        });
+}
+
+// stepImpl: Count += u; y = Gain * Count.
+inline host::authoring::Method summingStep() {
+    using host::authoring::Call;
+    return host::authoring::Method("stepImpl")
+        .in("obj")
+        .in("u")
+        .out("y")
+        .access(qcos::kAccessProtected)
+        .body([](Call& c) {
+            const qcos::COSClient* inside = c.definitionContext();
+            const matrix::unique_array count(c.self()->getPropertyArray("Count", inside));
+            const matrix::unique_array gain(c.self()->getPropertyArray("Gain", inside));
+            const double next = qxGetScalar(count.get()) + qxGetScalar(c.in(1));
+            const matrix::unique_array value(qxCreateDoubleScalar(next));
+            c.self()->setPropertyArray("Count", value.get(), inside);
+            c.setOut(0, qxCreateDoubleScalar(next * qxGetScalar(gain.get())));
+        });
 }
 
 } // namespace systeminterface_test

@@ -11,41 +11,22 @@
 #include <host/Authoring.hpp>
 #include <host/HostFunctions.hpp>
 
+#include "AuthoringTestNames.hpp"
 #include "MessageAssertions.hpp"
 #include "SystemInterfaceTestSupport.hpp"
 
 namespace {
 
-using host::authoring::Call;
-using host::authoring::ClassDef;
-using host::authoring::Method;
-using host::authoring::Prop;
-using testing_support::raisedMessage;
-using testing_support::str;
+using namespace testing_support::authoring_names;
+using systeminterface_test::call;
+using systeminterface_test::stepValue;
+using systeminterface_test::summingStep;
 
 constexpr const char* kSummer = "t.sysdata.Summer";
 constexpr const char* kHidden = "t.sysdata.HiddenData";
 constexpr const char* kAllPublic = "t.sysdata.AllPublic";
 constexpr const char* kScaled = "t.sysdata.Scaled";
 int scaledSetups = 0;
-
-// stepImpl: Count += u; y = Gain * Count.
-Method summingStep() {
-    return Method("stepImpl")
-        .in("obj")
-        .in("u")
-        .out("y")
-        .access(qcos::kAccessProtected)
-        .body([](Call& c) {
-            const qcos::COSClient* inside = c.definitionContext();
-            const matrix::unique_array count(c.self()->getPropertyArray("Count", inside));
-            const matrix::unique_array gain(c.self()->getPropertyArray("Gain", inside));
-            const double next = qxGetScalar(count.get()) + qxGetScalar(c.in(1));
-            const matrix::unique_array value(qxCreateDoubleScalar(next));
-            c.self()->setPropertyArray("Count", value.get(), inside);
-            c.setOut(0, qxCreateDoubleScalar(next * qxGetScalar(gain.get())));
-        });
-}
 
 // A gain from its property or, with GainFromInput, from a second step input (a source set).
 void defineScaled() {
@@ -66,17 +47,7 @@ void defineScaled() {
             Method("setupImpl").in("obj").varargin().access(qcos::kAccessProtected).body([](Call&) {
                 ++scaledSetups;
             }))
-        .method(Method("stepImpl")
-                    .in("obj")
-                    .in("u")
-                    .out("y")
-                    .access(qcos::kAccessProtected)
-                    .body([](Call& c) {
-                        const matrix::unique_array gain(
-                            c.self()->getPropertyArray("Gain", c.definitionContext()));
-                        c.setOut(0, qxCreateDoubleScalar(qxGetScalar(c.in(1)) *
-                                                         qxGetScalar(gain.get())));
-                    }))
+        .method(systeminterface_test::gainStep())
         .define();
 }
 
@@ -97,36 +68,18 @@ protected:
             .define();
     }
 
-    static const qcos::COSClient* inside() {
-        return qcos::COSClass::getClassInterface(kSummer)->getDefinitionContext();
-    }
+    static const qcos::COSClient* inside() { return systeminterface_test::ownClient(kSummer); }
 
     // A protected method of the object called from inside its class, for `nOut` outputs.
     static matrix::unique_array callInside(const char* name, const qxArray* object, int nOut,
                                            const std::vector<const qxArray*>& more = {}) {
-        std::vector<qxArray*> in{const_cast<qxArray*>(object)};
-        for (const qxArray* a : more) {
-            in.push_back(const_cast<qxArray*>(a));
-        }
-        qxArray* out[1] = {nullptr};
-        host::callMethod(name, nOut, out, static_cast<int>(in.size()), in.data(), inside());
-        return matrix::unique_array(out[0]);
-    }
-
-    static double step(const qxArray* object, double u) {
-        const matrix::unique_array input(qxCreateDoubleScalar(u));
-        qxArray* in[2] = {const_cast<qxArray*>(object), input.get()};
-        qxArray* out[1] = {nullptr};
-        host::callMethod("step", 1, out, 2, in);
-        const matrix::unique_array y(out[0]);
-        return qxGetScalar(y.get());
+        std::vector<const qxArray*> args{object};
+        args.insert(args.end(), more.begin(), more.end());
+        return call(name, args, inside(), nOut);
     }
 
     static double countOf(const qxArray* object) {
-        qxArray* in[1] = {const_cast<qxArray*>(object)};
-        qxArray* out[1] = {nullptr};
-        host::callMethod("getDiscreteState", 1, out, 1, in);
-        const matrix::unique_array states(out[0]);
+        const matrix::unique_array states = call("getDiscreteState", {object});
         return qxGetScalar(qxGetField(states.get(), 0, "Count"));
     }
 
@@ -135,8 +88,8 @@ protected:
         matrix::unique_array object = systeminterface_test::construct(kSummer);
         const matrix::unique_array ten(qxCreateDoubleScalar(10));
         qxSetPropertyShared(object.get(), 0, "Gain", ten.get());
-        EXPECT_EQ(step(object.get(), 1), 10);
-        EXPECT_EQ(step(object.get(), 2), 30);
+        EXPECT_EQ(stepValue(object.get(), 1), 10);
+        EXPECT_EQ(stepValue(object.get(), 2), 30);
         return object;
     }
 
@@ -173,8 +126,8 @@ TEST_F(SystemObjectData, ALoadedObjectStepsOnFromWhereTheSavedOneStopped) {
     EXPECT_TRUE(sysObj.isLocked()) << "the lock state came back";
     EXPECT_EQ(sysObj.restoringLockStatus, 0) << "restoreLockStatus ended the restoring";
     EXPECT_EQ(countOf(fresh.get()), 3) << "the discrete state came back";
-    EXPECT_EQ(step(fresh.get(), 4), 70) << "Gain 10, Count 3 + 4";
-    EXPECT_EQ(step(source.get(), 4), 70) << "the saved one gives the same";
+    EXPECT_EQ(stepValue(fresh.get(), 4), 70) << "Gain 10, Count 3 + 4";
+    EXPECT_EQ(stepValue(source.get(), 4), 70) << "the saved one gives the same";
 }
 
 TEST_F(SystemObjectData, SourceSetDataTravelWithTheSystemData) {
@@ -184,23 +137,13 @@ TEST_F(SystemObjectData, SourceSetDataTravelWithTheSystemData) {
     const auto stepWithGain = [](const qxArray* object, double u, double gain) {
         const matrix::unique_array a(qxCreateDoubleScalar(u));
         const matrix::unique_array b(qxCreateDoubleScalar(gain));
-        qxArray* in[3] = {const_cast<qxArray*>(object), a.get(), b.get()};
-        qxArray* out[1] = {nullptr};
-        host::callMethod("step", 1, out, 3, in);
-        const matrix::unique_array y(out[0]);
+        const matrix::unique_array y = call("step", {object, a.get(), b.get()});
         return qxGetScalar(y.get());
     };
     EXPECT_EQ(stepWithGain(source.get(), 3, 4), 12) << "the gain comes from the second input";
-    const qcos::COSClient* context =
-        qcos::COSClass::getClassInterface(kScaled)->getDefinitionContext();
-    const auto callForOne = [context](const char* name, const qxArray* object) {
-        qxArray* in[1] = {const_cast<qxArray*>(object)};
-        qxArray* out[1] = {nullptr};
-        host::callMethod(name, 1, out, 1, in, context);
-        return matrix::unique_array(out[0]);
-    };
-    const matrix::unique_array objectData = callForOne("saveObjectImpl", source.get());
-    const matrix::unique_array systemData = callForOne("saveSystemObjectData", source.get());
+    const qcos::COSClient* context = systeminterface_test::ownClient(kScaled);
+    const matrix::unique_array objectData = call("saveObjectImpl", {source.get()}, context);
+    const matrix::unique_array systemData = call("saveSystemObjectData", {source.get()}, context);
     EXPECT_GE(qxGetFieldNumber(systemData.get(), "SourceSet"), 0);
 
     const matrix::unique_array fresh = systeminterface_test::construct(kScaled);
@@ -228,7 +171,7 @@ TEST_F(SystemObjectData, AnOlderSaveWithASourceSetMapLoads) {
     const matrix::unique_array fresh = systeminterface_test::construct(kSummer);
     load(fresh.get(), objectData.get(), systemData.get());
     EXPECT_EQ(countOf(fresh.get()), 3);
-    EXPECT_EQ(step(fresh.get(), 1), 40);
+    EXPECT_EQ(stepValue(fresh.get(), 1), 40);
 }
 
 TEST_F(SystemObjectData, LoadingNothingRestoresNothingAndGivesNoOutput) {
@@ -361,10 +304,8 @@ TEST_F(SystemObjectData, TheWarnStatusFollowsTheClassRecord) {
     };
     for (const Case& c : {Case{kAllPublic, false}, Case{kHidden, true}}) {
         const matrix::unique_array object = systeminterface_test::construct(c.className);
-        qxArray* in[1] = {object.get()};
-        qxArray* out[1] = {nullptr};
-        host::callMethod("getSaveLoadNotImplementedWarnStatus", 1, out, 1, in);
-        const matrix::unique_array flag(out[0]);
+        const matrix::unique_array flag =
+            call("getSaveLoadNotImplementedWarnStatus", {object.get()});
         ASSERT_TRUE(qxIsLogicalScalar(flag.get())) << c.className;
         EXPECT_EQ(qxIsLogicalScalarTrue(flag.get()), c.warn) << c.className;
     }

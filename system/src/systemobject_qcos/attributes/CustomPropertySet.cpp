@@ -373,8 +373,6 @@ private:
 } // namespace
 
 void warnIfInactiveProperty(impl::Instance& instance, const qcos::COSPropInfo& property) {
-    const qcos::COSMethodInfo* method =
-        impl::detail::resolveImplMethod(instance, MethodSlot::isInactiveProperty);
     // The framework's own method answers "active" for every property: nothing to ask, and no
     // arrays to build for the question.
     if (impl::detail::recordOf(instance).usesFrameworkIsInactiveProperty) {
@@ -382,18 +380,10 @@ void warnIfInactiveProperty(impl::Instance& instance, const qcos::COSPropInfo& p
     }
     const matrix::unique_array self(omCreateQCOSScalar(instance.getObjectInterface()));
     const matrix::unique_array name = makeCharRow(property.getName());
-    const qcos::COSValue in[] = {qcos::COSValue(self.get()), qcos::COSValue(name.get())};
     // The answer is read by the method's declared output type: an output declared
     // "logical scalar" or "double scalar" is the scalar itself, not an array.
-    impl::detail::CallOutputs outputs(method, 1);
-    int nOut = 1;
-    callCachedMethod<MethodSlot::isInactiveProperty>(&instance, nOut, outputs.data(), 2, in,
-                                                     "isInactiveProperty");
-    const matrix::unique_array answer(nOut > 0 ? outputs.takeArray(0) : nullptr);
-    const qxArray* a = answer.get();
-    const bool readable = a != nullptr && qxGetNumberOfElements(a) > 0 &&
-                          (qxIsLogical(a) || qxIsNumeric(a) || qxIsChar(a));
-    if (readable && qxGetElementAsDouble(a, 0) != 0.0) {
+    if (impl::detail::askIsInactiveProperty(instance, qcos::COSValue(self.get()),
+                                            qcos::COSValue(name.get()))) {
         sysObjHandleWarning(QUARN::system::nonRelevantProperty(std::string(property.getName())));
     }
 }

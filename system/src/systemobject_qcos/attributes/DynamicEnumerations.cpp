@@ -24,6 +24,7 @@
 #include "core/FlagGuard.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/SystemInterfaceClass.hpp"
+#include "core/ValueChecks.hpp"
 
 namespace soqcos {
 
@@ -402,18 +403,10 @@ public:
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
         // The name is read below: a call without it is refused before anything is made.
-        if (nInArgs < 2) {
-            sysobj::SysObj::checkEnoughInputs(
-                nInArgs >= 1 ? qxGetClassName(inArgs[0].array()) : std::string(),
-                "getActiveEnumerationMemberIndices", 1, nInArgs >= 1 ? nInArgs - 1 : 0);
-        }
+        requireInputAfterObject(nInArgs, inArgs, "getActiveEnumerationMemberIndices");
         impl::Instance& instance = systemObjectOf(inArgs);
-        const qxArray* name = inArgs[1].array();
-        if (name == nullptr || !qxIsChar(name)) {
-            throw foundation::core::except::InternalError(
-                "getActiveEnumerationMemberIndices was given a name that is not text");
-        }
-        matrix::unique_array indices = getActiveMemberIndices(instance, qxArrayToUTF8(name));
+        matrix::unique_array indices = getActiveMemberIndices(
+            instance, nameInputText(inArgs[1].array(), "getActiveEnumerationMemberIndices"));
         nOutArgs = 1;
         outArgs[0] = qcos::COSValue(indices.release());
     }

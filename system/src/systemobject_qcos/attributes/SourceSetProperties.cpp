@@ -20,6 +20,7 @@
 #include "core/MethodCache.hpp"
 #include "core/MethodInfo.hpp"
 #include "core/SystemInterfaceClass.hpp"
+#include "core/ValueChecks.hpp"
 
 namespace soqcos {
 
@@ -225,14 +226,8 @@ private:
 
 // ---- the SystemInterface methods ----
 
-// ("obj") -> "flag" : logical scalar
-std::unique_ptr<qcos::COSMethodSignature> hasSourceSetsSignature() {
-    auto signature = createObjectOnlySignature();
-    signature->addOutput("logical scalar", "flag");
-    return signature;
-}
-
-class UserHasSourceSetsMI final : public SignedSystemInterfaceMI<hasSourceSetsSignature> {
+class UserHasSourceSetsMI final
+    : public SignedSystemInterfaceMI<createObjectToLogicalFlagSignature> {
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
@@ -286,18 +281,10 @@ public:
 
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        if (nInArgs < 2) {
-            sysobj::SysObj::checkEnoughInputs(
-                nInArgs >= 1 ? qxGetClassName(inArgs[0].array()) : std::string(),
-                "getAssociatedSourceSetPropertyName", 1, nInArgs >= 1 ? nInArgs - 1 : 0);
-        }
+        requireInputAfterObject(nInArgs, inArgs, "getAssociatedSourceSetPropertyName");
         const impl::Instance& instance = systemObjectOf(inArgs);
-        const qxArray* name = inArgs[1].array();
-        if (name == nullptr || !qxIsChar(name)) {
-            throw foundation::core::except::InternalError(
-                "getAssociatedSourceSetPropertyName was given a name that is not text");
-        }
-        matrix::unique_array names = associatedSourceSetNames(instance, qxArrayToUTF8(name));
+        matrix::unique_array names = associatedSourceSetNames(
+            instance, nameInputText(inArgs[1].array(), "getAssociatedSourceSetPropertyName"));
         nOutArgs = 1;
         outArgs[0] = qcos::COSValue(names.release());
     }

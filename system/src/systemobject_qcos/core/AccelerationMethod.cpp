@@ -13,10 +13,10 @@
 
 #include "core/CatalogMessages.hpp"
 #include "core/HostCalls.hpp"
-#include "core/ImplCallSupport.hpp"
 #include "core/ImplCalls.hpp"
 #include "core/MethodCache.hpp"
 #include "core/MethodInfo.hpp"
+#include "core/ValueChecks.hpp"
 
 namespace soqcos {
 
@@ -45,13 +45,8 @@ matrix::unique_array askHost(const char* name) {
 // The author's canAccelerateImpl, with the object only, read by its declared type.
 bool canAccelerate(impl::Instance& instance, const qcos::COSValue* inArgs) {
     impl::checkImplMethodSignature(instance, kCanAccelerate, MethodSlot::canAccelerateImpl, 0, 1);
-    const qcos::COSMethodInfo* method =
-        impl::detail::resolveImplMethod(instance, MethodSlot::canAccelerateImpl);
-    impl::detail::CallOutputs outputs(method, 1);
-    int nOut = 1;
-    impl::detail::callImplMethod(instance, MethodSlot::canAccelerateImpl, nOut, outputs.data(), 1,
-                                 inArgs);
-    const matrix::unique_array answer(nOut >= 1 ? outputs.takeArray(0) : nullptr);
+    const matrix::unique_array answer =
+        impl::detail::askWithObjectOnly(instance, MethodSlot::canAccelerateImpl, inArgs[0]);
     return convertToLogicalScalar(answer.get(), kCanAccelerate);
 }
 
@@ -62,11 +57,7 @@ public:
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue*, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
         nOutArgs = 0;
-        if (nInArgs < 2) {
-            sysobj::SysObj::checkEnoughInputs(nInArgs >= 1 ? qxGetClassName(inArgs[0].array())
-                                                           : std::string(),
-                                              "accelerate", 1, nInArgs >= 1 ? nInArgs - 1 : 0);
-        }
+        requireInputAfterObject(nInArgs, inArgs, "accelerate");
         impl::Instance& instance = systemObjectOf(inArgs);
         sysobj::SysObj& sysObj = *instance.getSysObj();
         if (sysObj.isLocked()) {

@@ -45,13 +45,7 @@ struct PortCountFlags {
 // the answer is an array or the double itself follows the method's declared output type.
 int callCountMethod(Instance& instance, MethodSlot slot, bool authored, qcos::COSValue obj) {
     const char* name = methodSlotName(slot);
-    const qcos::COSMethodInfo* method = detail::resolveImplMethod(instance, slot);
-    detail::CallOutputs outputs(method, 1);
-    int nOut = 1;
-    const qcos::COSValue in[1] = {obj};
-    detail::callImplMethod(instance, slot, nOut, outputs.data(), 1, in);
-
-    const matrix::unique_array answer(nOut >= 1 ? outputs.takeArray(0) : nullptr);
+    const matrix::unique_array answer = detail::askWithObjectOnly(instance, slot, obj);
     if (authored) {
         if (!isIntegerScalarAtLeast(answer.get(), 0)) {
             raise(instance, QUARN::system::mustReturnNonnegativeIntScalar(name, "2^31-1"));

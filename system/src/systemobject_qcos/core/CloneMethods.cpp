@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,20 +16,19 @@
 #include <sysobj/SysObj.hpp>
 
 #include "core/CatalogMessages.hpp"
-#include "core/FlagGuard.hpp"
 #include "core/FrameworkClassNames.hpp"
+#include "core/HeldPropertyValue.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/ImplCalls.hpp"
 #include "core/MetaRecords.hpp"
 #include "core/MethodCache.hpp"
 #include "core/MethodInfo.hpp"
 #include "core/ObjectSaveLoad.hpp"
+#include "core/QueryFrame.hpp"
 
 namespace soqcos {
 
 namespace {
-
-using detail::SaveAndRestore;
 
 constexpr const char* kFinishMethod = "sysObjNodeCloneHelper";
 
@@ -89,15 +87,8 @@ void copyProperty(qcos::COSInterface* source, qcos::COSInterface* destination,
     const qcos::COSPropInfo* p = qcos::cosiToProp(member);
     matrix::unique_array copy;
     {
-        const qcos::COSValue value = source->getPropertyValue(client, member);
-        struct Release {
-            qcos::COSInterface* object = nullptr;
-            const qcos::COSClient* client = nullptr;
-            qcos::COSInterface* property = nullptr;
-            qcos::COSValue value;
-            ~Release() { object->releasePropertyValue(client, property, value); }
-        } release{source, client, member, value};
-        copy.reset(copyOfPropertyValue(p, value));
+        const HeldPropertyValue value(source, client, member);
+        copy.reset(copyOfPropertyValue(p, value.value()));
     }
     if (!isCopiedProperty(member, copy.get())) {
         return;
@@ -177,18 +168,8 @@ private:
     // (null when it gave none), under the query flags.
     static matrix::unique_array askCloneImpl(impl::Instance& instance, sysobj::SysObj& sysObj,
                                              const qcos::COSValue* inArgs) {
-        std::optional<SaveAndRestore<std::uint8_t>> queryCall;
-        if (sysObj.inSystemBlock != 0) {
-            queryCall.emplace(sysObj.inQueryCall, std::uint8_t{1});
-        }
-        const SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
-        const qcos::COSMethodInfo* method =
-            impl::detail::resolveImplMethod(instance, MethodSlot::cloneImpl);
-        impl::detail::CallOutputs outputs(method, 1);
-        int nOut = 1;
-        impl::detail::callImplMethod(instance, MethodSlot::cloneImpl, nOut, outputs.data(), 1,
-                                     inArgs);
-        return matrix::unique_array(nOut >= 1 ? outputs.takeArray(0) : nullptr);
+        const impl::detail::QueryFrameWithoutTunableWrite frame(sysObj);
+        return impl::detail::askWithObjectOnly(instance, MethodSlot::cloneImpl, inArgs[0]);
     }
 
     // The copy's class finishes it through its "sysObjNodeCloneHelper" (copy, source). On any

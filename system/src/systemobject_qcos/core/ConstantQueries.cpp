@@ -21,6 +21,7 @@
 #include "core/ImpulseResponse.hpp"
 #include "core/MethodCache.hpp"
 #include "core/MethodInfo.hpp"
+#include "core/QueryFrame.hpp"
 #include "core/ValueChecks.hpp"
 
 namespace soqcos {
@@ -28,7 +29,6 @@ namespace soqcos {
 namespace {
 
 using detail::SaveAndRestore;
-using detail::TunableWriteGuard;
 
 // ---- signatures ----
 
@@ -76,42 +76,6 @@ protected:
 };
 
 // ---- the four members that check their answer here ----
-
-// The flags around the author's call: in the System block the in-query-call flag and (unless
-// the member leaves it) the tunable-write guard; the in-Impl-call flag always. Each is put back
-// in the reverse order on every way out.
-class AuthorCallFlags {
-public:
-    enum class TunableWrite { raised, untouched };
-
-    AuthorCallFlags(sysobj::SysObj& sysObj, TunableWrite tunableWrite) {
-        if (sysObj.inSystemBlock != 0) {
-            queryCall_.emplace(sysObj.inQueryCall, std::uint8_t{1});
-        }
-        if (tunableWrite == TunableWrite::raised) {
-            tunableWrite_.emplace(sysObj);
-        }
-        implCall_.emplace(sysObj.inImplCall, std::uint8_t{1});
-    }
-    AuthorCallFlags(const AuthorCallFlags&) = delete;
-    AuthorCallFlags& operator=(const AuthorCallFlags&) = delete;
-
-private:
-    std::optional<SaveAndRestore<std::uint8_t>> queryCall_;
-    std::optional<TunableWriteGuard> tunableWrite_;
-    std::optional<SaveAndRestore<std::uint8_t>> implCall_;
-};
-
-// The author's method of `slot` with the object only, for one output read by its declared type;
-// null when it gave none. Further outputs are destroyed.
-matrix::unique_array askAuthor(impl::Instance& instance, MethodSlot slot,
-                               const qcos::COSValue* inArgs) {
-    const qcos::COSMethodInfo* method = impl::detail::resolveImplMethod(instance, slot);
-    impl::detail::CallOutputs outputs(method, 1);
-    int nOut = 1;
-    impl::detail::callImplMethod(instance, slot, nOut, outputs.data(), 1, inArgs);
-    return matrix::unique_array(nOut >= 1 ? outputs.takeArray(0) : nullptr);
-}
 
 // True for a char row vector whose text is exactly one of `texts`.
 bool isCharRowOneOf(const qxArray* a, std::initializer_list<const char16_t*> texts) {
@@ -167,9 +131,8 @@ protected:
         }
         matrix::unique_array answer;
         {
-            const AuthorCallFlags flags(*instance.getSysObj(),
-                                        AuthorCallFlags::TunableWrite::raised);
-            answer = askAuthor(instance, slot, inArgs);
+            const impl::detail::QueryFrame frame(*instance.getSysObj());
+            answer = impl::detail::askWithObjectOnly(instance, slot, inArgs[0]);
         }
         if (!isValid(answer.get())) {
             answer.reset();
@@ -196,8 +159,7 @@ using UserGetExecutionSemanticsMI = TextQueryMI<MethodSlot::getExecutionSemantic
 // A logical answer, converted to a logical scalar while the flags are still raised; one that does
 // not convert raises "QUARN:system:invalidLogicalReturn" (the author method's name) with the
 // class name.
-template <class Base, MethodSlot slot, AuthorCallFlags::TunableWrite tunableWrite,
-          bool queryCallAroundAll>
+template <class Base, MethodSlot slot, class AuthorCallFrame, bool queryCallAroundAll>
 class LogicalAnswerMI final : public Base {
 public:
     using Base::Base;
@@ -213,8 +175,8 @@ protected:
         if (nOutArgs == 0) {
             nOutArgs = 1;
         }
-        const AuthorCallFlags flags(sysObj, tunableWrite);
-        matrix::unique_array answer = askAuthor(instance, slot, inArgs);
+        const AuthorCallFrame frame(sysObj);
+        matrix::unique_array answer = impl::detail::askWithObjectOnly(instance, slot, inArgs[0]);
         const char* name = methodSlotName(slot);
         // The conversion owns the answer from here on, also when it fails.
         outArgs[0] = qcos::COSValue(
@@ -225,10 +187,10 @@ protected:
 
 using UserSupportsMultipleInstanceMI =
     LogicalAnswerMI<LogicalQueryMI, MethodSlot::supportsMultipleInstanceImpl,
-                    AuthorCallFlags::TunableWrite::untouched, false>;
+                    impl::detail::QueryFrameWithoutTunableWrite, false>;
 using UserModelReferenceDiscreteSampleTimeInheritanceMI =
     LogicalAnswerMI<ObjectQueryMI, MethodSlot::allowModelReferenceDiscreteSampleTimeInheritanceImpl,
-                    AuthorCallFlags::TunableWrite::raised, true>;
+                    impl::detail::QueryFrame, true>;
 
 // ---- the three members whose bodies live with the dimension constraints and the impulse
 // response ----

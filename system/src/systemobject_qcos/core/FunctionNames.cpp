@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include <boost/algorithm/string/classification.hpp>
@@ -14,11 +13,11 @@
 #include <velquist/String.hpp>
 
 #include "core/CatalogMessages.hpp"
-#include "core/FlagGuard.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/ImplCalls.hpp"
 #include "core/MethodCache.hpp"
 #include "core/MethodInfo.hpp"
+#include "core/QueryFrame.hpp"
 #include "core/ValueChecks.hpp"
 
 namespace soqcos {
@@ -27,8 +26,6 @@ namespace impl {
 
 namespace {
 
-using soqcos::detail::SaveAndRestore;
-using soqcos::detail::TunableWriteGuard;
 using TextDispatch = Velquist::String::TextDispatch;
 
 constexpr const char* kFunctionNamesMethod = "getDravonFunctionNamesImpl";
@@ -138,20 +135,9 @@ matrix::unique_array getValidatedFunctionNames(Instance& instance, const qcos::C
     sysobj::SysObj& sysObj = *instance.getSysObj();
     matrix::unique_array answer;
     {
-        const SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
-        std::optional<SaveAndRestore<std::uint8_t>> queryCall;
-        std::optional<TunableWriteGuard> tunableWrite;
-        if (sysObj.inSystemBlock != 0) {
-            queryCall.emplace(sysObj.inQueryCall, std::uint8_t{1});
-            tunableWrite.emplace(sysObj);
-        }
-        const MethodSlot slot = MethodSlot::getDravonFunctionNamesImpl;
-        const qcos::COSMethodInfo* method = detail::resolveImplMethod(instance, slot);
-        detail::CallOutputs outputs(method, 1);
-        int nOut = 1;
-        const qcos::COSValue in[1] = {inArgs[0]};
-        detail::callImplMethod(instance, slot, nOut, outputs.data(), 1, in);
-        answer.reset(nOut >= 1 ? outputs.takeArray(0) : nullptr);
+        const detail::QueryFrame frame(sysObj);
+        answer =
+            detail::askWithObjectOnly(instance, MethodSlot::getDravonFunctionNamesImpl, inArgs[0]);
     }
     bool isText = !qxIsChar(answer.get());
     if (isText) {
@@ -175,13 +161,8 @@ matrix::unique_array getValidatedFunctionNames(Instance& instance, const qcos::C
 
 namespace {
 
-std::unique_ptr<qcos::COSMethodSignature> objectToFlag() {
-    std::unique_ptr<qcos::COSMethodSignature> signature = createObjectOnlySignature();
-    signature->addOutput("any", "flag");
-    return signature;
-}
-
-class UserGetDravonFunctionNamesMI final : public SignedSystemInterfaceMI<objectToFlag> {
+class UserGetDravonFunctionNamesMI final
+    : public SignedSystemInterfaceMI<createObjectToAnyFlagSignature> {
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 

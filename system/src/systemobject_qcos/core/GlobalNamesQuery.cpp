@@ -13,11 +13,11 @@
 #include <sysobj/ErrorHandling.hpp>
 
 #include "core/CatalogMessages.hpp"
-#include "core/FlagGuard.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/ImplCalls.hpp"
 #include "core/MethodCache.hpp"
 #include "core/MethodInfo.hpp"
+#include "core/QueryFrame.hpp"
 #include "core/ValueChecks.hpp"
 #include "mixins/NondirectClass.hpp"
 
@@ -26,9 +26,6 @@ namespace soqcos {
 namespace impl {
 
 namespace {
-
-using soqcos::detail::SaveAndRestore;
-using soqcos::detail::TunableWriteGuard;
 
 // The source the internal errors of the name recording name.
 constexpr const char* kGlobalsSource = "systemobject_qcos\\globals";
@@ -112,14 +109,8 @@ matrix::unique_array callGetGlobalNamesImpl(Instance& instance, const qcos::COSV
     sysobj::SysObj& sysObj = *instance.getSysObj();
     matrix::unique_array answer;
     {
-        const SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
-        std::optional<SaveAndRestore<std::uint8_t>> queryCall;
-        std::optional<TunableWriteGuard> tunableWrite;
-        if (sysObj.inSystemBlock != 0) {
-            queryCall.emplace(sysObj.inQueryCall, std::uint8_t{1});
-            tunableWrite.emplace(sysObj);
-        }
-        answer = std::move(askForLists<1>(instance, MethodSlot::getGlobalNamesImpl, inArgs)[0]);
+        const detail::QueryFrame frame(sysObj);
+        answer = detail::askWithObjectOnly(instance, MethodSlot::getGlobalNamesImpl, inArgs[0]);
     }
     if (!isGlobalNameList(answer.get())) {
         answer.reset();
@@ -163,13 +154,7 @@ void cacheGlobalsForMethod(const qxArray* names, const std::string& methodName,
 
 namespace {
 
-std::unique_ptr<qcos::COSMethodSignature> objectToFlag() {
-    std::unique_ptr<qcos::COSMethodSignature> signature = createObjectOnlySignature();
-    signature->addOutput("any", "flag");
-    return signature;
-}
-
-class UserGetGlobalNamesMI final : public SignedSystemInterfaceMI<objectToFlag> {
+class UserGetGlobalNamesMI final : public SignedSystemInterfaceMI<createObjectToAnyFlagSignature> {
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 

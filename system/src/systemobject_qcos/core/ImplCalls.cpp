@@ -151,6 +151,28 @@ void callWithObjectOnly(Instance& instance, MethodSlot slot, qcos::COSValue obj)
     callImplMethod(instance, slot, nOut, outputs.data(), 1, in);
 }
 
+matrix::unique_array askWithObjectOnly(Instance& instance, MethodSlot slot, qcos::COSValue obj) {
+    const qcos::COSMethodInfo* method = resolveImplMethod(instance, slot);
+    CallOutputs outputs(method, 1);
+    int nOut = 1;
+    const qcos::COSValue in[1] = {obj};
+    callImplMethod(instance, slot, nOut, outputs.data(), 1, in);
+    return matrix::unique_array(nOut >= 1 ? outputs.takeArray(0) : nullptr);
+}
+
+bool askIsInactiveProperty(Instance& instance, qcos::COSValue obj, qcos::COSValue name) {
+    const MethodSlot slot = MethodSlot::isInactiveProperty;
+    const qcos::COSMethodInfo* method = resolveImplMethod(instance, slot);
+    CallOutputs outputs(method, 1);
+    int nOut = 1;
+    const qcos::COSValue in[2] = {obj, name};
+    callImplMethod(instance, slot, nOut, outputs.data(), 2, in);
+    const matrix::unique_array answer(nOut > 0 ? outputs.takeArray(0) : nullptr);
+    const qxArray* a = answer.get();
+    return a != nullptr && qxGetNumberOfElements(a) > 0 &&
+           (qxIsLogical(a) || qxIsNumeric(a) || qxIsChar(a)) && qxGetElementAsDouble(a, 0) != 0.0;
+}
+
 [[noreturn]] void raise(const Instance& instance, const resource_core::BaseMsgID& msg) {
     sysObjHandleError(msg, getImplClassName(&instance), true);
 }

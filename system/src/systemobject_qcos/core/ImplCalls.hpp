@@ -4,6 +4,7 @@
 
 #include <qcos/COSClient.hpp>
 #include <qcos/COSValue.hpp>
+#include <qx/qxArray.hpp>
 
 #include "core/Instance.hpp"
 #include "core/MethodCache.hpp"
@@ -88,6 +89,13 @@ const qcos::COSMethodInfo* resolveImplMethod(Instance& instance, MethodSlot slot
 // The method of `slot` with the object only and no outputs; anything it gives anyway is
 // destroyed.
 void callWithObjectOnly(Instance& instance, MethodSlot slot, qcos::COSValue obj);
+// The method of `slot` with the object only, for one output read by its declared type; null when
+// it gave none.
+matrix::unique_array askWithObjectOnly(Instance& instance, MethodSlot slot, qcos::COSValue obj);
+// The object's isInactiveProperty with (obj, name), its answer read by the method's declared
+// output type: true when the answer is a logical, numeric or char value whose first element is
+// not 0.
+bool askIsInactiveProperty(Instance& instance, qcos::COSValue obj, qcos::COSValue name);
 } // namespace detail
 
 } // namespace impl

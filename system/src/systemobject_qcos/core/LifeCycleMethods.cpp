@@ -196,11 +196,7 @@ public:
     void invoke(const qcos::COSClient*, int&, qcos::COSValue*, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
         // The flag is read below: a call without it is refused before anything changes.
-        if (nInArgs < 2) {
-            sysobj::SysObj::checkEnoughInputs(
-                nInArgs >= 1 ? qxGetClassName(inArgs[0].array()) : std::string(),
-                "restoreLockStatus", 1, nInArgs >= 1 ? nInArgs - 1 : 0);
-        }
+        requireInputAfterObject(nInArgs, inArgs, "restoreLockStatus");
         sysobj::SysObj* sysObj = systemObjectOf(inArgs).getSysObj();
         sysObj->restoringLockStatus = 0;
         if (sysObj->internalUpdate != 0) {

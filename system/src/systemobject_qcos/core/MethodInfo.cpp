@@ -54,6 +54,18 @@ std::unique_ptr<qcos::COSMethodSignature> createObjectOnlySignature() {
     return sig;
 }
 
+std::unique_ptr<qcos::COSMethodSignature> createObjectToLogicalFlagSignature() {
+    auto sig = createObjectOnlySignature();
+    sig->addOutput("logical scalar", "flag");
+    return sig;
+}
+
+std::unique_ptr<qcos::COSMethodSignature> createObjectToAnyFlagSignature() {
+    auto sig = createObjectOnlySignature();
+    sig->addOutput("any", "flag");
+    return sig;
+}
+
 std::unique_ptr<qcos::COSMethodSignature> createVarArgInSignature() {
     auto sig = newSignature();
     sig->addInput(kObjectArgumentType, "object");

@@ -20,6 +20,10 @@ constexpr const char* kObjectArgumentType = "quarn.system.SystemImpl scalar";
 std::unique_ptr<qcos::COSMethodSignature> newSignature();
 // ("obj" : the object) -> (), the signature of most methods that take only the object.
 std::unique_ptr<qcos::COSMethodSignature> createObjectOnlySignature();
+// ("obj") -> ("flag" : "logical scalar").
+std::unique_ptr<qcos::COSMethodSignature> createObjectToLogicalFlagSignature();
+// ("obj") -> ("flag" : "any").
+std::unique_ptr<qcos::COSMethodSignature> createObjectToAnyFlagSignature();
 
 // The first method (property) of the class's member list whose name equals `name` exactly;
 // a null pointer when there is none.

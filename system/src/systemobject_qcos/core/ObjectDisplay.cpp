@@ -428,10 +428,10 @@ const qcos::COSInterface* objectOf(const qcos::COSValue* inArgs) {
     return object;
 }
 
-// getHeader(obj): outside a display the mixin's header; during one the standard header.
-class GetHeaderMI final : public CommonMI {
+// A protected method (obj) that answers a display text from the object and its display state.
+class DisplayTextMI : public CommonMI {
 public:
-    explicit GetHeaderMI(const CommonCI& owner) : CommonMI("getHeader", &owner) {
+    DisplayTextMI(const char* name, const CommonCI& owner) : CommonMI(name, &owner) {
         setSignature(oneInputSignature("unicodeString"));
     }
     int getMemberAccess() const override { return qcos::kAccessProtected; }
@@ -440,38 +440,45 @@ public:
                 int /*nInArgs*/, const qcos::COSValue* inArgs) const override {
         const qcos::COSInterface* object = objectOf(inArgs);
         const DisplayState& state = requireDisplayState(object);
+        outArgs[0] = qcos::COSValue(qxCreateStringFromUTF16(text(inArgs, object, state)));
+        nOutArgs = 1;
+    }
+
+private:
+    virtual std::u16string text(const qcos::COSValue* inArgs, const qcos::COSInterface* object,
+                                const DisplayState& state) const = 0;
+};
+
+// getHeader(obj): outside a display the mixin's header; during one the standard header.
+class GetHeaderMI final : public DisplayTextMI {
+public:
+    explicit GetHeaderMI(const CommonCI& owner) : DisplayTextMI("getHeader", owner) {}
+
+private:
+    std::u16string text(const qcos::COSValue* inArgs, const qcos::COSInterface* object,
+                        const DisplayState& state) const override {
         const int mode = state.inDisplay == 0       ? kMixinHeader
                          : state.hasProperties != 0 ? kHeaderWithProperties
                                                     : kHeaderWithNoProperties;
-        const std::u16string header =
-            buildHeaderText(definitionContext(), inArgs[0].array(), object, mode);
-        outArgs[0] = qcos::COSValue(qxCreateStringFromUTF16(header));
-        nOutArgs = 1;
+        return buildHeaderText(definitionContext(), inArgs[0].array(), object, mode);
     }
 };
 
 // getFooter(obj): the footer of the running short display that leaves properties out; the
 // empty text outside a display and in a long one.
-class GetFooterMI final : public CommonMI {
+class GetFooterMI final : public DisplayTextMI {
 public:
-    explicit GetFooterMI(const CommonCI& owner) : CommonMI("getFooter", &owner) {
-        setSignature(oneInputSignature("unicodeString"));
-    }
-    int getMemberAccess() const override { return qcos::kAccessProtected; }
+    explicit GetFooterMI(const CommonCI& owner) : DisplayTextMI("getFooter", owner) {}
 
-    void invoke(const qcos::COSClient* /*client*/, int& nOutArgs, qcos::COSValue* outArgs,
-                int /*nInArgs*/, const qcos::COSValue* inArgs) const override {
-        const qcos::COSInterface* object = objectOf(inArgs);
-        const DisplayState& state = requireDisplayState(object);
+private:
+    std::u16string text(const qcos::COSValue* /*inArgs*/, const qcos::COSInterface* object,
+                        const DisplayState& state) const override {
         const int mode = state.inDisplay == 0 || state.mode == kLongDisplay ? kNoFooter
                          : state.shortOmitsProperties != 0                  ? kFooterWithLink
                                                                             : kNoFooter;
         const impl::Instance* instance =
             getImplInstance(qcos::COSInterfacePtr(const_cast<qcos::COSInterface*>(object), 2));
-        const std::u16string footer =
-            buildFooterText(mode, instance, state.arrayName, state.hasProperties != 0);
-        outArgs[0] = qcos::COSValue(qxCreateStringFromUTF16(footer));
-        nOutArgs = 1;
+        return buildFooterText(mode, instance, state.arrayName, state.hasProperties != 0);
     }
 };
 

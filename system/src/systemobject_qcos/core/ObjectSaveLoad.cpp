@@ -15,6 +15,7 @@
 #include "attributes/DynamicEnumerations.hpp"
 #include "core/CatalogMessages.hpp"
 #include "core/FrameworkClassNames.hpp"
+#include "core/HeldPropertyValue.hpp"
 #include "core/MetaRecords.hpp"
 
 namespace soqcos {
@@ -131,16 +132,9 @@ bool SaveObjectVisitor::visit(qcos::COSInterface* propertyMember) {
     const qcos::COSPropInfo* p = qcos::cosiToProp(propertyMember);
     const char* name = p->getName();
     addFieldOrRaise(result_.get(), name);
-    const qcos::COSValue value = object_->getPropertyValue(client_, propertyMember);
     // The value read stays the object's to release, also when the copy fails.
-    struct Release {
-        qcos::COSInterface* object = nullptr;
-        const qcos::COSClient* client = nullptr;
-        qcos::COSInterface* property = nullptr;
-        qcos::COSValue value;
-        ~Release() { object->releasePropertyValue(client, property, value); }
-    } release{object_.get(), client_, propertyMember, value};
-    qxSetField(result_.get(), 0, name, copyOfPropertyValue(p, value));
+    const HeldPropertyValue value(object_.get(), client_, propertyMember);
+    qxSetField(result_.get(), 0, name, copyOfPropertyValue(p, value.value()));
     return true;
 }
 

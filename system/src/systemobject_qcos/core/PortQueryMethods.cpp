@@ -15,12 +15,6 @@ namespace soqcos {
 
 namespace {
 
-std::unique_ptr<qcos::COSMethodSignature> emptyAllowedSignature() {
-    std::unique_ptr<qcos::COSMethodSignature> signature = createObjectOnlySignature();
-    signature->addOutput("logical scalar", "flag");
-    return signature;
-}
-
 std::unique_ptr<qcos::COSMethodSignature> hasOutputSignature() {
     std::unique_ptr<qcos::COSMethodSignature> signature = createObjectOnlySignature();
     signature->addInput("PositiveInteger", "index");
@@ -46,7 +40,8 @@ int inputIndexArgument(const impl::Instance& instance, const char* method, int n
     return getIndexFromCOSValue(inArgs[1]);
 }
 
-class UserGetEmptyAllowedStatusMI final : public SignedSystemInterfaceMI<emptyAllowedSignature> {
+class UserGetEmptyAllowedStatusMI final
+    : public SignedSystemInterfaceMI<createObjectToLogicalFlagSignature> {
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include <qx/qxArray.hpp>
@@ -19,6 +18,7 @@
 #include "core/ImplCalls.hpp"
 #include "core/MethodCache.hpp"
 #include "core/MethodInfo.hpp"
+#include "core/QueryFrame.hpp"
 #include "core/ValueChecks.hpp"
 
 namespace soqcos {
@@ -52,25 +52,6 @@ std::unique_ptr<qcos::COSMethodSignature> objectToFlagAndNum() {
     return signature;
 }
 
-// The flags of a getter's author call: in the System block the in-query-call flag, and the
-// in-Impl-call flag always; each gets its value at entry back on every way out.
-class GetterFlags {
-public:
-    explicit GetterFlags(sysobj::SysObj& sysObj) {
-        if (sysObj.inSystemBlock != 0) {
-            queryCall_.emplace(sysObj.inQueryCall, std::uint8_t{1});
-        }
-        implCall_.emplace(sysObj.inImplCall, std::uint8_t{1});
-    }
-    GetterFlags(const GetterFlags&) = delete;
-    GetterFlags& operator=(const GetterFlags&) = delete;
-
-private:
-    // Restored in the reverse order: the in-Impl-call flag first.
-    std::optional<SaveAndRestore<std::uint8_t>> queryCall_;
-    std::optional<SaveAndRestore<std::uint8_t>> implCall_;
-};
-
 // The author's method of `slot` called with the object only for `count` outputs, each read by
 // its declared type. `produced` becomes the number the author gave; the arrays of the outputs it
 // did not give are null.
@@ -93,15 +74,6 @@ AuthorAnswers askAuthor(impl::Instance& instance, MethodSlot slot, int count,
     return answers;
 }
 
-// The inputs a setter reads: the object and the state.
-void requireState(int nInArgs, const qcos::COSValue* inArgs, const char* method) {
-    if (nInArgs < 2) {
-        sysobj::SysObj::checkEnoughInputs(nInArgs >= 1 ? qxGetClassName(inArgs[0].array())
-                                                       : std::string(),
-                                          method, 1, nInArgs >= 1 ? nInArgs - 1 : 0);
-    }
-}
-
 // ---- the getters ----
 
 // getDiscreteState / getContinuousState: the author's answer when it is a state value; no
@@ -114,7 +86,7 @@ void getState(impl::Instance& instance, int& nOutArgs, qcos::COSValue* outArgs,
     }
     AuthorAnswers answers;
     {
-        const GetterFlags flags(*instance.getSysObj());
+        const impl::detail::QueryFrameWithoutTunableWrite frame(*instance.getSysObj());
         answers = askAuthor(instance, slot, 1, inArgs);
     }
     if (answers.produced < 1 || !isStateValue(answers.values[0].get())) {
@@ -189,7 +161,7 @@ public:
                 const qcos::COSValue* inArgs) const override {
         markInputsNotReusable(nInArgs, inArgs);
         nOutArgs = 0;
-        requireState(nInArgs, inArgs, "setDiscreteState");
+        requireInputAfterObject(nInArgs, inArgs, "setDiscreteState");
         impl::Instance& instance = systemObjectOf(inArgs);
         const sysobj::SysObj& sysObj = *instance.getSysObj();
         if (sysObj.isCompiled()) {
@@ -210,7 +182,7 @@ public:
                 const qcos::COSValue* inArgs) const override {
         markInputsNotReusable(nInArgs, inArgs);
         nOutArgs = 0;
-        requireState(nInArgs, inArgs, "setContinuousState");
+        requireInputAfterObject(nInArgs, inArgs, "setContinuousState");
         setState(systemObjectOf(inArgs), MethodSlot::setContinuousStateImpl, "setContinuousState",
                  "continuous", nInArgs, inArgs);
     }

@@ -23,6 +23,7 @@
 #include "core/CatalogMessages.hpp"
 #include "core/FlagGuard.hpp"
 #include "core/FrameworkClassNames.hpp"
+#include "core/HeldPropertyValue.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/ImplCalls.hpp"
 #include "core/Instance.hpp"
@@ -67,32 +68,13 @@ bool isCharRow(const qxArray* a) {
 
 // ---- reading properties ----
 
-// Hands a value read through a client back to the class system when it goes.
-class ReadValue {
-public:
-    ReadValue(qcos::COSInterface* object, const qcos::COSClient* client,
-              qcos::COSInterface* property)
-        : object_(object), client_(client), property_(property),
-          value_(object->getPropertyValue(client, property)) {}
-    ~ReadValue() { object_->releasePropertyValue(client_, property_, value_); }
-    ReadValue(const ReadValue&) = delete;
-    ReadValue& operator=(const ReadValue&) = delete;
-    qcos::COSValue value() const { return value_; }
-
-private:
-    qcos::COSInterface* object_;
-    const qcos::COSClient* client_;
-    qcos::COSInterface* property_;
-    qcos::COSValue value_;
-};
-
 // The property's value read with `client`, as a new array owned by the caller: a raw scalar
 // through the host's conversion, an array as a deep copy, no value as the 0-by-0 double.
 matrix::unique_array getPropertyValueCopy(qcos::COSInterface* object, const qcos::COSClient* client,
                                           qcos::COSInterface* property) {
     const qcos::COSPropInfo* info = qcos::cosiToProp(property);
     assert(info != nullptr && "a property member has a property info");
-    const ReadValue read(object, client, property);
+    const HeldPropertyValue read(object, client, property);
     if (const qcos::COSDataType* raw = qcos::rawScalarTypeOf(*info)) {
         return matrix::unique_array(qcos::rawScalarToArray(raw->getName(), read.value()));
     }
@@ -397,24 +379,14 @@ bool callIsInactiveProperty(const CallObject& obj, const qxArray* name) {
     if (obj.instance == nullptr) {
         return false;
     }
-    impl::Instance& instance = *obj.instance;
-    const qcos::COSMethodInfo* method =
-        impl::detail::resolveImplMethod(instance, MethodSlot::isInactiveProperty);
     matrix::unique_array chars;
     if (String::isString(name)) {
         chars.reset(qxCreateStringFromUTF16(toU16StringCopy(name, false)));
         name = chars.get();
     }
-    const qcos::COSValue in[] = {qcos::COSValue(const_cast<qxArray*>(obj.array)),
-                                 qcos::COSValue(const_cast<qxArray*>(name))};
-    impl::detail::CallOutputs outputs(method, 1);
-    int nOut = 1;
-    callCachedMethod<MethodSlot::isInactiveProperty>(&instance, nOut, outputs.data(), 2, in,
-                                                     "isInactiveProperty");
-    const matrix::unique_array answer(nOut > 0 ? outputs.takeArray(0) : nullptr);
-    const qxArray* a = answer.get();
-    return a != nullptr && qxGetNumberOfElements(a) > 0 &&
-           (qxIsLogical(a) || qxIsNumeric(a) || qxIsChar(a)) && qxGetElementAsDouble(a, 0) != 0.0;
+    return impl::detail::askIsInactiveProperty(*obj.instance,
+                                               qcos::COSValue(const_cast<qxArray*>(obj.array)),
+                                               qcos::COSValue(const_cast<qxArray*>(name)));
 }
 
 // The names of the pairs that the object reports inactive, an N-by-1 string array (0-by-1 when

@@ -14,6 +14,7 @@
 #include "core/MetaRecords.hpp"
 #include "core/MethodInfo.hpp"
 #include "core/StateProperties.hpp"
+#include "core/ValueChecks.hpp"
 
 namespace soqcos {
 
@@ -36,13 +37,6 @@ std::unique_ptr<qcos::COSMethodSignature> objectAndDataToAny() {
     auto signature = createObjectOnlySignature();
     signature->addInput("any");
     signature->addOutput("any");
-    return signature;
-}
-
-// (obj) -> ("flag" : "logical scalar")
-std::unique_ptr<qcos::COSMethodSignature> objectToLogicalScalar() {
-    auto signature = createObjectOnlySignature();
-    signature->addOutput("logical scalar", "flag");
     return signature;
 }
 
@@ -92,11 +86,7 @@ public:
     // object's restoreLockStatus clears it. Any other failure leaves the object as it was.
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        if (nInArgs < 2) {
-            sysobj::SysObj::checkEnoughInputs(
-                nInArgs >= 1 ? qxGetClassName(inArgs[0].array()) : std::string(),
-                "loadSystemObjectData", 1, nInArgs >= 1 ? nInArgs - 1 : 0);
-        }
+        requireInputAfterObject(nInArgs, inArgs, "loadSystemObjectData");
         impl::Instance& instance = systemObjectOf(inArgs);
         sysobj::SysObj& sysObj = *instance.getSysObj();
         sysObj.restoringLockStatus = 1;
@@ -131,7 +121,7 @@ public:
 };
 
 class GetSaveLoadNotImplementedWarnStatusMI final
-    : public SignedSystemInterfaceMI<objectToLogicalScalar> {
+    : public SignedSystemInterfaceMI<createObjectToLogicalFlagSignature> {
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 

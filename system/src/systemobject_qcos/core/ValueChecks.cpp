@@ -3,8 +3,11 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
+#include <foundation/except.hpp>
 #include <sysobj/ErrorHandling.hpp>
+#include <sysobj/SysObj.hpp>
 
 #include "core/CatalogMessages.hpp"
 
@@ -14,6 +17,22 @@ void markInputsNotReusable(int nInArgs, const qcos::COSValue* inArgs) {
     for (int i = 1; i < nInArgs; ++i) {
         qxSetReusable(inArgs[i].array(), false);
     }
+}
+
+void requireInputAfterObject(int nInArgs, const qcos::COSValue* inArgs, const char* method) {
+    if (nInArgs < 2) {
+        sysobj::SysObj::checkEnoughInputs(nInArgs >= 1 ? qxGetClassName(inArgs[0].array())
+                                                       : std::string(),
+                                          method, 1, nInArgs >= 1 ? nInArgs - 1 : 0);
+    }
+}
+
+std::string nameInputText(const qxArray* name, const char* method) {
+    if (name == nullptr || !qxIsChar(name)) {
+        throw foundation::core::except::InternalError(std::string(method) +
+                                                      " was given a name that is not text");
+    }
+    return qxArrayToUTF8(name);
 }
 
 bool isIntegerInRange(double x, int lo, int hi) {

@@ -11,6 +11,12 @@ namespace soqcos {
 
 // qxSetReusable(inArgs[i], false) for every input after the object (index 0).
 void markInputsNotReusable(int nInArgs, const qcos::COSValue* inArgs);
+// A call of `method` that reads one input after the object: without it, raises the host's
+// not-enough-inputs error with the class of the first input (none when there is no input at all).
+void requireInputAfterObject(int nInArgs, const qcos::COSValue* inArgs, const char* method);
+// The text of the name input of `method`, which its callers always give as text: anything else
+// is a fault of the caller and raises an internal error.
+std::string nameInputText(const qxArray* name, const char* method);
 
 // x is finite, a whole number and lo <= x <= hi.
 bool isIntegerInRange(double x, int lo, int hi);
