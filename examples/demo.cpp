@@ -519,6 +519,8 @@ void followActiveMembers() {
 } // namespace
 
 int main() {
+    // Line by line, so that warnings (standard error) stay in place when the output is piped.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     host::initialize();
     void* library = dlopen(SOQCOS_LIBRARY_PATH, RTLD_NOW | RTLD_GLOBAL);
     if (library == nullptr) {
