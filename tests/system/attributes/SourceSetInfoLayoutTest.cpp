@@ -33,22 +33,6 @@ protected:
     }
 };
 
-qxArray* text(const char* t) { return qxCreateString(t); }
-qxArray* number(double v) { return qxCreateDoubleScalar(v); }
-qxArray* flag(bool v) { return qxCreateLogicalScalar(v); }
-
-// A struct array of `rows` elements with the fields named in `fields`; values are taken over.
-qxArray* structList(const std::vector<std::string>& fields,
-                    const std::vector<std::vector<qxArray*>>& rows) {
-    qxArray* s = qxCreateStructMatrix(rows.size(), 1, fields);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        for (std::size_t f = 0; f < fields.size(); ++f) {
-            qxSetField(s, i, fields[f].c_str(), rows[i][f]);
-        }
-    }
-    return s;
-}
-
 // Fills element `i` of the info struct `info`: the input list given, the other lists empty.
 void fillInfo(qxArray* info, std::size_t i, qxArray* inputList) {
     qxSetField(info, i, "PropertyOrInput", inputList);

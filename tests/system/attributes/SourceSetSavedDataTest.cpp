@@ -54,22 +54,6 @@ protected:
     }
 };
 
-qxArray* text(const char* t) { return qxCreateString(t); }
-qxArray* number(double v) { return qxCreateDoubleScalar(v); }
-qxArray* flag(bool v) { return qxCreateLogicalScalar(v); }
-
-// A struct array of `rows` elements with the fields named in `fields`; values are taken over.
-qxArray* structList(const std::vector<std::string>& fields,
-                    const std::vector<std::vector<qxArray*>>& rows) {
-    qxArray* s = qxCreateStructMatrix(rows.size(), 1, fields);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        for (std::size_t f = 0; f < fields.size(); ++f) {
-            qxSetField(s, i, fields[f].c_str(), rows[i][f]);
-        }
-    }
-    return s;
-}
-
 // An info struct with one policy of each kind (Gain by input 1, Offset by its method, Bias
 // plain, and a disabled Gain duplicate that must lose to the first entry).
 matrix::unique_array infoOfEveryKind(qxArray* index = nullptr) {

@@ -20,6 +20,23 @@ using host::authoring::ClassDef;
 using host::authoring::Prop;
 using propertyset_test::Object;
 
+// Values for building source-set info and saved data (new arrays owned by the caller).
+inline qxArray* text(const char* t) { return qxCreateString(t); }
+inline qxArray* number(double v) { return qxCreateDoubleScalar(v); }
+inline qxArray* flag(bool v) { return qxCreateLogicalScalar(v); }
+
+// A struct array of `rows` elements with the fields named in `fields`; values are taken over.
+inline qxArray* structList(const std::vector<std::string>& fields,
+                           const std::vector<std::vector<qxArray*>>& rows) {
+    qxArray* s = qxCreateStructMatrix(rows.size(), 1, fields);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            qxSetField(s, i, fields[f].c_str(), rows[i][f]);
+        }
+    }
+    return s;
+}
+
 inline qxArray* sourceSet(const std::vector<const char*>& texts) {
     std::vector<matrix::unique_array> owned;
     std::vector<qxArray*> in;
