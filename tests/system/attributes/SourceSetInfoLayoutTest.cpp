@@ -63,17 +63,6 @@ matrix::unique_array gainByInputInfo(const std::vector<std::string>& fields,
     return info;
 }
 
-// The policy targets of list `name` in the saved layout of the object's cache.
-std::vector<std::string> targetsOf(const Object& obj, const char* name) {
-    const matrix::unique_array policies = soqcos::buildSourceSetStruct(obj.impl());
-    std::vector<std::string> names;
-    const qxArray* list = policies ? qxGetField(policies.get(), 0, name) : nullptr;
-    for (std::size_t i = 0; i < qxGetNumberOfElements(list); ++i) {
-        names.push_back(qxArrayToUTF8(qxGetField(list, i, "TargetProp")));
-    }
-    return names;
-}
-
 // Runs `f`, which must raise an internal error naming `field` (any text when `field` is empty).
 void expectRefusedNaming(const std::function<void()>& f, const std::string& field,
                          const std::string& label) {

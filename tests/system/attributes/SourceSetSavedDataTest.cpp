@@ -76,17 +76,6 @@ matrix::unique_array saved(const Object& obj) {
     return s;
 }
 
-// The policy targets of list `name` in the saved layout of the object's cache.
-std::vector<std::string> targetsOf(const Object& obj, const char* name) {
-    const matrix::unique_array policies = soqcos::buildSourceSetStruct(obj.impl());
-    std::vector<std::string> names;
-    const qxArray* list = policies ? qxGetField(policies.get(), 0, name) : nullptr;
-    for (std::size_t i = 0; i < qxGetNumberOfElements(list); ++i) {
-        names.push_back(qxArrayToUTF8(qxGetField(list, i, "TargetProp")));
-    }
-    return names;
-}
-
 TEST_F(SourceSetSavedData, EveryKindSurvivesASaveAndALoad) {
     const std::int64_t liveBefore = qxLiveArrayCount();
     {

@@ -37,6 +37,17 @@ inline qxArray* structList(const std::vector<std::string>& fields,
     return s;
 }
 
+// The policy targets of list `name` in the saved layout of the object's cache.
+inline std::vector<std::string> targetsOf(const Object& obj, const char* name) {
+    const matrix::unique_array policies = soqcos::buildSourceSetStruct(obj.impl());
+    std::vector<std::string> names;
+    const qxArray* list = policies ? qxGetField(policies.get(), 0, name) : nullptr;
+    for (std::size_t i = 0; i < qxGetNumberOfElements(list); ++i) {
+        names.push_back(qxArrayToUTF8(qxGetField(list, i, "TargetProp")));
+    }
+    return names;
+}
+
 inline qxArray* sourceSet(const std::vector<const char*>& texts) {
     std::vector<matrix::unique_array> owned;
     std::vector<qxArray*> in;
