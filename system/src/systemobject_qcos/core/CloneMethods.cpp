@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,8 +81,88 @@ private:
     std::vector<qcos::COSInterface*> members_; // the class's property members, not owned
 };
 
+// The objects whose copies the running cloneHelper calls are making, each mapped to its new
+// object (borrowed: the making cloneHelper owns it). A System object met again while its copy
+// is being made (a child that refers back to its owner) takes that copy instead of being
+// cloned once more, so that a cycle of System objects ends.
+using CopiesInProgress = std::map<const qcos::COSInterface*, qcos::COSInterface*>;
+CopiesInProgress& copiesInProgress() {
+    thread_local CopiesInProgress copies;
+    return copies;
+}
+
+// Enters source -> copy for the length of one cloneHelper (an entry already there, from an
+// outer copy of the same object, stays).
+class [[nodiscard]] CopyInProgress {
+public:
+    CopyInProgress(const qcos::COSInterface* source, qcos::COSInterface* copy)
+        : entered_(copiesInProgress().emplace(source, copy).second), source_(source) {}
+    ~CopyInProgress() {
+        if (entered_) {
+            copiesInProgress().erase(source_);
+        }
+    }
+    CopyInProgress(const CopyInProgress&) = delete;
+    CopyInProgress& operator=(const CopyInProgress&) = delete;
+
+private:
+    bool entered_;
+    const qcos::COSInterface* source_;
+};
+
+// A non-empty object array of a class deriving from quarn.System: a value that owns System
+// objects, whose copy clones them.
+bool holdsSystemObjects(const qxArray* value) {
+    return value != nullptr && qxIsObject(value) && qxGetNumberOfElements(value) > 0 &&
+           qxIsA(value, frameworkClass::System().c_str());
+}
+
+// The copy of one System object through its own class's clone, as a new 1-by-1 array.
+matrix::unique_array cloneThroughItsClass(qcos::COSInterface* object,
+                                          const qcos::COSClient* client) {
+    const qcos::COSClass* cls = object->getClass();
+    qcos::COSInterface* member = cls->findMethodMember("clone");
+    if (member == nullptr) {
+        throw foundation::core::except::InternalError("cloneHelper found no clone method of " +
+                                                      cls->getFullName());
+    }
+    const matrix::unique_array self(qxCreateObjectArray(cls->getFullName(), {object}));
+    impl::detail::CallOutputs outputs(qcos::cosiToMethod(member), 1);
+    int given = 1;
+    const qcos::COSValue in[1] = {qcos::COSValue(self.get())};
+    omCallMethod(cls->getNameID(), "clone", client, given, outputs.data(), 1, in, false);
+    matrix::unique_array copy(given >= 1 ? outputs.takeArray(0) : nullptr);
+    if (copy == nullptr || !qxIsScalar(copy.get()) ||
+        qxGetObjectElement(copy.get(), 0) == nullptr) {
+        throw foundation::core::except::InternalError("clone of " + cls->getFullName() +
+                                                      " gave no object");
+    }
+    return copy;
+}
+
+// The value `shared` (a copy that shares the System objects of the source's property) with
+// each of its elements replaced by that element's own clone, or by the copy already being made
+// of it. `shared` keeps the source's elements alive while their clones run.
+matrix::unique_array cloneEachElement(const qxArray* shared, const qcos::COSClient* client) {
+    std::vector<matrix::unique_array> clones; // keep the new objects until the array holds them
+    std::vector<qcos::COSInterface*> elements;
+    const std::size_t n = qxGetNumberOfElements(shared);
+    for (std::size_t i = 0; i < n; ++i) {
+        qcos::COSInterface* element = qxGetObjectElement(shared, i);
+        const auto inProgress = copiesInProgress().find(element);
+        if (inProgress != copiesInProgress().end()) {
+            elements.push_back(inProgress->second);
+            continue;
+        }
+        clones.push_back(cloneThroughItsClass(element, client));
+        elements.push_back(qxGetObjectElement(clones.back().get(), 0));
+    }
+    return matrix::unique_array(qxCreateObjectArray(qxGetClassName(shared), elements));
+}
+
 // Copies one property from `source` to `destination` with `client`: the value read (converted
-// to an array for a raw scalar property) is released, the copy set and then destroyed.
+// to an array for a raw scalar property) is released, the copy set and then destroyed. A value
+// that holds System objects is copied by cloning each of them; any other handle is shared.
 void copyProperty(qcos::COSInterface* source, qcos::COSInterface* destination,
                   const qcos::COSClient* client, qcos::COSInterface* member) {
     const qcos::COSPropInfo* p = qcos::cosiToProp(member);
@@ -92,6 +173,9 @@ void copyProperty(qcos::COSInterface* source, qcos::COSInterface* destination,
     }
     if (!isCopiedProperty(member, copy.get())) {
         return;
+    }
+    if (holdsSystemObjects(copy.get())) {
+        copy = cloneEachElement(copy.get(), client);
     }
     // The set by name converts the array to the property's declared representation.
     destination->setPropertyArray(p->getName(), copy.get(), client);
@@ -122,6 +206,7 @@ public:
                                                    qcos::COSGetPublicClient()));
             qcos::COSInterface* source = omGetLiveArrayElement(inArgs[0].array(), 0);
             qcos::COSInterface* destination = omGetLiveArrayElement(copy.get(), 0);
+            const CopyInProgress inProgress(source, destination);
             CloneHelperPropertyVisitor visitor;
             source->getClass()->visitProperties(visitor);
             for (qcos::COSInterface* member : copyOrder(visitor.members())) {
