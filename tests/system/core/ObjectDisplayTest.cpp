@@ -113,6 +113,10 @@ constexpr const char* kShortAndLong = "t.display.ShortAndLong";
 constexpr const char* kOwnHeaderFooter = "t.display.OwnHeaderFooter";
 constexpr const char* kNested = "t.display.Nested";
 constexpr const char* kOwnHeaderOnly = "t.display.OwnHeaderOnly";
+constexpr const char* kLongInFooter = "t.display.LongInFooter";
+
+// A getFooter that shows the long display of its object and then answers the built-in footer.
+std::string longDisplaySeenInFooter;
 
 // A class's own method that adds to the built-in one of SystemAttributes, as an override that
 // calls its superclass's method does.
@@ -216,6 +220,32 @@ protected:
                     --footerDepth;
                     c.setOut(0, qxCreateString(""));
                 }))
+            .define();
+        ClassDef(kLongInFooter)
+            .inherits("quarn.System")
+            .property(Prop("Gain").defaultValue(qxCreateDoubleScalar(2)))
+            .property(Prop("Total")
+                          .setAccess(qcos::kAccessProtected)
+                          .defaultValue(qxCreateDoubleScalar(0)))
+            .method(groupsMethod("getFooter",
+                                 [](Call& c) {
+                                     // The long display asks this footer too: only the outer one
+                                     // displays again.
+                                     if (footerDepth++ == 0) {
+                                         OutputRecorder nested;
+                                         qxArray* in[] = {c.in(0)};
+                                         host::callMethod("longDisplay", 0, nullptr, 1, in);
+                                         longDisplaySeenInFooter = nested.utf8();
+                                     }
+                                     --footerDepth;
+                                     const qcos::COSValue in[] = {qcos::COSValue(c.in(0))};
+                                     qcos::COSValue out[1];
+                                     int nOut = 1;
+                                     omCallMethod(qcos::COSNameID("quarn.system.SystemAttributes"),
+                                                  "getFooter", c.definitionContext(), nOut, out, 1,
+                                                  in, false);
+                                     c.setOut(0, out[0].array());
+                                 }))
             .define();
         sharedGroups.first.reset(makeGroup({"A"}, "First"));
     }
@@ -388,6 +418,36 @@ TEST_F(ObjectDisplay, DisplayingAgainFromTheFooterKeepsTheOuterDisplayRunning) {
     EXPECT_EQ(inDisplaySeenAfterNestedDisplay, 1)
         << "the nested display gives the outer one its state back";
     EXPECT_EQ(soqcos::displayStateOf(omGetArrayElement(object.get(), 0))->inDisplay, 0);
+}
+
+TEST_F(ObjectDisplay, ALongDisplayFromTheFooterLeavesTheOuterDisplaysFooter) {
+    matrix::unique_array object(host::construct(kLongInFooter));
+    longDisplaySeenInFooter.clear();
+    EXPECT_EQ(displayed("displayScalarObject", object.get()),
+              "  t.display.LongInFooter with properties:\n"
+              "\n"
+              "    Gain: 2\n"
+              "\n"
+              "  Use get to show all properties\n"
+              "\n")
+        << "the built-in footer reads the short display's state";
+    EXPECT_EQ(longDisplaySeenInFooter, "  t.display.LongInFooter with properties:\n"
+                                       "\n"
+                                       "     Gain: 2\n"
+                                       "    Total: 0\n"
+                                       "\n")
+        << "the nested long display has no footer";
+}
+
+TEST_F(ObjectDisplay, TheBuiltInFooterIsEmptyInALongDisplay) {
+    matrix::unique_array object(host::construct(kOwnHeaderFooter));
+    // A short display first leaves a state that would show the footer.
+    EXPECT_NE(displayed("displayScalarObject", object.get()).find("Use get"), std::string::npos);
+    const std::string text = displayed("longDisplay", object.get());
+    EXPECT_EQ(text.find("Use get"), std::string::npos) << text;
+    const std::string ownFooterOnly = "\n  mine;\n";
+    ASSERT_GE(text.size(), ownFooterOnly.size());
+    EXPECT_EQ(text.substr(text.size() - ownFooterOnly.size()), ownFooterOnly) << text;
 }
 
 // The demo's two classes (their properties) and what the command line shows of each.

@@ -12,6 +12,8 @@
 #include <qcos/om.hpp>
 #include <qx/qxArray.hpp>
 
+#include "InactivePropertyQuery.hpp"
+
 namespace {
 
 using host::authoring::Call;
@@ -21,6 +23,8 @@ using host::authoring::Prop;
 
 constexpr const char* kGroupClass = "quarn.mixin.util.PropertyGroup";
 constexpr const char* kTwoLists = "t.footerLink.TwoLists";
+// The same lists, with B reported inactive.
+constexpr const char* kTwoListsInactiveB = "t.footerLink.TwoListsInactiveB";
 
 // The groups (indices into `groupPool`) that the class's two methods answer.
 std::vector<matrix::unique_array> groupPool;
@@ -69,6 +73,12 @@ std::string shortDisplayOf(const qxArray* object) {
 
 constexpr const char* kFooter = "  Use get to show all properties\n\n";
 
+bool endsWithFooter(const std::string& text) {
+    const std::string footer = kFooter;
+    return text.size() >= footer.size() &&
+           text.compare(text.size() - footer.size(), std::string::npos, footer) == 0;
+}
+
 class ShortDisplayFooterLink : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -79,10 +89,20 @@ protected:
             .method(groupsMethod("getPropertyGroups", shortGroupIndices))
             .method(groupsMethod("getPropertyGroupsLongImpl", longGroupIndices))
             .define();
-        groupPool.emplace_back(makeGroup({"A"}, "First"));    // 0
-        groupPool.emplace_back(makeGroup({"B"}, "Second"));   // 1
-        groupPool.emplace_back(makeGroup({}, "Empty"));       // 2
-        groupPool.emplace_back(makeGroup({"A"}, "FirstToo")); // 3: another group, same property
+        groupPool.emplace_back(makeGroup({"A"}, "First"));     // 0
+        groupPool.emplace_back(makeGroup({"B"}, "Second"));    // 1
+        groupPool.emplace_back(makeGroup({}, "Empty"));        // 2
+        groupPool.emplace_back(makeGroup({"A"}, "FirstToo"));  // 3: another group, same property
+        groupPool.emplace_back(makeGroup({"A", "B"}, "Both")); // 4: B is inactive in some classes
+        groupPool.emplace_back(makeGroup({"B"}, "OnlyB"));     // 5
+        ClassDef(kTwoListsInactiveB)
+            .inherits("quarn.System")
+            .property(Prop("A").defaultValue(qxCreateDoubleScalar(1)))
+            .property(Prop("B").defaultValue(qxCreateDoubleScalar(2)))
+            .method(groupsMethod("getPropertyGroups", shortGroupIndices))
+            .method(groupsMethod("getPropertyGroupsLongImpl", longGroupIndices))
+            .method(testing_support::inactiveOnly("B"))
+            .define();
     }
     static void TearDownTestSuite() { groupPool.clear(); }
 };
@@ -113,6 +133,33 @@ TEST_F(ShortDisplayFooterLink, FooterFollowsWhatTheLongGroupsAdd) {
                                text.compare(text.size() - std::string(kFooter).size(),
                                             std::string::npos, kFooter) == 0;
         EXPECT_EQ(hasFooter, c.footer) << c.what << ":\n" << text;
+    }
+    shortGroupIndices.clear();
+    longGroupIndices.clear();
+}
+
+TEST_F(ShortDisplayFooterLink, GroupsThatLoseAnInactivePropertyAreStillTheSameGroups) {
+    struct Case {
+        const char* what;
+        std::vector<std::size_t> shortGroups;
+        std::vector<std::size_t> longGroups;
+        bool footer;
+    };
+    const std::vector<Case> cases = {
+        {"one group in both lists, shortened by the filter", {4}, {4}, false},
+        {"a later long group whose only property is inactive", {4}, {4, 5}, false},
+        {"a later long group with an active property", {4}, {4, 0}, true},
+        {"another long group with the same properties", {4}, {0}, true},
+    };
+    matrix::unique_array object(host::construct(kTwoListsInactiveB));
+    for (const Case& c : cases) {
+        shortGroupIndices = c.shortGroups;
+        longGroupIndices = c.longGroups;
+        const std::string text = shortDisplayOf(object.get());
+        EXPECT_EQ(endsWithFooter(text), c.footer) << c.what << ":\n" << text;
+        EXPECT_EQ(text.find("B:"), std::string::npos)
+            << c.what << ": the class's own groups lose the inactive property:\n"
+            << text;
     }
     shortGroupIndices.clear();
     longGroupIndices.clear();

@@ -197,9 +197,9 @@ const impl::Instance& requireInstance(const qcos::COSInterface* object) {
     return *instance;
 }
 
-// The groups the class's `method` gives, without inactive properties. Anything but empty or
-// property groups raises "QUARN:system:BadPropertyGroup".
-matrix::unique_array filteredPropertyGroups(const DisplayCall& call, const char* method) {
+// The groups the class's `method` gives, as it gives them. Anything but empty or property
+// groups raises "QUARN:system:BadPropertyGroup".
+matrix::unique_array classPropertyGroups(const DisplayCall& call, const char* method) {
     matrix::unique_array groups =
         std::move(callByName(call.classID, method, call.client, 1, {call.array}).front());
     if (!qxIsEmpty(groups.get()) && !qxIsA(groups.get(), kPropertyGroupClass)) {
@@ -207,9 +207,21 @@ matrix::unique_array filteredPropertyGroups(const DisplayCall& call, const char*
                                                           std::string(kPropertyGroupClass)),
                           true);
     }
+    return groups;
+}
+
+// `groups` without the properties the object reports inactive. A group that loses one comes
+// back as a new group object.
+matrix::unique_array withoutInactiveProperties(const DisplayCall& call, const qxArray* groups) {
     return std::move(callByName(call.classID, "removeInactivePropertiesFromPropertyGroups",
-                                call.client, 1, {call.array, groups.get()})
+                                call.client, 1, {call.array, groups})
                          .front());
+}
+
+// The groups the class's `method` gives, without inactive properties.
+matrix::unique_array filteredPropertyGroups(const DisplayCall& call, const char* method) {
+    const matrix::unique_array groups = classPropertyGroups(call, method);
+    return withoutInactiveProperties(call, groups.get());
 }
 
 // The framework's groups: (groups, whether the short display leaves properties out).
@@ -221,9 +233,12 @@ std::pair<matrix::unique_array, bool> defaultPropertyGroups(const DisplayCall& c
     return {std::move(answers[0]), qxIsLogicalScalarTrue(answers[1].get())};
 }
 
-// Whether the long groups show properties that the short ones leave out: the groups past the
-// leading ones both share (the same group objects) have a property.
-bool shortDisplayOmitsProperties(const qxArray* shortGroups, const qxArray* longGroups) {
+// Whether the long groups show properties that the short ones leave out: the filtered long
+// groups past the leading ones both share have a property. The groups are compared as the class
+// gave them (the same group objects), since the inactive-property filter makes a new object of
+// every group it shortens, for each list apart.
+bool shortDisplayOmitsProperties(const qxArray* shortGroups, const qxArray* longGroups,
+                                 const qxArray* filteredLongGroups) {
     const std::size_t nS = qxGetNumberOfElements(shortGroups);
     const std::size_t nL = qxGetNumberOfElements(longGroups);
     if (nS == 0 && nL == 0) {
@@ -240,7 +255,7 @@ bool shortDisplayOmitsProperties(const qxArray* shortGroups, const qxArray* long
             break;
         }
     }
-    return anyGroupHasProperties(longGroups, start);
+    return anyGroupHasProperties(filteredLongGroups, start);
 }
 
 std::u16string displayHeader(const DisplayCall& call, bool hasProperties) {
@@ -262,7 +277,9 @@ public:
     DisplayImplementation& operator=(const DisplayImplementation&) = delete;
 
     // Prints the object's display to the host's command output. The state's inDisplay is 1 for
-    // its length and gets its earlier value back on every way out; errors of the calls pass on.
+    // its length; the whole state gets its earlier values back on every way out, so that a
+    // display nested in another of the same object (a class's getFooter that shows the long
+    // display) leaves the outer one what it stored. Errors of the calls pass on.
     void display(const qxArray* objectArray) const;
 
 protected:
@@ -283,7 +300,9 @@ void DisplayImplementation::display(const qxArray* objectArray) const {
     const qcos::COSClass* cls = impl::detail::recordClass(instance);
     const DisplayCall call{objectArray, object, instance, state, context_, cls->getNameID()};
 
-    const detail::SaveAndRestore<std::uint8_t> inDisplay(state.inDisplay, 1);
+    DisplayState running = state;
+    running.inDisplay = 1;
+    const detail::SaveAndRestore<DisplayState> whole(state, std::move(running));
     state.mode = displayMode();
     const matrix::unique_array groups = propertyGroups(call);
     const matrix::unique_array converted(qxIsEmpty(groups.get())
@@ -332,11 +351,14 @@ private:
         matrix::unique_array groups;
         bool omits = false;
         if (call.record().hasGetPropertyGroups) {
-            groups = filteredPropertyGroups(call, "getPropertyGroups");
+            const matrix::unique_array given = classPropertyGroups(call, "getPropertyGroups");
+            groups = withoutInactiveProperties(call, given.get());
             if (call.record().hasGetPropertyGroupsLongImpl) {
+                const matrix::unique_array longGiven =
+                    classPropertyGroups(call, "getPropertyGroupsLongImpl");
                 const matrix::unique_array longGroups =
-                    filteredPropertyGroups(call, "getPropertyGroupsLongImpl");
-                omits = shortDisplayOmitsProperties(groups.get(), longGroups.get());
+                    withoutInactiveProperties(call, longGiven.get());
+                omits = shortDisplayOmitsProperties(given.get(), longGiven.get(), longGroups.get());
             }
         } else {
             std::tie(groups, omits) = defaultPropertyGroups(call, false);
