@@ -104,6 +104,16 @@ qxArray* strings(const std::vector<std::u16string>& texts) {
     return a;
 }
 
+// A char array of the given shape, every character a letter.
+qxArray* charsOfShape(const std::vector<std::size_t>& dims) {
+    qxArray* a = qxCreateCharArray(dims);
+    char16_t* chars = qxGetChars(a);
+    for (std::size_t i = 0; i < qxGetNumberOfElements(a); ++i) {
+        chars[i] = u'a';
+    }
+    return a;
+}
+
 std::vector<std::u16string> textsOf(const qxArray* a) {
     std::vector<std::u16string> texts;
     for (std::size_t i = 0; i < qxGetNumberOfElements(a); ++i) {
@@ -225,6 +235,18 @@ TEST_F(GlobalNames, ListsThatAreNotTextAreRefusedWithTheMethodThatGaveThem) {
          [] {
              qxArray* c = qxCreateCellMatrix(1, 1);
              qxSetCell(c, 0, qxCreateString(""));
+             return c;
+         }},
+        {"a cell with a char column",
+         [] {
+             qxArray* c = qxCreateCellMatrix(1, 1);
+             qxSetCell(c, 0, charsOfShape({2, 1}));
+             return c;
+         }},
+        {"a cell with a 3-D char",
+         [] {
+             qxArray* c = qxCreateCellMatrix(1, 1);
+             qxSetCell(c, 0, charsOfShape({1, 2, 2}));
              return c;
          }},
         {"a number", [] { return qxCreateDoubleScalar(1); }},

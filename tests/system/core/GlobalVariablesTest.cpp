@@ -427,6 +427,68 @@ TEST_F(GlobalsTest, AddedAndMissingGlobalsAreWarnedAboutButNotTheDebuggers) {
     expectHostGlobalsBack();
 }
 
+TEST_F(GlobalsTest, AComparedGlobalTheMethodDoesNotNameDoesNotHideAMissingOne) {
+    // The block keeps "k" as well, which stepImpl does not name.
+    cache_->setNames({"g", "k"});
+    const matrix::unique_array three(qxCreateDoubleScalar(3));
+    cache_->store("k", three.get());
+    script()["stepImpl"] = [](Call&) { inClearVariableInDesiredWS(globalWS(), "g"); };
+    exportedStep();
+    const auto& warned = host::warnings().recorded();
+    ASSERT_EQ(warned.size(), 1U);
+    EXPECT_EQ(warned[0].id(), "QUARN:system:globalMissingInDebug");
+    EXPECT_EQ(warned[0].arguments, (Args{str("g")}));
+    EXPECT_EQ(keptNumber("k"), 3.0);
+    expectHostGlobalsBack();
+}
+
+TEST_F(GlobalsTest, TheDebuggersGlobalIsNeitherLoadedOverNorReportedMissing) {
+    // A method whose names, and the block's, list the debugger's global, which the call clears.
+    const soqcos::impl::GlobalNames names = {"g", "zvDB"};
+    cache_->setNames(names);
+    const matrix::unique_array kept(qxCreateDoubleScalar(99));
+    cache_->store("zvDB", kept.get());
+    soqcos::impl::GlobalSnapshot snapshot;
+    soqcos::impl::snapshotGlobals(instance(), snapshot);
+    soqcos::impl::loadGlobalsIntoMethodWorkspace(instance(), names, snapshot);
+    EXPECT_EQ(globalNumber("zvDB"), 1.0) << "the debugger's value, not the kept one";
+    inClearVariableInDesiredWS(globalWS(), "zvDB");
+    soqcos::impl::checkGlobalsAfterCall(instance(), names, snapshot);
+    soqcos::impl::restoreGlobals(instance(), snapshot);
+    EXPECT_TRUE(host::warnings().recorded().empty()) << "the debugger's global is not missing";
+    setGlobalNumber("zvDB", 1);
+    expectHostGlobalsBack();
+}
+
+TEST_F(GlobalsTest, RunTimeGlobalsReplaceTheBlocksNamesBeforeTheLoadAndTheCheck) {
+    // A class in a plain q file: the method's names are the block's names for the call.
+    sysObj().runtimeGlobals = 1;
+    cache_->setNames({"g", "old"});
+    const matrix::unique_array five(qxCreateDoubleScalar(5));
+    cache_->store("old", five.get());
+    std::vector<std::string> seen;
+    script()["stepImpl"] = [&seen](Call&) {
+        seen = globalNames();
+        setGlobalNumber("g", 2);
+    };
+    exportedStep();
+    EXPECT_EQ(seen, (std::vector<std::string>{"zvDB", "g"}))
+        << "a name no longer listed is not loaded";
+    EXPECT_EQ(cache_->names(), (std::set<std::string>{"g"}));
+    EXPECT_EQ(keptNumber("g"), 2.0);
+    EXPECT_TRUE(host::warnings().recorded().empty());
+    expectHostGlobalsBack();
+
+    // Outside the q-file road the block's names stay as they are.
+    sysObj().runtimeGlobals = 0;
+    cache_->setNames({"g", "old"});
+    script()["stepImpl"] = [&seen](Call&) { seen = globalNames(); };
+    exportedStep();
+    EXPECT_EQ(seen, (std::vector<std::string>{"zvDB", "g", "old"}));
+    EXPECT_EQ(cache_->names(), (std::set<std::string>{"g", "old"}));
+    expectHostGlobalsBack();
+}
+
 TEST_F(GlobalsTest, AGlobalWithoutAKeptValueIsNotLoadedAndCountsAsAdded) {
     cache_->store("g", nullptr);
     std::vector<std::string> seen;

@@ -55,6 +55,7 @@ TEST(HostCalls, DimsMultipleTable) {
     const Case cases[] = {
         {0, 12, 4, false}, {0, 10, 4, true}, {0, 4, 4, false}, {0, 0, 4, false},
         {0, 3, 4, true},   {0, 5, 0, false}, {0, 0, 0, true},  {1, 4294967295u, 1, false},
+        {0, 0, 1, false},  {0, 1, 1, false}, {0, 7, 1, false},
     };
     for (const Case& c : cases) {
         if (!c.raises) {

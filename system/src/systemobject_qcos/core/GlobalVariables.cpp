@@ -245,7 +245,11 @@ void checkGlobalsAfterCall(Instance& instance, const GlobalNames& names, GlobalS
             const qxArray* current = inGetValueFromWorkspace(global, name.c_str());
             comparison.compare(previous->second.get(), current, name);
             cache->store(name, current);
-            ++compared;
+            // Only the method's own globals make up for its names: a compared global of the
+            // cache that the method does not name leaves a cleared one of the method missing.
+            if (names.count(name) != 0) {
+                ++compared;
+            }
         }
         if (compared < names.size()) {
             for (const std::string& name : names) {
