@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -127,6 +128,14 @@ private:
     const qcos::COSInterface* object_;
 };
 
+// A real, non-sparse double or single scalar that is not NaN.
+bool isTime(const qxArray* a) {
+    return a != nullptr &&
+           (qxGetClassID(a) == qxDOUBLE_CLASS || qxGetClassID(a) == qxSINGLE_CLASS) &&
+           qxIsScalar(a) && !qxIsComplex(a) && !qxIsSparse(a) &&
+           !std::isnan(qxGetElementAsDouble(a, 0));
+}
+
 // What the kind's rules look at: the kind and the three times as doubles.
 struct Times {
     std::string type;
@@ -135,16 +144,22 @@ struct Times {
     double tickTime;
 };
 
+// A stored time; NaN (which fits no rule) when the storage holds no time.
 double storedTime(const qcos::COSInterface& object, const char* property) {
     const matrix::unique_array value(object.storageGet(qcos::COSNameID(property), false).array());
-    return qxGetElementAsDouble(value.get(), 0);
+    return isTime(value.get()) ? qxGetElementAsDouble(value.get(), 0)
+                               : std::numeric_limits<double>::quiet_NaN();
 }
 
-// The stored kind and times of the object.
+// The stored kind and times of the object; a kind that is not text is no kind with rules.
 Times storedTimes(const qcos::COSInterface& object) {
     const matrix::unique_array type(object.storageGet(qcos::COSNameID("Type"), false).array());
-    return {qxArrayToUTF8(type.get()), storedTime(object, "SampleTime"),
-            storedTime(object, "OffsetTime"), storedTime(object, "TickTime")};
+    std::string text;
+    if (!textOf(type.get(), text)) {
+        text.clear();
+    }
+    return {text, storedTime(object, "SampleTime"), storedTime(object, "OffsetTime"),
+            storedTime(object, "TickTime")};
 }
 
 bool isPositiveAndFinite(double t) { return std::isfinite(t) && t > 0.0; }
@@ -185,13 +200,6 @@ void setType(Call& c) {
     checkKindRules(c, [&text](Times& t) { t.type = text; });
     const matrix::unique_array chars(qxCreateString(text.c_str()));
     store(c, "Type", chars.get());
-}
-
-bool isTime(const qxArray* a) {
-    return a != nullptr &&
-           (qxGetClassID(a) == qxDOUBLE_CLASS || qxGetClassID(a) == qxSINGLE_CLASS) &&
-           qxIsScalar(a) && !qxIsComplex(a) && !qxIsSparse(a) &&
-           !std::isnan(qxGetElementAsDouble(a, 0));
 }
 
 // The set method of a time property; `member` is where the kind's rules find it.
