@@ -1,7 +1,9 @@
 // "quarn.system.SampleTimeSpecification": its defaults, construction from name-value pairs,
 // the class kept for single times, and the values it refuses on construction and on a set.
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,23 +91,26 @@ TEST_F(SampleTimeSpecification, NameValuePairsSetTheirPropertiesAndKeepTheClassO
                                                     .text("SampleTime")
                                                     .value(singleScalar(0.25f))
                                                     .text("OffsetTime")
-                                                    .value(qxCreateDoubleScalar(0.5)));
+                                                    .value(qxCreateDoubleScalar(0.125)));
     EXPECT_EQ(textProperty(spec.get(), "Type"), "Discrete");
     const matrix::unique_array sampleTime = property(spec.get(), "SampleTime");
     EXPECT_EQ(qxGetClassID(sampleTime.get()), qxSINGLE_CLASS);
     EXPECT_EQ(qxGetScalar(sampleTime.get()), 0.25);
     const matrix::unique_array offsetTime = property(spec.get(), "OffsetTime");
     EXPECT_EQ(qxGetClassID(offsetTime.get()), qxDOUBLE_CLASS);
-    EXPECT_EQ(qxGetScalar(offsetTime.get()), 0.5);
+    EXPECT_EQ(qxGetScalar(offsetTime.get()), 0.125);
 
-    // Every kind the class knows is accepted; a string scalar is kept as a char row vector.
+    // Every kind the class knows is accepted (with a sample time a "Discrete" one takes); a
+    // string scalar is kept as a char row vector.
     for (const char* kind : {"Inherited", "Fixed In Minor Step", "Discrete", "Controllable",
                              "Discrete Periodic", "Discrete Variable"}) {
         const matrix::unique_array ofKind =
             construct(Arguments()
                           .value(qxCreateStringScalar(u"Type"))
                           .value(qxCreateStringScalar(
-                              std::u16string(kind, kind + std::char_traits<char>::length(kind)))));
+                              std::u16string(kind, kind + std::char_traits<char>::length(kind))))
+                          .text("SampleTime")
+                          .value(qxCreateDoubleScalar(0.1)));
         const matrix::unique_array type = property(ofKind.get(), "Type");
         EXPECT_TRUE(qxIsChar(type.get())) << kind;
         EXPECT_EQ(qxArrayToUTF8(type.get()), kind);
@@ -219,6 +224,142 @@ TEST_F(SampleTimeSpecification, ASetAfterConstructionIsCheckedAndARefusalKeepsTh
     const matrix::unique_array periodic(qxCreateString("Discrete Periodic"));
     object->setPropertyArray("Type", periodic.get());
     EXPECT_EQ(textProperty(spec.get(), "Type"), "Discrete Periodic");
+}
+
+// The times a kind asks for, checked once the constructor has set every pair.
+struct KindRuleCase {
+    const char* what;
+    std::vector<std::pair<const char*, double>> times; // in the order given, after the Type
+    const char* type;
+    const char* refused; // the property named; null: accepted
+};
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TEST_F(SampleTimeSpecification, TimesMustFitTheKindWhateverTheOrderOfThePairs) {
+    const KindRuleCase cases[] = {
+        {"discrete", {{"SampleTime", 0.1}}, "Discrete", nullptr},
+        {"discrete with an offset", {{"SampleTime", 1}, {"OffsetTime", 0.5}}, "Discrete", nullptr},
+        {"discrete, no sample time given", {}, "Discrete", "SampleTime"},
+        {"discrete, negative", {{"SampleTime", -0.5}}, "Discrete", "SampleTime"},
+        {"discrete, zero", {{"SampleTime", 0}}, "Discrete", "SampleTime"},
+        {"discrete, Inf", {{"SampleTime", kInf}}, "Discrete", "SampleTime"},
+        {"discrete, NaN", {{"SampleTime", kNaN}}, "Discrete", "SampleTime"},
+        {"offset at the sample time",
+         {{"SampleTime", 1}, {"OffsetTime", 1}},
+         "Discrete",
+         "OffsetTime"},
+        {"offset above", {{"SampleTime", 1}, {"OffsetTime", 1.5}}, "Discrete", "OffsetTime"},
+        {"negative offset", {{"SampleTime", 1}, {"OffsetTime", -0.1}}, "Discrete", "OffsetTime"},
+        {"offset -Inf", {{"SampleTime", 1}, {"OffsetTime", -kInf}}, "Discrete", "OffsetTime"},
+        {"offset NaN", {{"SampleTime", 1}, {"OffsetTime", kNaN}}, "Discrete", "OffsetTime"},
+        {"controllable", {{"TickTime", 3}}, "Controllable", nullptr},
+        {"controllable, default tick", {}, "Controllable", nullptr},
+        {"controllable, -1", {{"TickTime", -1}}, "Controllable", "TickTime"},
+        {"controllable, zero", {{"TickTime", 0}}, "Controllable", "TickTime"},
+        {"controllable, Inf", {{"TickTime", kInf}}, "Controllable", "TickTime"},
+        {"controllable, NaN", {{"TickTime", kNaN}}, "Controllable", "TickTime"},
+        {"inherited, odd times", {{"SampleTime", -3}, {"OffsetTime", 5}}, "Inherited", nullptr},
+        {"inherited, NaN", {{"OffsetTime", kNaN}}, "Inherited", "OffsetTime"},
+        {"periodic, negative",
+         {{"SampleTime", -0.5}, {"OffsetTime", 2}},
+         "Discrete Periodic",
+         nullptr},
+        {"variable, zero tick", {{"TickTime", 0}}, "Discrete Variable", nullptr},
+        {"variable, NaN tick", {{"TickTime", kNaN}}, "Discrete Variable", "TickTime"},
+        {"fixed in minor step, NaN", {{"SampleTime", kNaN}}, "Fixed In Minor Step", "SampleTime"},
+    };
+    for (const KindRuleCase& c : cases) {
+        // The kind first and the kind last: the rules wait for the last pair.
+        for (const bool typeFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (typeFirst ? ", type first" : ", type last"));
+            Arguments args;
+            if (typeFirst) {
+                args.text("Type").text(c.type);
+            }
+            for (const auto& [name, value] : c.times) {
+                args.text(name).value(qxCreateDoubleScalar(value));
+            }
+            if (!typeFirst) {
+                args.text("Type").text(c.type);
+            }
+            if (c.refused == nullptr) {
+                const matrix::unique_array spec = construct(args);
+                EXPECT_EQ(textProperty(spec.get(), "Type"), c.type);
+                continue;
+            }
+            const std::int64_t live = qxLiveArrayCount();
+            const resource_core::BaseMsgID msg = raisedMessage([&] { construct(args); });
+            EXPECT_EQ(msg.id(), "quarnhost:cos:invalidValueForType");
+            EXPECT_EQ(msg.arguments, (Args{str(c.refused)}));
+            EXPECT_EQ(qxLiveArrayCount(), live);
+        }
+    }
+    // A single time is compared by its value.
+    const matrix::unique_array single = construct(
+        Arguments().text("Type").text("Discrete").text("SampleTime").value(singleScalar(0.5f)));
+    EXPECT_EQ(qxGetClassID(property(single.get(), "SampleTime").get()), qxSINGLE_CLASS);
+}
+
+// A later set, of a time or of the kind, is refused when it would leave the times unfit; the
+// time that does not fit is named and every property keeps its value.
+TEST_F(SampleTimeSpecification, ASetThatWouldBreakTheKindsRulesIsRefused) {
+    struct SetCase {
+        const char* property;
+        std::function<qxArray*()> value;
+        const char* refused; // null: accepted
+    };
+    const SetCase sets[] = {
+        {"SampleTime", [] { return qxCreateDoubleScalar(0.5); }, "OffsetTime"},
+        {"SampleTime", [] { return qxCreateDoubleScalar(-1); }, "SampleTime"},
+        {"SampleTime", [] { return qxCreateDoubleScalar(kNaN); }, "SampleTime"},
+        {"OffsetTime", [] { return qxCreateDoubleScalar(2); }, "OffsetTime"},
+        {"OffsetTime", [] { return qxCreateDoubleScalar(-0.25); }, "OffsetTime"},
+        {"TickTime", [] { return qxCreateDoubleScalar(-1); }, nullptr},
+        {"Type", [] { return qxCreateString("Controllable"); }, "TickTime"},
+        {"OffsetTime", [] { return qxCreateDoubleScalar(0); }, nullptr},
+        {"SampleTime", [] { return qxCreateDoubleScalar(0.5); }, nullptr},
+    };
+    const matrix::unique_array spec = construct(Arguments()
+                                                    .text("Type")
+                                                    .text("Discrete")
+                                                    .text("SampleTime")
+                                                    .value(qxCreateDoubleScalar(1))
+                                                    .text("OffsetTime")
+                                                    .value(qxCreateDoubleScalar(0.75)));
+    qcos::COSInterface* object = omGetLiveArrayElement(spec.get(), 0);
+    for (const SetCase& set : sets) {
+        SCOPED_TRACE(std::string(set.property) + (set.refused ? " refused" : " accepted"));
+        const double sampleTime = qxGetScalar(property(spec.get(), "SampleTime").get());
+        const double offsetTime = qxGetScalar(property(spec.get(), "OffsetTime").get());
+        const std::string type = textProperty(spec.get(), "Type");
+        const matrix::unique_array value(set.value());
+        if (set.refused == nullptr) {
+            object->setPropertyArray(set.property, value.get());
+            EXPECT_TRUE(qxIsIdentical(property(spec.get(), set.property).get(), value.get()));
+            continue;
+        }
+        const resource_core::BaseMsgID msg =
+            raisedMessage([&] { object->setPropertyArray(set.property, value.get()); });
+        EXPECT_EQ(msg.id(), "quarnhost:cos:invalidValueForType");
+        EXPECT_EQ(msg.arguments, (Args{str(set.refused)}));
+        EXPECT_EQ(qxGetScalar(property(spec.get(), "SampleTime").get()), sampleTime);
+        EXPECT_EQ(qxGetScalar(property(spec.get(), "OffsetTime").get()), offsetTime);
+        EXPECT_EQ(textProperty(spec.get(), "Type"), type);
+    }
+
+    // From a kind without rules, the kind is changed once its times fit.
+    const matrix::unique_array inherited = construct(Arguments());
+    qcos::COSInterface* plain = omGetLiveArrayElement(inherited.get(), 0);
+    const matrix::unique_array discrete(qxCreateString("Discrete"));
+    EXPECT_EQ(raisedMessage([&] { plain->setPropertyArray("Type", discrete.get()); }).arguments,
+              (Args{str("SampleTime")}));
+    EXPECT_EQ(textProperty(inherited.get(), "Type"), "Inherited");
+    const matrix::unique_array tenth(qxCreateDoubleScalar(0.1));
+    plain->setPropertyArray("SampleTime", tenth.get());
+    plain->setPropertyArray("Type", discrete.get());
+    EXPECT_EQ(textProperty(inherited.get(), "Type"), "Discrete");
 }
 
 } // namespace

@@ -577,12 +577,13 @@ TEST_F(PropagatesTest, ContinuousStateSizeLooksOnlyAtTheClassesOwnStates) {
     const Object derived(kDerived);
     for (const char* property : {"Cs", "Ds", "Gain"}) {
         SCOPED_TRACE(property);
-        const Object& o = std::string(property) == "Cs" ? derived : own;
+        const bool inherited = std::string(property) == "Cs";
+        const Object& o = inherited ? derived : own;
         const resource_core::BaseMsgID msg =
             raisedWithoutLeak([&] { askState(getContinuousStateSizeCall, o, 1, property); });
         EXPECT_EQ(msg.id(), "QUARN:system:invalidStateName");
-        EXPECT_EQ(msg.arguments[1], str("ContinuousState"));
-        EXPECT_EQ(msg.arguments[2], str(property));
+        EXPECT_EQ(msg.arguments, (Args{str(inherited ? kDerived : kBlock), str("ContinuousState"),
+                                       str(property)}));
     }
     script()["getContinuousStateSizeImpl"] = [](Call& c) { c.setOut(0, row({2.5})); };
     const resource_core::BaseMsgID bad =

@@ -98,7 +98,8 @@ void isInputDirectFeedthrough(int& nOutArgs, qcos::COSValue* outArgs, int nInArg
 
     if (!sysObj.isLocked()) {
         if (derivesFromNondirect(impl::detail::recordClass(instance))) {
-            // As the author gave them, once checked.
+            // As the author gave them, once checked; one at least, as for any other class.
+            atLeastOneFlag(nOutArgs, numInputs);
             nondirect::callIsInputDirectFeedthroughImpl(instance, nOutArgs, outArgs, nInArgs,
                                                         inArgs);
             checkAuthorFlags(instance, nOutArgs, outArgs);

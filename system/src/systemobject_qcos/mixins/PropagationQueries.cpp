@@ -59,10 +59,10 @@ bool asciiTextOf(const qxArray* a, std::string& text) {
     return true;
 }
 
-// Scalar text (a char row, 0-by-0 char, a char array of any shape or a string scalar that is
-// not missing) and its ASCII text.
+// Scalar text (a char row, the 0-by-0 char or a string scalar that is not missing) and its
+// ASCII text. A char array of another shape, a column among them, names no data type.
 bool scalarTextOf(const qxArray* a, std::string& text) {
-    return Velquist::String::isScalarText(a, false, true) && asciiTextOf(a, text);
+    return Velquist::String::isScalarText(a, false, false) && asciiTextOf(a, text);
 }
 
 [[noreturn]] void raise(const impl::Instance& instance, const resource_core::BaseMsgID& msg) {

@@ -109,7 +109,9 @@ public:
 
         matrix::unique_array answer(
             sampletime::callAuthorGetSampleTimeImpl(instance, cache, nOutArgs, nInArgs, inArgs));
-        if (!qxIsA(answer.get(), kSampleTimeSpecificationClass)) {
+        // One specification object: an empty or longer array of them states no sample time.
+        if (!qxIsA(answer.get(), kSampleTimeSpecificationClass) ||
+            qxGetNumberOfElements(answer.get()) != 1) {
             answer.reset();
             impl::detail::raise(instance, QUARN::system::badSampleTimeClass());
         }
