@@ -25,7 +25,11 @@ constexpr const char* kLayout = "t.sourceset.layout.Gain";
 class SourceSetInfoLayout : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // Scale, like Gain, can take an input.
         gainClass(kLayout)
+            .property(Prop("Scale").defaultValue(qxCreateDoubleScalar(1)))
+            .property(sourceSetProperty("ScaleSet", {"PropertyOrInput", "ScaleFromInput"}))
+            .property(controlProperty("ScaleFromInput", false))
             .method(Method("computeOffset").in("obj").out("offset").body([](Call& c) {
                 c.setOut(0, qxCreateDoubleScalar(7));
             }))
@@ -125,14 +129,14 @@ TEST_F(SourceSetInfoLayout, AnInfoThatIsNotOneStructIsRefusedAndChangesNothing) 
     EXPECT_EQ(qxLiveArrayCount(), liveBefore);
 }
 
-// An older save with Gain and Offset: Gain input-fed with `gainIndex`, Offset input-fed at index
-// 1 when `offsetByInput` and else a plain property (index 0, "UseDefault" false).
-matrix::unique_array legacySave(double gainIndex, bool offsetByInput) {
+// An older save with Gain and Scale: Gain input-fed with `gainIndex`, Scale input-fed at index
+// 1 when `scaleByInput` and else a plain property (index 0, "UseDefault" false).
+matrix::unique_array legacySave(double gainIndex, bool scaleByInput) {
     matrix::unique_array s(qxCreateStructMatrix(1, 1, {"SourceSetMap"}));
     qxSetField(s.get(), 0, "SourceSetMap",
                structList({"PairedPropertyName", "InputIndex", "UseDefault"},
                           {{text("Gain"), number(gainIndex), flag(true)},
-                           {text("Offset"), number(offsetByInput ? 1 : 0), flag(offsetByInput)}}));
+                           {text("Scale"), number(scaleByInput ? 1 : 0), flag(scaleByInput)}}));
     return s;
 }
 
@@ -150,14 +154,14 @@ TEST_F(SourceSetInfoLayout, AnInputIndexPastTheInputFedEntriesIsRefused) {
                                    gainByInputInfo({"TargetProp", "UseInput", "Index"}).get());
         const matrix::unique_array before = soqcos::buildSourceSetStruct(one.impl());
         const matrix::unique_array legacy = legacySave(2, false);
-        expectRefusedNaming([&] { soqcos::loadSourceSetData(one.impl(), legacy.get()); },
-                            "InputIndex", "older map");
+        expectSavedDataRefused([&] { soqcos::loadSourceSetData(one.impl(), legacy.get()); },
+                               "SourceSetMap(1).InputIndex", "older map");
 
         matrix::unique_array info(qxCreateStructMatrix(1, 1, kInfoLists));
         fillInfo(info.get(), 0,
                  structList({"TargetProp", "UseInput", "Index"},
                             {{text("Gain"), flag(true), number(2)},
-                             {text("Offset"), flag(false), number(0)}}));
+                             {text("Scale"), flag(false), number(0)}}));
         expectRefusedNaming([&] { soqcos::parseSourceSetInfo(one.impl(), info.get()); }, "Index",
                             "info");
         const matrix::unique_array after = soqcos::buildSourceSetStruct(one.impl());

@@ -95,6 +95,85 @@ const std::vector<RefusedSourceSet>& refusedSourceSets() {
          },
          "sourceSetPairedDisallowedAttributes",
          [](const std::string&) { return Args{str("Gain")}; }},
+        // One row per condition that each check refuses.
+        {"NontunableSourceSet",
+         [](const std::string& n) {
+             return systemClass(n)
+                 .property(Prop("Gain"))
+                 .property(
+                     sourceSetProperty("GainSet", {"PropertyOrInput", "C"}).attr("Nontunable"))
+                 .property(controlProperty("C", false));
+         },
+         "sourceSetDisallowedAttributes", [](const std::string&) { return Args{str("GainSet")}; }},
+        {"ProtectedSourceSet",
+         [](const std::string& n) {
+             return systemClass(n)
+                 .property(Prop("Gain"))
+                 .property(Prop("GainSet")
+                               .defaultValue(sourceSet({"PropertyOrInput", "C"}))
+                               .setAccess(qcos::kAccessProtected))
+                 .property(controlProperty("C", false));
+         },
+         "sourceSetDisallowedAttributes", [](const std::string&) { return Args{str("GainSet")}; }},
+        {"HiddenControl",
+         [](const std::string& n) {
+             return systemClass(n)
+                 .property(Prop("Gain"))
+                 .property(sourceSetProperty("GainSet", {"PropertyOrInput", "C"}))
+                 .property(controlProperty("C", false).hidden());
+         },
+         "sourceSetControlPropInvalid", [](const std::string&) { return Args{str("C")}; }},
+        {"ProtectedControl",
+         [](const std::string& n) {
+             return systemClass(n)
+                 .property(Prop("Gain"))
+                 .property(sourceSetProperty("GainSet", {"PropertyOrInput", "C"}))
+                 .property(controlProperty("C", false).setAccess(qcos::kAccessProtected));
+         },
+         "sourceSetControlPropInvalid", [](const std::string&) { return Args{str("C")}; }},
+        {"PrivateControl",
+         [](const std::string& n) {
+             return systemClass(n)
+                 .property(Prop("Gain"))
+                 .property(sourceSetProperty("GainSet", {"PropertyOrInput", "C"}))
+                 .property(controlProperty("C", false).setAccess(qcos::kAccessPrivate));
+         },
+         "sourceSetControlPropInvalid", [](const std::string&) { return Args{str("C")}; }},
+        {"NonLogicalControl",
+         [](const std::string& n) {
+             return systemClass(n)
+                 .property(Prop("Gain"))
+                 .property(sourceSetProperty("GainSet", {"PropertyOrInput", "C"}))
+                 .property(Prop("C").defaultValue(qxCreateLogicalScalar(false)).attr("Nontunable"));
+         },
+         "sourceSetControlPropInvalid", [](const std::string&) { return Args{str("C")}; }},
+        {"ProtectedPaired",
+         [](const std::string& n) {
+             return systemClass(n)
+                 .property(Prop("Gain").setAccess(qcos::kAccessProtected))
+                 .property(sourceSetProperty("GainSet", {"PropertyOrInput", "C"}))
+                 .property(controlProperty("C", false));
+         },
+         "sourceSetPairedDisallowedAttributes",
+         [](const std::string&) { return Args{str("Gain")}; }},
+        {"PrivatePaired",
+         [](const std::string& n) {
+             return systemClass(n)
+                 .property(Prop("Gain").setAccess(qcos::kAccessPrivate))
+                 .property(sourceSetProperty("GainSet", {"PropertyOrInput", "C"}))
+                 .property(controlProperty("C", false));
+         },
+         "sourceSetPairedDisallowedAttributes",
+         [](const std::string&) { return Args{str("Gain")}; }},
+        {"TransientPaired",
+         [](const std::string& n) {
+             return systemClass(n)
+                 .property(Prop("Gain").transient())
+                 .property(sourceSetProperty("GainSet", {"PropertyOrInput", "C"}))
+                 .property(controlProperty("C", false));
+         },
+         "sourceSetPairedDisallowedAttributes",
+         [](const std::string&) { return Args{str("Gain")}; }},
     };
     return rows;
 }
@@ -131,6 +210,18 @@ protected:
             .property(sourceSetProperty("GainSet", {"PropertyOrInput", "C"}))
             .define();
         systemClass(std::string(kPrefix) + "Plain").property(Prop("Gain")).define();
+        // A superclass whose control already serves a source set, and a subclass that adds
+        // another source set on the same control.
+        systemClass(std::string(kPrefix) + "SharedBase")
+            .property(Prop("Gain"))
+            .property(sourceSetProperty("GainSet", {"PropertyOrInput", "C"}))
+            .property(controlProperty("C", false))
+            .define();
+        ClassDef(std::string(kPrefix) + "SharedDerived")
+            .inherits(std::string(kPrefix) + "SharedBase")
+            .property(Prop("Offset"))
+            .property(sourceSetProperty("OffsetSet", {"PropertyOrMethod", "C", "computeOffset"}))
+            .define();
     }
 };
 
@@ -206,6 +297,28 @@ TEST_F(SourceSetRegistration, InheritedPropertiesGetClassLocalRecordsAndTheSuper
     numInputs(derived);
     derived.set("C", logical(true).get());
     EXPECT_EQ(derived.sysObj().numParamInputs, 0);
+    numInputs(derived);
+    EXPECT_EQ(derived.sysObj().numParamInputs, 1);
+}
+
+TEST_F(SourceSetRegistration, AClassLocalRecordKeepsTheAssociationsItInherits) {
+    Object derived((std::string(kPrefix) + "SharedDerived").c_str());
+    const soqcos::impl::MetaClass& sub = recordOf(std::string(kPrefix) + "SharedDerived");
+    const soqcos::impl::MetaClass& base = recordOf(std::string(kPrefix) + "SharedBase");
+    std::vector<std::string> both{"GainSet", "OffsetSet"};
+    if (qcos::COSNameID("OffsetSet") < qcos::COSNameID("GainSet")) {
+        std::swap(both[0], both[1]);
+    }
+    EXPECT_EQ(associated(sub, "C", soqcos::kPropertySourceSetControlKey), both);
+    EXPECT_EQ(associatedNames(derived, "C"), both);
+    EXPECT_EQ(associated(sub, "Gain", soqcos::kPropertySourceSetPairedKey),
+              (std::vector<std::string>{"GainSet"}));
+    EXPECT_EQ(associated(base, "C", soqcos::kPropertySourceSetControlKey),
+              (std::vector<std::string>{"GainSet"}));
+    Object baseObject((std::string(kPrefix) + "SharedBase").c_str());
+    EXPECT_EQ(associatedNames(baseObject, "C"), (std::vector<std::string>{"GainSet"}));
+    // Both source sets follow the one control.
+    derived.set("C", logical(true).get());
     numInputs(derived);
     EXPECT_EQ(derived.sysObj().numParamInputs, 1);
 }

@@ -33,7 +33,11 @@ int computeCalls = 0;
 class SourceSetSavedData : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // Scale can be disabled (a PropertyOnly set).
         gainClass(kSaved)
+            .property(Prop("Scale").defaultValue(qxCreateDoubleScalar(1)))
+            .property(sourceSetProperty("ScaleSet", {"PropertyOnly", "ScaleEnabled"}))
+            .property(controlProperty("ScaleEnabled", true))
             .method(Method("computeOffset").in("obj").out("offset").body([](Call& c) {
                 c.setOut(0, qxCreateDoubleScalar(7));
             }))
@@ -123,7 +127,7 @@ matrix::unique_array legacySave(qxArray* gainIndex, bool gainUseDefault = true) 
             {{text("Gain"), gainIndex, flag(gainUseDefault), nullptr, nullptr},
              {text("Offset"), number(-1), flag(false), text("computeOffset"), flag(true)},
              {text("Bias"), number(-2), flag(false), nullptr, nullptr},
-             {text("Other"), number(-3), flag(false), nullptr, nullptr}}));
+             {text("Scale"), number(-3), flag(false), nullptr, nullptr}}));
     return s;
 }
 
@@ -133,7 +137,7 @@ TEST_F(SourceSetSavedData, TheOlderMapLoadsEveryKindAndLeavesTheCacheStale) {
     EXPECT_EQ(targetsOf(obj, "PropertyOrInput"), (std::vector<std::string>{"Gain"}));
     EXPECT_EQ(targetsOf(obj, "PropertyOrMethod"), (std::vector<std::string>{"Offset"}));
     EXPECT_EQ(targetsOf(obj, "PropertyOnly"), (std::vector<std::string>{"Bias"}));
-    EXPECT_EQ(targetsOf(obj, "Disabled"), (std::vector<std::string>{"Other"}));
+    EXPECT_EQ(targetsOf(obj, "Disabled"), (std::vector<std::string>{"Scale"}));
     const matrix::unique_array policies = soqcos::buildSourceSetStruct(obj.impl());
     const qxArray* method = qxGetField(policies.get(), 0, "PropertyOrMethod");
     EXPECT_TRUE(qxIsLogicalScalarTrue(qxGetField(method, 0, "UseMethod")));
@@ -157,7 +161,7 @@ TEST_F(SourceSetSavedData, TheOlderMapLoadsEveryKindAndLeavesTheCacheStale) {
     EXPECT_EQ(soqcos::buildSourceSetStruct(none.impl()), nullptr);
 }
 
-// Runs `f`, which must raise an internal error naming `field`.
+// Runs `f`, which must raise an internal error naming `field` (a fault of the host's answer).
 void expectRefusedNaming(const std::function<void()>& f, const std::string& field,
                          const std::string& label) {
     try {
@@ -196,13 +200,14 @@ TEST_F(SourceSetSavedData, AMalformedIndexIsRefusedAndChangesNothing) {
                                 "Index", c.label);
             matrix::unique_array save(qxCreateStructMatrix(1, 1, {"SourceSet"}));
             qxSetField(save.get(), 0, "SourceSet", qxDuplicateArray(info.get()));
-            expectRefusedNaming([&] { soqcos::loadSourceSetData(obj.impl(), save.get()); }, "Index",
-                                c.label);
+            // Saved data are the user's: refused as such, naming the field.
+            expectSavedDataRefused([&] { soqcos::loadSourceSetData(obj.impl(), save.get()); },
+                                   "SourceSet.PropertyOrInput(1).Index", c.label);
             // In the older map 0 is allowed: an input policy that takes no input.
             if (std::string(c.label) != "zero") {
                 const matrix::unique_array legacy = legacySave(c.make());
-                expectRefusedNaming([&] { soqcos::loadSourceSetData(obj.impl(), legacy.get()); },
-                                    "InputIndex", c.label);
+                expectSavedDataRefused([&] { soqcos::loadSourceSetData(obj.impl(), legacy.get()); },
+                                       "SourceSetMap(1).InputIndex", c.label);
             }
             const matrix::unique_array after = soqcos::buildSourceSetStruct(obj.impl());
             EXPECT_TRUE(qxAreMatricesEqualNanOptional(after.get(), before.get(), false)) << c.label;

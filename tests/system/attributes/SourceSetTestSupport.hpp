@@ -2,6 +2,7 @@
 // kind, and the calls the tests make on its objects.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -154,6 +155,16 @@ inline std::vector<std::string> associatedNames(const Object& obj, const char* n
         result.emplace_back(u.begin(), u.end());
     }
     return result;
+}
+
+// Runs `f`, which must refuse saved data with "quarnhost:sysobj:invalidSavedData" naming the
+// field `field` (what it must be is the second argument).
+inline void expectSavedDataRefused(const std::function<void()>& f, const std::string& field,
+                                   const std::string& label) {
+    const resource_core::BaseMsgID msg = testing_support::raisedMessage(f);
+    EXPECT_EQ(msg.id(), "quarnhost:sysobj:invalidSavedData") << label;
+    ASSERT_EQ(msg.arguments.size(), 2u) << label;
+    EXPECT_EQ(msg.arguments[0], testing_support::str(field)) << label;
 }
 
 } // namespace sourceset_test

@@ -5,7 +5,13 @@
 // Everything read from an info struct or from saved data is checked before the cache changes:
 // the policies are built into a new cache, which replaces the object's only when all of it was
 // read. A duplicate target keeps its first policy; only a policy that entered the map is entered
-// in the list of input-fed policies.
+// in the list of input-fed policies. Saved data come from a file and must fit the class besides:
+// each entry names a paired property of the object's class, with a kind its source set allows
+// and the method its source set names, so that a file cannot choose which method a read runs.
+//
+// A policy is shared between the cache and whoever runs it: an author method that a policy calls
+// may release the object (which empties the cache) or rebuild its policies, and the running
+// policy stays alive until it returns.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +82,11 @@ qcos::COSValue inRepresentationOf(const impl::MetaProperty& property, qxArray* a
     }
     return rawType->convertValue(qcos::COSValue(owned.get()));
 }
+
+class SourceSetPolicy;
+
+// Whether the object's policy cache holds `policy` (under its target).
+bool isCachedPolicy(impl::Instance& instance, const SourceSetPolicy* policy);
 
 class SourceSetPolicy {
 public:
@@ -156,14 +167,20 @@ public:
     }
 
     // While the object is locked (or the framework updates it), the author method computes the
-    // value and it is stored; a Nontunable property computes it once.
+    // value and it is stored; a Nontunable property computes it once. The caller holds this
+    // policy alive for the call.
     qcos::COSValue getValue(impl::Instance& instance, const impl::MetaProperty& paired) override {
         const sysobj::SysObj& sysObj = *instance.getSysObj();
-        if (useMethod && (sysObj.isLocked() || sysObj.internalUpdate != 0) &&
-            !(targetNontunable && wasRetrieved)) {
-            retrieve(instance, paired);
+        if (!(useMethod && (sysObj.isLocked() || sysObj.internalUpdate != 0) &&
+              !(targetNontunable && wasRetrieved))) {
+            return storedValue(instance, paired);
         }
-        return storedValue(instance, paired);
+        // A reference of our own to the property member, held across the author's call: `paired`
+        // belongs to the class record, which author code may replace.
+        const qcos::COSInterfacePtr property(paired.propertyInterface.get());
+        retrieve(instance, property);
+        return qcos::COSCustomMetaClass::getPropertyValue(instance.getObjectInterface().get(),
+                                                          property.get());
     }
 
     bool useMethod;
@@ -173,7 +190,7 @@ public:
     bool wasRetrieved;
 
 private:
-    void retrieve(impl::Instance& instance, const impl::MetaProperty& paired) {
+    void retrieve(impl::Instance& instance, const qcos::COSInterfacePtr& property) {
         if (inGet) {
             sysObjHandleError(
                 QUARN::system::customGetRecursionGuard(targetProperty.str(), methodName), true);
@@ -191,14 +208,19 @@ private:
         callMethodDirect(&instance, nOut, outputs.data(), 1, in, methodName.c_str(), method);
         const matrix::unique_array answer(nOut >= 1 ? outputs.takeArray(0) : nullptr);
         if (answer) {
-            const qcos::COSDataType* rawType = qcos::rawScalarTypeOf(infoOf(paired));
+            const qcos::COSDataType* rawType =
+                qcos::rawScalarTypeOf(*qcos::cosiToProp(property.get()));
             const qcos::COSValue value =
                 rawType != nullptr ? qcos::arrayToRawScalar(rawType->getName(), answer.get())
                                    : qcos::COSValue(answer.get());
             qcos::COSCustomMetaClass::setPropertyValue(instance.getObjectInterface().get(),
-                                                       paired.propertyInterface.get(), value);
+                                                       property.get(), value);
         }
-        wasRetrieved = true;
+        // The method may have released the object or rebuilt its policies: only a policy the
+        // cache still holds remembers the retrieval (a new one computes its value afresh).
+        if (isCachedPolicy(instance, this)) {
+            wasRetrieved = true;
+        }
     }
 };
 
@@ -222,9 +244,10 @@ public:
 
 } // namespace
 
-// The object's policies (plug-in data kObjectSourceSetPoliciesKey).
+// The object's policies (plug-in data kObjectSourceSetPoliciesKey). A policy is shared with the
+// caller that runs it, which keeps it alive when the cache lets it go meanwhile.
 struct SourceSetPolicyCache {
-    std::map<qcos::COSNameID, std::unique_ptr<SourceSetPolicy>> policies;
+    std::map<qcos::COSNameID, std::shared_ptr<SourceSetPolicy>> policies;
     // Entry k-1: the policy fed by parameter input k (null for a gap). Not owned.
     std::vector<PropertyOrInputPolicy*> inputPolicies;
     bool isCurrent = false;
@@ -242,20 +265,76 @@ SourceSetPolicyCache* findCache(impl::Instance& instance) {
     return instance.pluginData().find<SourceSetPolicyCache>(kObjectSourceSetPoliciesKey);
 }
 
-[[noreturn]] void malformed(const std::string& where, const std::string& what) {
-    throw foundation::core::except::InternalError("source-set policy data: " + where + " " + what);
+bool isCachedPolicy(impl::Instance& instance, const SourceSetPolicy* policy) {
+    const SourceSetPolicyCache* cache = findCache(instance);
+    if (cache == nullptr) {
+        return false;
+    }
+    auto found = cache->policies.find(policy->targetProperty);
+    return found != cache->policies.end() && found->second.get() == policy;
 }
 
-// Reads the fields of one list of an info struct or of a saved map, naming what it finds wrong.
+// Where policy data come from, and so how a fault in them is reported: the host's answer is the
+// framework's own (a fault there is an internal error), saved data are the user's file (a fault
+// there refuses the load with "quarnhost:sysobj:invalidSavedData", naming the field).
+class DataSource {
+public:
+    // The host's answer of "getSourceSetInfo".
+    DataSource() = default;
+    // Saved data under the field `root` ("SourceSet" or "SourceSetMap") of an object of the
+    // class `record`, against which every entry is checked.
+    DataSource(const char* root, const impl::MetaClass* record) : root_(root), record_(record) {}
+
+    bool isSaved() const { return root_ != nullptr; }
+    const impl::MetaClass* classRecord() const { return record_; }
+
+    // `where` is the path inside the data ("PropertyOrInput(2)", "" for the top), `field` the
+    // field there ("" for `where` itself), `expected` what it must be.
+    [[noreturn]] void refuse(const std::string& where, const std::string& field,
+                             const std::string& expected) const {
+        if (isSaved()) {
+            std::string path = root_;
+            for (const std::string* part : {&where, &field}) {
+                if (!part->empty()) {
+                    path += (part->front() == '(' ? "" : ".") + *part;
+                }
+            }
+            sysobj::SysObj::errorAboutSavedData(path, expected);
+        }
+        std::string what = "source-set policy data: ";
+        what += where.empty() ? "the info" : where;
+        if (!field.empty()) {
+            what += " field \"" + field + "\"";
+        }
+        throw foundation::core::except::InternalError(what + " must be " + expected);
+    }
+
+private:
+    const char* root_ = nullptr;
+    const impl::MetaClass* record_ = nullptr;
+};
+
+std::string elementPath(const std::string& list, std::size_t i) {
+    return list + "(" + std::to_string(i + 1) + ")";
+}
+
+// Reads the fields of one element of a list of an info struct or of a saved map, naming what it
+// finds wrong.
 class ElementReader {
 public:
-    ElementReader(const qxArray* list, std::string listName, std::size_t i)
-        : list_(list), i_(i), where_(std::move(listName) + "(" + std::to_string(i + 1) + ")") {}
+    ElementReader(const DataSource& source, const qxArray* list, const std::string& listName,
+                  std::size_t i)
+        : source_(source), list_(list), i_(i), where_(elementPath(listName, i)) {}
 
-    const qxArray* field(const char* name, bool required = true) const {
+    const std::string& where() const { return where_; }
+    [[noreturn]] void refuse(const char* name, const std::string& expected) const {
+        source_.refuse(where_, name, expected);
+    }
+
+    const qxArray* field(const char* name, const char* expected, bool required = true) const {
         if (qxGetFieldNumber(list_, name) < 0) {
             if (required) {
-                malformed(where_, std::string("has no field \"") + name + "\"");
+                refuse(name, expected);
             }
             return nullptr;
         }
@@ -264,7 +343,9 @@ public:
 
     // A char row vector or a string scalar; non-empty unless `mayBeEmpty`.
     std::string text(const char* name, bool mayBeEmpty = false) const {
-        const qxArray* value = field(name);
+        const char* expected =
+            mayBeEmpty ? "a char row vector or a string scalar" : "non-empty text";
+        const qxArray* value = field(name, expected);
         std::string text;
         if (value != nullptr && qxIsChar(value) && qxGetDimensions(value).size() == 2 &&
             (qxGetM(value) == 1 || qxIsEmpty(value))) {
@@ -275,43 +356,117 @@ public:
             const matrix::unique_array asChars(qxCreateStringFromUTF16(chars));
             text = qxArrayToUTF8(asChars.get());
         } else {
-            malformed(where_, std::string("field \"") + name + "\" is not text");
+            refuse(name, expected);
         }
         if (text.empty() && !mayBeEmpty) {
-            malformed(where_, std::string("field \"") + name + "\" is empty");
+            refuse(name, expected);
         }
         return text;
     }
 
     // True only for a logical scalar holding true; an absent optional field is false.
     bool flag(const char* name, bool required = true) const {
-        return qxIsLogicalScalarTrue(field(name, required));
+        return qxIsLogicalScalarTrue(field(name, "a logical scalar", required));
     }
 
     // A real integer-valued numeric scalar from `low` to `high`; anything else raises.
     std::int64_t integer(const char* name, std::int64_t low, std::int64_t high) const {
-        const qxArray* value = field(name);
+        const std::string expected =
+            "an integer from " + std::to_string(low) + " to " + std::to_string(high);
+        const qxArray* value = field(name, expected.c_str());
         const bool scalar = value != nullptr && qxIsNumeric(value) && qxIsScalar(value) &&
                             !qxIsComplex(value) && !qxIsSparse(value);
         const double d = scalar ? qxGetElementAsDouble(value, 0) : 0.0;
         if (!scalar || !std::isfinite(d) || std::floor(d) != d || d < static_cast<double>(low) ||
             d > static_cast<double>(high)) {
-            malformed(where_, std::string("field \"") + name + "\" is not an integer from " +
-                                  std::to_string(low) + " to " + std::to_string(high));
+            refuse(name, expected);
         }
         return static_cast<std::int64_t>(d);
     }
 
 private:
+    const DataSource& source_;
     const qxArray* list_;
     std::size_t i_;
     std::string where_;
 };
 
+// What the class declares for one paired property: its source set's kind, the method it names
+// and which kinds of policy it can give (as "quarn.system.internal.getSourceSetInfo" decides
+// them: a PropertyOnly set, or a set with an enable control of its own, can also be disabled).
+struct DeclaredSourceSet {
+    std::string pairedName;
+    std::string methodName;
+    bool allows[4] = {};
+};
+
+// The text of the text property `name` of the SourceSet object `sourceSet`.
+std::string sourceSetText(const qxArray* sourceSet, const char* name) {
+    const matrix::unique_array value(qxGetPropertyShared(sourceSet, 0, name));
+    return qxIsChar(value.get()) ? qxArrayToUTF8(value.get()) : std::string();
+}
+
+// The declaration behind `target` in the class `record`: false when `target` names no paired
+// property of the class.
+bool findDeclaredSourceSet(const impl::MetaClass& record, qcos::COSNameID target,
+                           DeclaredSourceSet& declared) {
+    const impl::MetaProperty* paired = findPropertyState(record, target);
+    if (!isSourceSetPairedProperty(paired, &record)) {
+        return false;
+    }
+    const auto* sets = paired->pluginData.find<SourceSetAssociate>(kPropertySourceSetPairedKey);
+    const impl::MetaProperty* sourceSet = sets != nullptr && !sets->sourceSets.empty()
+                                              ? findPropertyState(record, *sets->sourceSets.begin())
+                                              : nullptr;
+    if (sourceSet == nullptr) {
+        return false;
+    }
+    const qxArray* object = infoOf(*sourceSet).getFactoryDefault().array();
+    const std::string kind = sourceSetText(object, "Kind");
+    const std::string control = sourceSetText(object, "ControlPropertyName");
+    const std::string enable = sourceSetText(object, "EnableControlPropertyName");
+    declared.pairedName = infoOf(*paired).getName();
+    declared.methodName = sourceSetText(object, "MethodName");
+    for (int k = 0; k < 3; ++k) {
+        declared.allows[k] = kind == kListNames[k];
+    }
+    declared.allows[kDisabled] = kind == kListNames[kPropertyOnly] ||
+                                 (!kind.empty() && !enable.empty() && enable != control);
+    return true;
+}
+
+// For saved data: refuses an entry whose target is no paired property of the object's class,
+// whose kind its source set does not allow, or (for a method-fed one) whose method is not the
+// one its source set names; `kindField` is the field that gives the kind ("" for the list).
+void checkAgainstClass(const DataSource& source, const ElementReader& e, qcos::COSNameID target,
+                       int kind, const char* targetField, const char* kindField,
+                       const std::string* methodName = nullptr, bool useMethod = false) {
+    if (!source.isSaved()) {
+        return;
+    }
+    const impl::MetaClass* record = source.classRecord();
+    DeclaredSourceSet declared;
+    if (record == nullptr || !findDeclaredSourceSet(*record, target, declared)) {
+        e.refuse(targetField, "the name of a paired property of the class" +
+                                  (record != nullptr ? " " + record->className.str() : ""));
+    }
+    if (!declared.allows[kind]) {
+        e.refuse(kindField, std::string(*kindField == '\0' ? "an entry of a property"
+                                                           : "the code of a policy") +
+                                " whose source set allows a " + kListNames[kind] + " policy");
+    }
+    if (methodName != nullptr && *methodName != declared.methodName &&
+        (useMethod || !methodName->empty())) {
+        e.refuse("MethodName", "\"" + declared.methodName +
+                                   "\", the method that the source set of " + declared.pairedName +
+                                   " names");
+    }
+}
+
 // Enters a policy: into the map first (a duplicate target keeps the first), then, when it went
 // in and is fed by an input, into the input list at its index.
 void enterPolicy(SourceSetPolicyCache& cache, std::unique_ptr<SourceSetPolicy> policy,
-                 const std::string& where) {
+                 const ElementReader& e, const char* indexField) {
     const qcos::COSNameID target = policy->targetProperty;
     auto [it, inserted] = cache.policies.emplace(target, std::move(policy));
     if (!inserted || it->second->kind() != kPropertyOrInput) {
@@ -326,21 +481,18 @@ void enterPolicy(SourceSetPolicyCache& cache, std::unique_ptr<SourceSetPolicy> p
         cache.inputPolicies.resize(slot + 1, nullptr);
     }
     if (cache.inputPolicies[slot] != nullptr) {
-        malformed(where, "uses input " + std::to_string(input->inputIndex) +
-                             ", which another entry uses already");
+        e.refuse(indexField, "an input that no other entry uses");
     }
     cache.inputPolicies[slot] = input;
 }
 
 // The list `name` of an info struct: a struct array (an empty array of any class counts as no
 // elements). Raises when it is absent or of another kind.
-const qxArray* infoList(const qxArray* info, const char* name) {
-    if (qxGetFieldNumber(info, name) < 0) {
-        malformed("the info struct", std::string("has no field \"") + name + "\"");
-    }
-    const qxArray* list = qxGetField(info, 0, name);
-    if (list != nullptr && !qxIsStruct(list) && !qxIsEmpty(list)) {
-        malformed(std::string("field \"") + name + "\"", "is not a struct array");
+const qxArray* infoList(const DataSource& source, const qxArray* info, const char* name) {
+    const qxArray* list = qxGetFieldNumber(info, name) >= 0 ? qxGetField(info, 0, name) : nullptr;
+    if (qxGetFieldNumber(info, name) < 0 ||
+        (list != nullptr && !qxIsStruct(list) && !qxIsEmpty(list))) {
+        source.refuse("", name, "a struct array");
     }
     return list;
 }
@@ -362,21 +514,21 @@ std::int64_t inputFedCount(const qxArray* list, const char* useInputField) {
 }
 
 std::unique_ptr<SourceSetPolicyCache> buildFromInfo(const impl::Instance& instance,
-                                                    const qxArray* info) {
+                                                    const qxArray* info, const DataSource& source) {
     if (info == nullptr || !qxIsStruct(info) || !qxIsScalar(info)) {
-        malformed("the info", "is not a 1x1 struct");
+        source.refuse("", "", "a 1-by-1 struct");
     }
     auto cache = std::make_unique<SourceSetPolicyCache>();
     const qxArray* lists[4] = {};
     for (int k = 0; k < 4; ++k) {
-        lists[k] = infoList(info, kListNames[k]);
+        lists[k] = infoList(source, info, kListNames[k]);
     }
     const std::int64_t inputs = inputFedCount(lists[kPropertyOrInput], "UseInput");
     const auto listLength = static_cast<std::int64_t>(elementsOf(lists[kPropertyOrInput]));
     for (int k = 0; k < 4; ++k) {
         const qxArray* list = lists[k];
         for (std::size_t i = 0; i < elementsOf(list); ++i) {
-            const ElementReader e(list, kListNames[k], i);
+            const ElementReader e(source, list, kListNames[k], i);
             const qcos::COSNameID target(e.text("TargetProp"));
             std::unique_ptr<SourceSetPolicy> policy;
             if (k == kPropertyOrInput) {
@@ -385,20 +537,24 @@ std::unique_ptr<SourceSetPolicyCache> buildFromInfo(const impl::Instance& instan
                 // to the length of the list (0 included), which is never used.
                 const std::int64_t index =
                     useInput ? e.integer("Index", 1, inputs) : e.integer("Index", 0, listLength);
+                checkAgainstClass(source, e, target, k, "TargetProp", "");
                 policy = std::make_unique<PropertyOrInputPolicy>(target, useInput,
                                                                  static_cast<std::uint64_t>(index));
             } else if (k == kPropertyOrMethod) {
                 const bool useMethod = e.flag("UseMethod");
-                policy = std::make_unique<PropertyOrMethodPolicy>(instance, target, useMethod,
-                                                                  e.text("MethodName", !useMethod),
-                                                                  e.flag("WasRetrieved", false));
-            } else if (k == kPropertyOnly) {
-                policy = std::make_unique<PropertyOnlyPolicy>(target);
+                const std::string methodName = e.text("MethodName", !useMethod);
+                checkAgainstClass(source, e, target, k, "TargetProp", "", &methodName, useMethod);
+                policy = std::make_unique<PropertyOrMethodPolicy>(
+                    instance, target, useMethod, methodName, e.flag("WasRetrieved", false));
             } else {
-                policy = std::make_unique<DisabledPolicy>(target);
+                checkAgainstClass(source, e, target, k, "TargetProp", "");
+                if (k == kPropertyOnly) {
+                    policy = std::make_unique<PropertyOnlyPolicy>(target);
+                } else {
+                    policy = std::make_unique<DisabledPolicy>(target);
+                }
             }
-            enterPolicy(*cache, std::move(policy),
-                        std::string(kListNames[k]) + "(" + std::to_string(i + 1) + ")");
+            enterPolicy(*cache, std::move(policy), e, "Index");
         }
     }
     cache->isCurrent = true;
@@ -406,10 +562,10 @@ std::unique_ptr<SourceSetPolicyCache> buildFromInfo(const impl::Instance& instan
 }
 
 // The older saved form: one element per paired property, its kind coded in "InputIndex".
-std::unique_ptr<SourceSetPolicyCache> buildFromLegacyMap(const impl::Instance& instance,
-                                                         const qxArray* map) {
+std::unique_ptr<SourceSetPolicyCache>
+buildFromLegacyMap(const impl::Instance& instance, const qxArray* map, const DataSource& source) {
     if (!qxIsStruct(map)) {
-        malformed("the saved \"SourceSetMap\"", "is not a struct array");
+        source.refuse("", "", "a struct array");
     }
     auto cache = std::make_unique<SourceSetPolicyCache>();
     const std::size_t n = qxGetNumberOfElements(map);
@@ -423,30 +579,34 @@ std::unique_ptr<SourceSetPolicyCache> buildFromLegacyMap(const impl::Instance& i
         }
     }
     for (std::size_t i = 0; i < n; ++i) {
-        const ElementReader e(map, "SourceSetMap", i);
+        const ElementReader e(source, map, "", i);
         const std::int64_t code = e.integer("InputIndex", -3, static_cast<std::int64_t>(n));
         const qcos::COSNameID target(e.text("PairedPropertyName"));
         std::unique_ptr<SourceSetPolicy> policy;
         if (code == -3) {
+            checkAgainstClass(source, e, target, kDisabled, "PairedPropertyName", "InputIndex");
             policy = std::make_unique<DisabledPolicy>(target);
         } else if (code == -2) {
+            checkAgainstClass(source, e, target, kPropertyOnly, "PairedPropertyName", "InputIndex");
             policy = std::make_unique<PropertyOnlyPolicy>(target);
         } else if (code == -1) {
             const bool useMethod = !e.flag("UseDefault");
-            policy = std::make_unique<PropertyOrMethodPolicy>(instance, target, useMethod,
-                                                              e.text("MethodName", !useMethod),
-                                                              e.flag("IsNonTunedPair", false));
+            const std::string methodName = e.text("MethodName", !useMethod);
+            checkAgainstClass(source, e, target, kPropertyOrMethod, "PairedPropertyName",
+                              "InputIndex", &methodName, useMethod);
+            policy = std::make_unique<PropertyOrMethodPolicy>(
+                instance, target, useMethod, methodName, e.flag("IsNonTunedPair", false));
         } else {
             const bool useInput = e.flag("UseDefault") && code != 0;
             if (useInput && code > inputs) {
-                malformed("SourceSetMap(" + std::to_string(i + 1) + ")",
-                          "field \"InputIndex\" is not an integer from 1 to " +
-                              std::to_string(inputs));
+                e.refuse("InputIndex", "an integer from 1 to " + std::to_string(inputs));
             }
+            checkAgainstClass(source, e, target, kPropertyOrInput, "PairedPropertyName",
+                              "InputIndex");
             policy = std::make_unique<PropertyOrInputPolicy>(target, useInput,
                                                              static_cast<std::uint64_t>(code));
         }
-        enterPolicy(*cache, std::move(policy), "SourceSetMap(" + std::to_string(i + 1) + ")");
+        enterPolicy(*cache, std::move(policy), e, "InputIndex");
     }
     return cache; // stale: the next count asks the host again
 }
@@ -462,8 +622,10 @@ void install(impl::Instance& instance, std::unique_ptr<SourceSetPolicyCache> bui
 }
 
 // The policy of the paired property, refreshing the cache first when it is missing or stale
-// (through the object's getNumInputs, which refreshes it). Null when it has none.
-SourceSetPolicy* getSourceSetPolicy(impl::Instance& instance, const impl::MetaProperty& paired) {
+// (through the object's getNumInputs, which refreshes it), shared with the caller. Null when it
+// has none.
+std::shared_ptr<SourceSetPolicy> getSourceSetPolicy(impl::Instance& instance,
+                                                    const impl::MetaProperty& paired) {
     SourceSetPolicyCache* cache = findCache(instance);
     if (cache == nullptr || !cache->isCurrent) {
         const matrix::unique_array self(omCreateQCOSScalar(instance.getObjectInterface()));
@@ -480,7 +642,7 @@ SourceSetPolicy* getSourceSetPolicy(impl::Instance& instance, const impl::MetaPr
         return nullptr;
     }
     auto found = cache->policies.find(paired.propertyName);
-    return found != cache->policies.end() ? found->second.get() : nullptr;
+    return found != cache->policies.end() ? found->second : nullptr;
 }
 
 // The class's record of the paired property's name (a class-local copy of an inherited one).
@@ -571,7 +733,7 @@ void refreshSourceSetPolicies(impl::Instance& instance) {
 }
 
 void parseSourceSetInfo(impl::Instance& instance, const qxArray* info) {
-    install(instance, buildFromInfo(instance, info));
+    install(instance, buildFromInfo(instance, info, DataSource()));
 }
 
 void invalidateSourceSetPolicyCache(impl::Instance& instance) {
@@ -588,7 +750,8 @@ bool canSetPairedProperty(impl::Instance& instance, const impl::MetaProperty& pa
     if (sysObj.inSystemBlock != 0 || sysObj.restoringLockStatus != 0) {
         return true;
     }
-    SourceSetPolicy* policy = getSourceSetPolicy(instance, classRecordOf(instance, paired));
+    const std::shared_ptr<SourceSetPolicy> policy =
+        getSourceSetPolicy(instance, classRecordOf(instance, paired));
     return policy == nullptr || policy->canSet(instance);
 }
 
@@ -596,12 +759,21 @@ qcos::COSValue getPairedPropertyValue(impl::Instance& instance, const impl::Meta
     if (instance.getSysObj()->restoringLockStatus != 0) {
         return storedValue(instance, paired);
     }
-    SourceSetPolicy* policy = getSourceSetPolicy(instance, classRecordOf(instance, paired));
+    // Held for the read: an author method that computes the value may release the object,
+    // which empties the cache.
+    const std::shared_ptr<SourceSetPolicy> policy =
+        getSourceSetPolicy(instance, classRecordOf(instance, paired));
     return policy != nullptr ? policy->getValue(instance, paired) : storedValue(instance, paired);
 }
 
 void syncInputsToPairedProperties(impl::Instance& instance) {
     sysobj::SysObj& sysObj = *instance.getSysObj();
+    if (sysObj.inSystemBlock == 0) {
+        return;
+    }
+    // A release leaves the policies stale, and the set-up of a step that knows its counts does
+    // not ask for them again: the copy goes by up-to-date policies.
+    refreshSourceSetPolicies(instance);
     const impl::MetaClass* record = instance.getMetaClass();
     const SourceSetPolicyCache* cache = findCache(instance);
     const impl::InputCache* inputs = openInputCache(instance);
@@ -675,16 +847,35 @@ void loadSourceSetData(impl::Instance& instance, const qxArray* savedStruct) {
     if (!qxIsStruct(savedStruct)) {
         return;
     }
+    const impl::MetaClass* record = instance.getMetaClass();
     if (qxGetFieldNumber(savedStruct, "SourceSet") >= 0) {
-        install(instance, buildFromInfo(instance, qxGetField(savedStruct, 0, "SourceSet")));
+        install(instance, buildFromInfo(instance, qxGetField(savedStruct, 0, "SourceSet"),
+                                        DataSource("SourceSet", record)));
         return;
     }
     const qxArray* map = qxGetFieldNumber(savedStruct, "SourceSetMap") >= 0
                              ? qxGetField(savedStruct, 0, "SourceSetMap")
                              : nullptr;
     if (map != nullptr && !qxIsEmpty(map)) {
-        install(instance, buildFromLegacyMap(instance, map));
+        install(instance, buildFromLegacyMap(instance, map, DataSource("SourceSetMap", record)));
     }
+}
+
+SourceSetPolicyBackup::SourceSetPolicyBackup(impl::Instance& instance) : instance_(instance) {
+    if (const SourceSetPolicyCache* cache = findCache(instance)) {
+        saved_ = std::make_unique<SourceSetPolicyCache>(*cache); // shares the policies
+    }
+}
+
+SourceSetPolicyBackup::~SourceSetPolicyBackup() = default;
+
+void SourceSetPolicyBackup::restore() {
+    if (!saved_) {
+        instance_.pluginData().erase(kObjectSourceSetPoliciesKey);
+        return;
+    }
+    *instance_.pluginData().getOrCreate<SourceSetPolicyCache>(kObjectSourceSetPoliciesKey) =
+        *saved_;
 }
 
 } // namespace soqcos

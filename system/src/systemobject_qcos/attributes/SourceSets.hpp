@@ -6,6 +6,7 @@
 // the input copy and the saved data in SourceSetPolicies.cpp.
 #pragma once
 
+#include <memory>
 #include <set>
 
 #include <qcos/COSClass.hpp>
@@ -19,6 +20,7 @@ namespace soqcos {
 
 class CommonCI;
 class CommonMI;
+struct SourceSetPolicyCache;
 struct SystemInterfaceMethodRow;
 
 // Plug-in data of a property record: the source-set properties (by name ID, in name-ID order)
@@ -64,9 +66,8 @@ void refreshSourceSetPolicies(impl::Instance& instance);
 // lock status.
 void invalidateSourceSetPolicyCache(impl::Instance& instance);
 
-// Rebuilds the policy cache from a source-set info struct (the host's answer or the saved field
-// "SourceSet"). Every field is checked first: malformed data raise an internal error naming the
-// field and leave the cache as it was.
+// Rebuilds the policy cache from the host's source-set info struct. Every field is checked first:
+// malformed data raise an internal error naming the field and leave the cache as it was.
 void parseSourceSetInfo(impl::Instance& instance, const qxArray* info);
 
 // Whether a set of the paired property may be stored now (warns when it may not). A paired
@@ -93,7 +94,27 @@ void saveSourceSetData(impl::Instance& instance, qxArray* saveStruct);
 
 // Restores the policy cache from the field "SourceSet" of `savedStruct` (current afterwards), or
 // else from the older non-empty field "SourceSetMap" (stale afterwards, so the host is asked
-// again). Malformed data raise an internal error and change nothing.
+// again). Saved data come from outside: each entry must be well formed and fit the object's
+// class (a paired property of it, a kind its source set allows, the method its source set names,
+// an input index in range); otherwise "quarnhost:sysobj:invalidSavedData" (the field, what it
+// must be) is raised and nothing changes.
 void loadSourceSetData(impl::Instance& instance, const qxArray* savedStruct);
+
+// The object's source-set policies as they stood when it was made, to be put back when a load
+// that replaced them fails in a later step.
+class SourceSetPolicyBackup {
+public:
+    explicit SourceSetPolicyBackup(impl::Instance& instance);
+    ~SourceSetPolicyBackup();
+    SourceSetPolicyBackup(const SourceSetPolicyBackup&) = delete;
+    SourceSetPolicyBackup& operator=(const SourceSetPolicyBackup&) = delete;
+
+    // Puts the policies back as they were; an object that had no cache has none again.
+    void restore();
+
+private:
+    impl::Instance& instance_;
+    std::unique_ptr<SourceSetPolicyCache> saved_; // null: the object had no cache
+};
 
 } // namespace soqcos

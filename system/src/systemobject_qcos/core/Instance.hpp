@@ -118,6 +118,8 @@ public:
     }
 
     bool contains(std::int32_t key) const { return entries_.count(key) != 0; }
+    // Destroys the data under `key`; false when there was none.
+    bool erase(std::int32_t key) { return entries_.erase(key) != 0; }
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
 

@@ -96,6 +96,7 @@ public:
         // What the load may change, kept to be put back when a later step fails.
         const matrix::unique_array before(sysObj.saveAsqxArray());
         const std::uint8_t systemBlockBefore = sysObj.inSystemBlock;
+        SourceSetPolicyBackup policiesBefore(instance);
         matrix::unique_array leftOver;
         try {
             sysObj.restoreFromqxArray(saved);
@@ -110,6 +111,7 @@ public:
         } catch (...) {
             sysObj.restoreFromqxArray(before.get());
             sysObj.inSystemBlock = systemBlockBefore;
+            policiesBefore.restore();
             throw;
         }
         if (nOutArgs == 1) {
