@@ -1,5 +1,6 @@
 // elaborate on a class without the Propagates mixin: one real step with the example inputs, the
 // input and output information it gives, and the object unlocked again on every way out.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include <foundation/except.hpp>
 #include <qcos/COSClass.hpp>
+#include <qcos/om.hpp>
 
 #include "MessageAssertions.hpp"
 #include "StepTestSupport.hpp"
@@ -153,21 +155,39 @@ TEST_F(Elaboration, RunsOneStepAndReportsEveryPort) {
     }
 }
 
-// Both results are handed out, also to a caller that asks for one (who then owns both).
-TEST_F(Elaboration, BothResultsAreHandedOut) {
-    const Object o(kTwoIn);
-    const qcos::COSMethodInfo* method = qcos::cosiToMethod(
-        o.instance().getObjectInterface()->getClass()->getMethodsNamed("elaborate")[0]);
-    qcos::COSValue in[3] = {qcos::COSValue(o.array()), qcos::COSValue(arrays.scalar(1)),
-                            qcos::COSValue(arrays.scalar(2))};
-    qcos::COSValue out[2];
-    int nOut = 1;
-    method->invoke(qcos::COSGetPublicClient(), nOut, out, 3, in);
-    const matrix::unique_array inputInfo(out[0].array());
-    const matrix::unique_array outputInfo(out[1].array());
-    EXPECT_EQ(nOut, 2);
-    EXPECT_TRUE(qxIsStruct(inputInfo.get()));
-    EXPECT_TRUE(qxIsStruct(outputInfo.get()));
+// The caller's room holds max(nOutArgs, 1) results: a caller that asks for fewer than two gets
+// inputInfo alone, in a room of one (a heap array, so that a write past it is a sanitizer
+// report), and the outputInfo not handed out is destroyed.
+TEST_F(Elaboration, ResultsFitTheCallersRoom) {
+    for (const int asked : {0, 1, 2}) {
+        SCOPED_TRACE(asked);
+        const Object o(kTwoIn);
+        const qcos::COSValue in[3] = {qcos::COSValue(o.array()), qcos::COSValue(arrays.scalar(2)),
+                                      qcos::COSValue(arrays.scalar(3))};
+        const std::int64_t before = qxLiveArrayCount();
+        {
+            std::vector<qcos::COSValue> room(static_cast<std::size_t>(std::max(asked, 1)));
+            int nOut = asked;
+            ASSERT_TRUE(
+                omCallMethod(qcos::COSNameID(kTwoIn), "elaborate",
+                             qcos::COSClass::getClassInterface(kTwoIn)->getDefinitionContext(),
+                             nOut, room.data(), 3, in, false));
+            EXPECT_EQ(nOut, std::max(asked, 1));
+            const matrix::unique_array inputInfo(room[0].array());
+            ASSERT_TRUE(qxIsStruct(inputInfo.get()));
+            EXPECT_GE(qxGetFieldNumber(inputInfo.get(), "DirectFeedthrough"), 0)
+                << "the first result is inputInfo";
+            EXPECT_EQ(qxGetNumberOfElements(inputInfo.get()), 2u);
+            if (asked == 2) {
+                const matrix::unique_array outputInfo(room[1].array());
+                ASSERT_TRUE(qxIsStruct(outputInfo.get()));
+                EXPECT_EQ(qxGetScalar(qxGetField(outputInfo.get(), 0, "Value")), 5.0);
+            }
+        }
+        EXPECT_EQ(qxLiveArrayCount(), before);
+        EXPECT_FALSE(o.sysObj().isLocked());
+        EXPECT_EQ(callLog().back(), "releaseImpl");
+    }
 }
 
 TEST_F(Elaboration, LockedObjectIsRefused) {

@@ -153,6 +153,33 @@ TEST_F(PropagatesElaboration, RefusedAnswersLeaveNothingBehind) {
     }
 }
 
+// A failed elaboration ends with elaborateRelease as a successful one does: the set-up records
+// go, so that the unlocked object saves no discrete states.
+TEST_F(PropagatesElaboration, FailedElaborationClearsTheSetupRecords) {
+    const std::function<void(Call&)> failures[] = {
+        [](Call& c) { // refused by the output data-type check
+            c.setOut(0, qxCreateString("int64"));
+            c.setOut(1, qxCreateString("double"));
+        },
+        [](Call&) { qxDestroyArray(host::construct("t.prop.Missing")); }, // the author's error
+    };
+    for (const std::function<void(Call&)>& failure : failures) {
+        script()["getOutputDataTypeImpl"] = failure;
+        const Object o(kBlock);
+        qxArray* u = input();
+        EXPECT_FALSE(testing_support::raisedID([&] { elaborate(o, kBlock, {u}); }).empty());
+        EXPECT_FALSE(o.sysObj().isLocked());
+        EXPECT_EQ(o.sysObj().setupStage, 0);
+        qxArray* in[1] = {o.array.get()};
+        qxArray* out[1] = {nullptr};
+        host::callMethod("saveSystemObjectData", 1, out, 1, in,
+                         qcos::COSClass::getClassInterface(kBlock)->getDefinitionContext());
+        const matrix::unique_array saved(out[0]);
+        ASSERT_TRUE(qxIsStruct(saved.get()));
+        EXPECT_LT(qxGetFieldNumber(saved.get(), "DiscreteState"), 0);
+    }
+}
+
 // The example outputs from answers that did not pass the propagation queries' own checks.
 TEST(ExampleOutputs, UnsupportedTypesAndSizesAreRefused) {
     struct Case {
