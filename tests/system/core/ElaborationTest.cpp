@@ -24,6 +24,7 @@ using Log = std::vector<std::string>;
 
 constexpr const char* kTwoIn = "t.elaborate.TwoIn";
 constexpr const char* kVarargout = "t.elaborate.Varargout";
+constexpr const char* kVarargin = "t.elaborate.Varargin";
 
 // What stepImpl, setupImpl and releaseImpl of kTwoIn do beyond logging; cleared by the fixture.
 struct Actions {
@@ -79,6 +80,16 @@ void defineClasses() {
                             c.setOut(1, qxDuplicateArray(c.in(1)));
                         }
                     }))
+        .define();
+    // stepImpl(obj, varargin) -> y, the number of inputs it was given.
+    ClassDef(kVarargin)
+        .inherits("quarn.System")
+        .method(Method("stepImpl")
+                    .in("obj")
+                    .varargin()
+                    .out("y")
+                    .access(qcos::kAccessProtected)
+                    .body([](Call& c) { c.setOut(0, qxCreateDoubleScalar(c.nargin() - 1)); }))
         .define();
     // A variable output list without getNumOutputsImpl.
     ClassDef(kVarargout)
@@ -261,6 +272,30 @@ TEST_F(Elaboration, OutputInfoHoldsTheOutputsProduced) {
         }
         EXPECT_EQ(qxLiveArrayCount(), before);
         EXPECT_FALSE(o.sysObj().isLocked());
+    }
+}
+
+// A step with variable inputs reports the inputs set-up fixed and the parameter inputs besides
+// (which are not passed to stepImpl); a step with a fixed list reports its fixed inputs alone.
+TEST_F(Elaboration, InputInfoOfVariableInputsCountsTheParameterInputs) {
+    struct Case {
+        const char* className;
+        bool addsParameterInputs;
+        double stepped; // what stepImpl answered
+    };
+    for (const Case& c : {Case{kVarargin, true, 2.0}, Case{kTwoIn, false, 5.0}}) {
+        SCOPED_TRACE(c.className);
+        const Object o(c.className);
+        o.sysObj().numParamInputs = 1;
+        const Elaborated e =
+            elaborate(o, c.className, {arrays.scalar(2), arrays.scalar(3), arrays.scalar(4)});
+        ASSERT_NE(e.outputInfo, nullptr);
+        EXPECT_EQ(qxGetScalar(qxGetField(e.outputInfo.get(), 0, "Value")), c.stepped)
+            << "the parameter input is not passed to stepImpl";
+        const std::int32_t fixed = o.sysObj().numFixedInputs;
+        ASSERT_GE(fixed, 0);
+        EXPECT_EQ(qxGetNumberOfElements(e.inputInfo.get()),
+                  static_cast<std::size_t>(c.addsParameterInputs ? fixed + 1 : fixed));
     }
 }
 
