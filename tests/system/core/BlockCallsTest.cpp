@@ -12,6 +12,7 @@
 
 #include <dvsv/Diagnostic.hpp>
 #include <foundation/except.hpp>
+#include <host/HostFunctions.hpp>
 #include <soqcos/StepCall.hpp>
 
 #include "MessageAssertions.hpp"
@@ -218,6 +219,40 @@ TEST_F(BlockCalls, ResetKeepsTheImplCallFlagAsItWas) {
         o.sysObj().inImplCall = 0;
         resetAction() = nullptr;
     }
+}
+
+// The block's reset runs as an Impl call of its own, also where no resetImpl runs: the
+// generated code of an accelerated object may not release the object from its reset, while the
+// user's reset of the same object lets it.
+TEST_F(BlockCalls, ResetRefusesAReleaseFromTheGeneratedReset) {
+    static qxArray* object = nullptr;
+    static std::string releaseError;
+    host::registerFunction("resetQex", [](int, qxArray**, int, qxArray* const*) {
+        releaseError.clear();
+        try {
+            qxArray* in[1] = {object};
+            host::callMethod("release", 0, nullptr, 1, in);
+        } catch (const foundation::core::except::IMsgIDException& e) {
+            releaseError = e.getMessageID().id();
+        }
+    });
+    host::registerFunction("releaseQex", [](int, qxArray**, int, qxArray* const*) {});
+    const Object o(kBlock);
+    o.sysObj().generatedCodeHandle = qxCreateDoubleScalar(42); // owned by the SysObj
+    object = o.array();
+
+    releaseError = "not run";
+    soqcos::callReset(handleOf(o), qcos::COSValue(o.array()));
+    EXPECT_EQ(releaseError, "QUARN:system:invalidCallToRelease");
+    EXPECT_EQ(o.sysObj().inImplCall, 0);
+
+    releaseError = "not run";
+    o.call("reset", 0);
+    EXPECT_EQ(releaseError, "") << "the user's reset raises no flag";
+    host::unregisterFunction("resetQex");
+    host::unregisterFunction("releaseQex");
+    object = nullptr;
+    EXPECT_TRUE(callLog().empty()) << "no author method ran";
 }
 
 TEST_F(BlockCalls, ImplCallersRunTheAuthorsMethodsWithoutTheParameterInputs) {

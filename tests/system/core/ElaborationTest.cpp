@@ -1,5 +1,6 @@
 // elaborate on a class without the Propagates mixin: one real step with the example inputs, the
 // input and output information it gives, and the object unlocked again on every way out.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include <foundation/except.hpp>
 #include <qcos/COSClass.hpp>
+#include <qcos/om.hpp>
 
 #include "MessageAssertions.hpp"
 #include "StepTestSupport.hpp"
@@ -22,6 +24,7 @@ using Log = std::vector<std::string>;
 
 constexpr const char* kTwoIn = "t.elaborate.TwoIn";
 constexpr const char* kVarargout = "t.elaborate.Varargout";
+constexpr const char* kVarargin = "t.elaborate.Varargin";
 
 // What stepImpl, setupImpl and releaseImpl of kTwoIn do beyond logging; cleared by the fixture.
 struct Actions {
@@ -77,6 +80,16 @@ void defineClasses() {
                             c.setOut(1, qxDuplicateArray(c.in(1)));
                         }
                     }))
+        .define();
+    // stepImpl(obj, varargin) -> y, the number of inputs it was given.
+    ClassDef(kVarargin)
+        .inherits("quarn.System")
+        .method(Method("stepImpl")
+                    .in("obj")
+                    .varargin()
+                    .out("y")
+                    .access(qcos::kAccessProtected)
+                    .body([](Call& c) { c.setOut(0, qxCreateDoubleScalar(c.nargin() - 1)); }))
         .define();
     // A variable output list without getNumOutputsImpl.
     ClassDef(kVarargout)
@@ -153,21 +166,39 @@ TEST_F(Elaboration, RunsOneStepAndReportsEveryPort) {
     }
 }
 
-// Both results are handed out, also to a caller that asks for one (who then owns both).
-TEST_F(Elaboration, BothResultsAreHandedOut) {
-    const Object o(kTwoIn);
-    const qcos::COSMethodInfo* method = qcos::cosiToMethod(
-        o.instance().getObjectInterface()->getClass()->getMethodsNamed("elaborate")[0]);
-    qcos::COSValue in[3] = {qcos::COSValue(o.array()), qcos::COSValue(arrays.scalar(1)),
-                            qcos::COSValue(arrays.scalar(2))};
-    qcos::COSValue out[2];
-    int nOut = 1;
-    method->invoke(qcos::COSGetPublicClient(), nOut, out, 3, in);
-    const matrix::unique_array inputInfo(out[0].array());
-    const matrix::unique_array outputInfo(out[1].array());
-    EXPECT_EQ(nOut, 2);
-    EXPECT_TRUE(qxIsStruct(inputInfo.get()));
-    EXPECT_TRUE(qxIsStruct(outputInfo.get()));
+// The caller's room holds max(nOutArgs, 1) results: a caller that asks for fewer than two gets
+// inputInfo alone, in a room of one (a heap array, so that a write past it is a sanitizer
+// report), and the outputInfo not handed out is destroyed.
+TEST_F(Elaboration, ResultsFitTheCallersRoom) {
+    for (const int asked : {0, 1, 2}) {
+        SCOPED_TRACE(asked);
+        const Object o(kTwoIn);
+        const qcos::COSValue in[3] = {qcos::COSValue(o.array()), qcos::COSValue(arrays.scalar(2)),
+                                      qcos::COSValue(arrays.scalar(3))};
+        const std::int64_t before = qxLiveArrayCount();
+        {
+            std::vector<qcos::COSValue> room(static_cast<std::size_t>(std::max(asked, 1)));
+            int nOut = asked;
+            ASSERT_TRUE(
+                omCallMethod(qcos::COSNameID(kTwoIn), "elaborate",
+                             qcos::COSClass::getClassInterface(kTwoIn)->getDefinitionContext(),
+                             nOut, room.data(), 3, in, false));
+            EXPECT_EQ(nOut, std::max(asked, 1));
+            const matrix::unique_array inputInfo(room[0].array());
+            ASSERT_TRUE(qxIsStruct(inputInfo.get()));
+            EXPECT_GE(qxGetFieldNumber(inputInfo.get(), "DirectFeedthrough"), 0)
+                << "the first result is inputInfo";
+            EXPECT_EQ(qxGetNumberOfElements(inputInfo.get()), 2u);
+            if (asked == 2) {
+                const matrix::unique_array outputInfo(room[1].array());
+                ASSERT_TRUE(qxIsStruct(outputInfo.get()));
+                EXPECT_EQ(qxGetScalar(qxGetField(outputInfo.get(), 0, "Value")), 5.0);
+            }
+        }
+        EXPECT_EQ(qxLiveArrayCount(), before);
+        EXPECT_FALSE(o.sysObj().isLocked());
+        EXPECT_EQ(callLog().back(), "releaseImpl");
+    }
 }
 
 TEST_F(Elaboration, LockedObjectIsRefused) {
@@ -241,6 +272,30 @@ TEST_F(Elaboration, OutputInfoHoldsTheOutputsProduced) {
         }
         EXPECT_EQ(qxLiveArrayCount(), before);
         EXPECT_FALSE(o.sysObj().isLocked());
+    }
+}
+
+// A step with variable inputs reports the inputs set-up fixed and the parameter inputs besides
+// (which are not passed to stepImpl); a step with a fixed list reports its fixed inputs alone.
+TEST_F(Elaboration, InputInfoOfVariableInputsCountsTheParameterInputs) {
+    struct Case {
+        const char* className;
+        bool addsParameterInputs;
+        double stepped; // what stepImpl answered
+    };
+    for (const Case& c : {Case{kVarargin, true, 2.0}, Case{kTwoIn, false, 5.0}}) {
+        SCOPED_TRACE(c.className);
+        const Object o(c.className);
+        o.sysObj().numParamInputs = 1;
+        const Elaborated e =
+            elaborate(o, c.className, {arrays.scalar(2), arrays.scalar(3), arrays.scalar(4)});
+        ASSERT_NE(e.outputInfo, nullptr);
+        EXPECT_EQ(qxGetScalar(qxGetField(e.outputInfo.get(), 0, "Value")), c.stepped)
+            << "the parameter input is not passed to stepImpl";
+        const std::int32_t fixed = o.sysObj().numFixedInputs;
+        ASSERT_GE(fixed, 0);
+        EXPECT_EQ(qxGetNumberOfElements(e.inputInfo.get()),
+                  static_cast<std::size_t>(c.addsParameterInputs ? fixed + 1 : fixed));
     }
 }
 

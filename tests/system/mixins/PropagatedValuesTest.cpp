@@ -194,5 +194,75 @@ TEST_F(PropagatedValuesTest, ExportsWithoutSystemDataAreInternalErrors) {
                  foundation::core::except::InternalError);
 }
 
+// An author whose data-type answers are declared "double scalar" (a number the block cannot use
+// as a type, but the calls hand it on unchecked).
+constexpr const char* kScalarTypes = "t.prop.ScalarTypes";
+
+void defineScalarTypes() {
+    static bool defined = false;
+    if (defined) {
+        return;
+    }
+    defined = true;
+    const auto answering = [](const char* name, double value) {
+        return Method(name)
+            .in("obj")
+            .out("type", "double scalar")
+            .access(qcos::kAccessProtected)
+            .body([name, value](Call& c) {
+                ++authorCalls()[name];
+                c.setOut(0, qxCreateDoubleScalar(value));
+            });
+    };
+    ClassDef(kScalarTypes)
+        .inherits("quarn.System")
+        .inherits("quarn.system.mixin.Propagates")
+        .method(answering("getOutputDataTypeImpl", 7))
+        .method(answering("getInputDataTypeImpl", 3))
+        .define();
+}
+
+// The block owns what the calls hand out: an answer declared "double scalar" reaches it as a
+// double array of that value, which it can destroy.
+TEST_F(PropagatesTest, AuthorDataTypeCallsHandOutArraysOfScalarAnswers) {
+    defineScalarTypes();
+    const Object o(kScalarTypes);
+    const struct {
+        const char* name;
+        Export call;
+        double value;
+    } cases[] = {{"output", propCallGetOutputDataTypeImpl, 7},
+                 {"input", propCallGetInputDataTypeImpl, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int request : {0, 1}) {
+            const std::int64_t before = qxLiveArrayCount();
+            {
+                const Outputs type = ask(c.call, o, request);
+                ASSERT_EQ(type.n, 1);
+                ASSERT_NE(type[0], nullptr);
+                EXPECT_EQ(qxGetClassID(type[0]), qxDOUBLE_CLASS);
+                EXPECT_EQ(qxGetScalar(type[0]), c.value);
+            }
+            EXPECT_EQ(qxLiveArrayCount(), before);
+        }
+    }
+}
+
+// Each call asks its own method: the input's question is not the output's.
+TEST_F(PropagatesTest, AuthorDataTypeCallsAskTheirOwnPort) {
+    script()["getOutputDataTypeImpl"] = [](Call& c) { c.setOut(0, qxCreateString("uint16")); };
+    script()["getInputDataTypeImpl"] = [](Call& c) { c.setOut(0, qxCreateString("int8")); };
+    const Object o(kBlock);
+    const Outputs input = ask(propCallGetInputDataTypeImpl, o, 1);
+    EXPECT_EQ(qxArrayToUTF8(input[0]), "int8");
+    EXPECT_EQ(authorCalls()["getInputDataTypeImpl"], 1);
+    EXPECT_EQ(authorCalls().count("getOutputDataTypeImpl"), 0u);
+    const Outputs output = ask(propCallGetOutputDataTypeImpl, o, 1);
+    EXPECT_EQ(qxArrayToUTF8(output[0]), "uint16");
+    EXPECT_EQ(authorCalls()["getOutputDataTypeImpl"], 1);
+    EXPECT_EQ(authorCalls()["getInputDataTypeImpl"], 1);
+}
+
 } // namespace
 } // namespace soqcos::propagates_test

@@ -153,6 +153,107 @@ TEST_F(PropagatesElaboration, RefusedAnswersLeaveNothingBehind) {
     }
 }
 
+// A failed elaboration ends with elaborateRelease as a successful one does: the set-up records
+// go, so that the unlocked object saves no discrete states.
+TEST_F(PropagatesElaboration, FailedElaborationClearsTheSetupRecords) {
+    const std::function<void(Call&)> failures[] = {
+        [](Call& c) { // refused by the output data-type check
+            c.setOut(0, qxCreateString("int64"));
+            c.setOut(1, qxCreateString("double"));
+        },
+        [](Call&) { qxDestroyArray(host::construct("t.prop.Missing")); }, // the author's error
+    };
+    for (const std::function<void(Call&)>& failure : failures) {
+        script()["getOutputDataTypeImpl"] = failure;
+        const Object o(kBlock);
+        qxArray* u = input();
+        EXPECT_FALSE(testing_support::raisedID([&] { elaborate(o, kBlock, {u}); }).empty());
+        EXPECT_FALSE(o.sysObj().isLocked());
+        EXPECT_EQ(o.sysObj().setupStage, 0);
+        qxArray* in[1] = {o.array.get()};
+        qxArray* out[1] = {nullptr};
+        host::callMethod("saveSystemObjectData", 1, out, 1, in,
+                         qcos::COSClass::getClassInterface(kBlock)->getDefinitionContext());
+        const matrix::unique_array saved(out[0]);
+        ASSERT_TRUE(qxIsStruct(saved.get()));
+        EXPECT_LT(qxGetFieldNumber(saved.get(), "DiscreteState"), 0);
+    }
+}
+
+// The output questions of the elaboration are asked with the object as their only input.
+TEST_F(PropagatesElaboration, OutputQuestionsAreAskedWithTheObjectAlone) {
+    const Object o(kBlock);
+    std::vector<std::string> asked;
+    for (const char* method :
+         {"getOutputDataTypeImpl", "getOutputSizeImpl", "isOutputComplexImpl"}) {
+        const std::function<void(Call&)> answers = script()[method];
+        script()[method] = [&asked, &o, answers, method](Call& c) {
+            EXPECT_EQ(c.nargin(), 1) << method;
+            EXPECT_EQ(c.self(), omGetLiveArrayElement(o.array.get(), 0)) << method;
+            EXPECT_EQ(c.nargout(), 2) << method << ": one answer per output";
+            asked.emplace_back(method);
+            answers(c);
+        };
+    }
+    qxArray* u = input();
+    const Elaborated e = elaborate(o, kBlock, {u});
+    ASSERT_NE(e.outputInfo, nullptr);
+    EXPECT_EQ(qxGetNumberOfElements(e.outputInfo.get()), 2u);
+    EXPECT_EQ(asked, (std::vector<std::string>{"getOutputDataTypeImpl", "getOutputSizeImpl",
+                                               "isOutputComplexImpl"}));
+}
+
+// A class whose step has a variable output list and no getNumOutputsImpl: without strict
+// defaults it has no fixed output, so no example output is asked for; with them it has one.
+void defineVariableOutputs() {
+    static bool defined = false;
+    if (defined) {
+        return;
+    }
+    defined = true;
+    for (const bool strict : {false, true}) {
+        ClassDef def(strict ? "t.prop.VarOutStrict" : "t.prop.VarOut");
+        def.inherits("quarn.System")
+            .inherits("quarn.system.mixin.Propagates")
+            .method(Method("stepImpl").in("obj").in("u").varargout().access(qcos::kAccessProtected))
+            .method(scripted(Method("getOutputSizeImpl").in("obj").varargout()))
+            .method(scripted(Method("getOutputDataTypeImpl").in("obj").varargout()))
+            .method(scripted(Method("isOutputComplexImpl").in("obj").varargout()));
+        if (strict) {
+            def.attr("StrictDefaults");
+        }
+        def.define();
+    }
+}
+
+TEST_F(PropagatesElaboration, VariableOutputCountGivesTheExampleOutputsItFixes) {
+    defineVariableOutputs();
+    script()["getOutputSizeImpl"] = [](Call& c) { c.setOut(0, row({2, 2})); };
+    script()["getOutputDataTypeImpl"] = [](Call& c) { c.setOut(0, qxCreateString("uint8")); };
+    script()["isOutputComplexImpl"] = [](Call& c) { c.setOut(0, qxCreateLogicalScalar(false)); };
+    for (const bool strict : {false, true}) {
+        SCOPED_TRACE(strict);
+        const char* className = strict ? "t.prop.VarOutStrict" : "t.prop.VarOut";
+        authorCalls().clear();
+        const Object o(className);
+        qxArray* u = input();
+        const Elaborated e = elaborate(o, className, {u});
+        ASSERT_NE(e.outputInfo, nullptr);
+        const int expected = strict ? 1 : 0;
+        EXPECT_EQ(qxGetNumberOfElements(e.outputInfo.get()), static_cast<std::size_t>(expected));
+        for (const char* method :
+             {"getOutputDataTypeImpl", "getOutputSizeImpl", "isOutputComplexImpl"}) {
+            EXPECT_EQ(authorCalls()[method], expected) << method;
+        }
+        if (strict) {
+            const qxArray* value = qxGetField(e.outputInfo.get(), 0, "Value");
+            EXPECT_EQ(qxGetClassID(value), qxUINT8_CLASS);
+            EXPECT_EQ(qxGetDimensions(value), (std::vector<std::size_t>{2, 2}));
+        }
+        EXPECT_FALSE(o.sysObj().isLocked());
+    }
+}
+
 // The example outputs from answers that did not pass the propagation queries' own checks.
 TEST(ExampleOutputs, UnsupportedTypesAndSizesAreRefused) {
     struct Case {

@@ -234,30 +234,35 @@ private:
         if (sysObj.isLocked()) {
             sysObjHandleError(QUARN::system::notUnlocked("elaborate"), true);
         }
-        sysObj.initMultirateAndFeedthroughFlags(initialInputCount(sysObj, nInArgs),
-                                                initialOutputCount(sysObj, nOutArgs), true);
 
-        // From here on the object may be locked: every way out releases it again. On a failure
-        // the release's own error gives way to the first one.
+        // From here on the object may be set up (a class with the Propagates mixin only as far as
+        // its set-up records, never locked): every way out ends with elaborateRelease. On a
+        // failure the release's own error gives way to the first one.
         matrix::unique_array inputs;
         matrix::unique_array outputs;
         try {
+            sysObj.initMultirateAndFeedthroughFlags(initialInputCount(sysObj, nInArgs),
+                                                    initialOutputCount(sysObj, nOutArgs), true);
             Values values = runDoElaborate(instance, definitionContext(), nInArgs, inArgs);
             outputs = outputInfo(sysObj, values);
             inputs = inputInfo(sysObj, reportedInputCount(sysObj, nInArgs));
         } catch (...) {
-            if (sysObj.isLocked()) {
-                try {
-                    callElaborateRelease(instance, definitionContext(), inArgs);
-                } catch (...) { // NOLINT(bugprone-empty-catch): the first error is the one reported
-                }
+            try {
+                callElaborateRelease(instance, definitionContext(), inArgs);
+            } catch (...) { // NOLINT(bugprone-empty-catch): the first error is the one reported
             }
             throw;
         }
         callElaborateRelease(instance, definitionContext(), inArgs);
-        nOutArgs = 2;
+        // The caller's room holds max(nOutArgs, 1) values: outputInfo only for a caller that asks
+        // for both (a result not handed out is destroyed here).
         outArgs[0] = qcos::COSValue(inputs.release());
-        outArgs[1] = qcos::COSValue(outputs.release());
+        if (nOutArgs >= 2) {
+            outArgs[1] = qcos::COSValue(outputs.release());
+            nOutArgs = 2;
+        } else {
+            nOutArgs = 1;
+        }
     }
 
     // The port counts the flags are first sized for; set-up sizes them again.

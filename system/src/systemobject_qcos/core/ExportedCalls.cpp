@@ -22,38 +22,22 @@ namespace soqcos {
 
 namespace {
 
-[[noreturn]] void refuseWithoutSystemObject(const char* call) {
-    throw foundation::core::except::InternalError(std::string(call) +
-                                                  " was called without a System object");
-}
-
-// The implementation of the exported handle; a handle without one is refused.
-impl::Instance& implOf(Instance* inst, const char* call) {
-    if (inst == nullptr || inst->getImpl() == nullptr) {
-        refuseWithoutSystemObject(call);
-    }
-    return *inst->getImpl();
-}
-
-// The System object of inArgs[0]; no arguments, or an object that is not a System object, is
-// refused.
-impl::Instance& objectOfArguments(int nInArgs, const qcos::COSValue* inArgs, const char* call) {
-    if (nInArgs < 1 || inArgs == nullptr || inArgs[0].array() == nullptr) {
-        refuseWithoutSystemObject(call);
-    }
-    return systemObjectOf(inArgs);
-}
+using exported::implOf;
+using exported::objectOfArguments;
 
 impl::Instance& objectOf(const qcos::COSValue& obj, const char* call) {
     return objectOfArguments(1, &obj, call);
 }
 
-// The public method of `slot` through the cache of the Instance the object itself holds.
+// The public method of `slot` through the cache of the Instance the object itself holds. The
+// method's body reads its object from inArgs[0], so the arguments are checked first.
 template <MethodSlot slot>
 void forward(Instance* inst, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
              const qcos::COSValue* inArgs) {
     constexpr const char* name = methodSlotName(slot);
-    callCachedMethod<slot>(&implOf(inst, name), nOutArgs, outArgs, nInArgs, inArgs, name);
+    impl::Instance& instance = implOf(inst, name);
+    objectOfArguments(nInArgs, inArgs, name);
+    callCachedMethod<slot>(&instance, nOutArgs, outArgs, nInArgs, inArgs, name);
 }
 
 } // namespace
@@ -88,13 +72,12 @@ void callGetOutputDimensionConstraint(Instance* inst, int& nOutArgs, qcos::COSVa
 void callIsInputDirectFeedthrough(Instance* inst, int& nOutArgs, qcos::COSValue* outArgs,
                                   int nInArgs, const qcos::COSValue* inArgs) {
     impl::Instance& instance = implOf(inst, "isInputDirectFeedthrough");
+    objectOfArguments(nInArgs, inArgs, "isInputDirectFeedthrough");
     // The slot checked is the one the call below uses: that of the object's own Instance.
     Instance* own = getInstance(instance.getObjectInterface());
-    if (own == nullptr || own->getImpl() == nullptr) {
-        refuseWithoutSystemObject("isInputDirectFeedthrough");
-    }
-    impl::checkImplMethodSignature(*own->getImpl(), "isInputDirectFeedthrough",
-                                   MethodSlot::isInputDirectFeedthrough, 1, 1);
+    impl::checkImplMethodSignature(implOf(own, "isInputDirectFeedthrough"),
+                                   "isInputDirectFeedthrough", MethodSlot::isInputDirectFeedthrough,
+                                   1, 1);
     forward<MethodSlot::isInputDirectFeedthrough>(inst, nOutArgs, outArgs, nInArgs, inArgs);
 }
 
@@ -112,6 +95,7 @@ void callSupportsMultipleInstance(Instance* inst, int& nOutArgs, qcos::COSValue*
 
 void callReset(Instance* inst, qcos::COSValue obj) {
     impl::Instance& instance = implOf(inst, "reset");
+    objectOf(obj, "reset");
     detail::SaveAndRestore implCall(instance.getSysObj()->inImplCall, std::uint8_t{1});
     // No output is asked for; the room of one that every call has stays empty ("reset" gives
     // none).

@@ -101,11 +101,15 @@ int callGetNumOutputs(impl::Instance* instance) {
 }
 
 int getNumInputs(Instance* inst, qcos::COSValue obj) {
-    return callGetNumInputs(inst->getImpl(), obj);
+    impl::Instance& instance = exported::implOf(inst, "getNumInputs");
+    exported::objectOfArguments(1, &obj, "getNumInputs");
+    return callGetNumInputs(&instance, obj);
 }
 
 int getNumOutputs(Instance* inst, qcos::COSValue obj) {
-    return callGetNumOutputs(inst->getImpl(), obj);
+    impl::Instance& instance = exported::implOf(inst, "getNumOutputs");
+    exported::objectOfArguments(1, &obj, "getNumOutputs");
+    return callGetNumOutputs(&instance, obj);
 }
 
 // ---- dimension checks ----

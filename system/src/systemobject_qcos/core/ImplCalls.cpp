@@ -421,11 +421,15 @@ void callSetupAndReset(Instance& instance, int nInArgs, const qcos::COSValue* in
 // ---- exported ----
 
 int callGetNumInputsImpl(Instance* instance, qcos::COSValue obj) {
-    return impl::callGetNumInputsImpl(*instance->getImpl(), obj);
+    impl::Instance& impl = exported::implOf(instance, "getNumInputsImpl");
+    exported::objectOfArguments(1, &obj, "getNumInputsImpl");
+    return impl::callGetNumInputsImpl(impl, obj);
 }
 
 void callProcessTunedPropertiesImpl(Instance* instance, qcos::COSValue obj) {
-    impl::callProcessTunedPropertiesImpl(*instance->getImpl(), obj);
+    impl::Instance& impl = exported::implOf(instance, "processTunedPropertiesImpl");
+    exported::objectOfArguments(1, &obj, "processTunedPropertiesImpl");
+    impl::callProcessTunedPropertiesImpl(impl, obj);
 }
 
 } // namespace soqcos

@@ -1,6 +1,10 @@
 // The per-object Instance of a System object and how it is found from an object.
 #include "core/Instance.hpp"
 
+#include <string>
+
+#include <qcos/om.hpp>
+
 #include "core/MetaRecords.hpp"
 
 namespace soqcos {
@@ -135,5 +139,37 @@ std::string getImplClassName(const impl::Instance* instance) {
 std::string getClassName(const Instance* instance) {
     return instance != nullptr ? getImplClassName(instance->getImpl()) : std::string();
 }
+
+namespace exported {
+
+namespace {
+
+[[noreturn]] void refuseWithoutSystemObject(const char* call) {
+    throw foundation::core::except::InternalError(std::string(call) +
+                                                  " was called without a System object");
+}
+
+} // namespace
+
+impl::Instance& implOf(Instance* inst, const char* call) {
+    if (inst == nullptr || inst->getImpl() == nullptr) {
+        refuseWithoutSystemObject(call);
+    }
+    return *inst->getImpl();
+}
+
+impl::Instance& objectOfArguments(int nInArgs, const qcos::COSValue* inArgs, const char* call) {
+    if (nInArgs < 1 || inArgs == nullptr) {
+        refuseWithoutSystemObject(call);
+    }
+    // Found from the plain pointer: no reference to the object is taken and dropped on the way.
+    Instance* handle = getInstance(omGetLiveArrayElement(inArgs[0].array(), 0));
+    if (handle == nullptr || handle->getImpl() == nullptr) {
+        refuseWithoutSystemObject(call);
+    }
+    return *handle->getImpl();
+}
+
+} // namespace exported
 
 } // namespace soqcos

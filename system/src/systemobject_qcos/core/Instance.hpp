@@ -14,6 +14,7 @@
 
 #include <foundation/except.hpp>
 #include <qcos/COSClass.hpp>
+#include <qcos/COSValue.hpp>
 #include <soqcos/Instance.hpp>
 #include <sysobj/SysObj.hpp>
 
@@ -196,5 +197,17 @@ void setSystemInterfaceClassID(const qcos::COSNameID& id);
 impl::Instance* getImplInstance(const qcos::COSInterfacePtr& object);
 // The fully qualified class name used in messages ("" for null).
 std::string getImplClassName(const impl::Instance* instance);
+
+// The checks at the library's exported entries, which the block calls directly and so pass no
+// argument check of the host's call entry. Each refusal is a fault of the caller and raises
+// foundation::core::except::InternalError naming `call`.
+namespace exported {
+// The implementation of the handle `inst`; a null handle, or one without System object data,
+// is refused.
+impl::Instance& implOf(Instance* inst, const char* call);
+// The System object of inArgs[0]; no arguments, or a first argument that is not a System object
+// (no array, another value, an object of another class), is refused.
+impl::Instance& objectOfArguments(int nInArgs, const qcos::COSValue* inArgs, const char* call);
+} // namespace exported
 
 } // namespace soqcos

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <foundation/except.hpp>
 #include <qcos/COSDataType.hpp>
 #include <sysobj/ErrorHandling.hpp>
 
@@ -81,7 +82,14 @@ void callMethodDirect(impl::Instance* instance, int& nOutArgs, qcos::COSValue* o
 void callMethodDirect(Instance* instance, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                       const qcos::COSValue* inArgs, const char* name,
                       const qcos::COSMethodInfo*& cacheSlot) {
-    callMethodDirect(instance->getImpl(), nOutArgs, outArgs, nInArgs, inArgs, name, cacheSlot);
+    // From the block: the method's body reads its object from inArgs[0].
+    const char* call = name != nullptr ? name : "callMethodDirect";
+    impl::Instance& impl = exported::implOf(instance, call);
+    exported::objectOfArguments(nInArgs, inArgs, call);
+    if (name == nullptr) {
+        throw foundation::core::except::InternalError("callMethodDirect was called without a name");
+    }
+    callMethodDirect(&impl, nOutArgs, outArgs, nInArgs, inArgs, name, cacheSlot);
 }
 
 // ---- framework classes ----

@@ -95,7 +95,7 @@ void callCachedMethod(impl::Instance* instance, int& nOutArgs, qcos::COSValue* o
             std::string("the method ") + name +
             " was called through an object without System object data");
     }
-    callMethodDirect(handle, nOutArgs, outArgs, nInArgs, inArgs, name,
+    callMethodDirect(handle->getImpl(), nOutArgs, outArgs, nInArgs, inArgs, name,
                      methodCacheSlot(*handle->getImpl(), slot));
 }
 

@@ -1,5 +1,6 @@
 // What the block diagram has propagated to a port, read back by the author's Impl methods, and
 // the exported calls the block diagram makes into the mixin.
+#include <algorithm>
 #include <string>
 
 #include <foundation/except.hpp>
@@ -9,7 +10,9 @@
 #include <sysobj/SysObj.hpp>
 
 #include "core/HostCalls.hpp"
+#include "core/ImplCallSupport.hpp"
 #include "core/Instance.hpp"
+#include "core/MethodCache.hpp"
 #include "core/SystemImplClass.hpp"
 #include "mixins/PropagatesClass.hpp"
 
@@ -81,12 +84,32 @@ qxArray* dataTypeValue(const std::string& name, qxArray* (*fixedPointType)(const
 
 void setOnlyOutput(qcos::COSValue* outArgs, qxArray* value) { outArgs[0] = qcos::COSValue(value); }
 
-impl::Instance& implOf(Instance* instance, const char* call) {
-    if (instance == nullptr || instance->getImpl() == nullptr) {
-        throw foundation::core::except::InternalError(std::string(call) +
-                                                      " was called without System object data");
+// The checked implementation of an exported call: the handle and the object of inArgs[0] (which
+// the method's body reads) both have System object data.
+impl::Instance& implOf(Instance* instance, int nInArgs, const qcos::COSValue* inArgs,
+                       const char* call) {
+    impl::Instance& impl = exported::implOf(instance, call);
+    exported::objectOfArguments(nInArgs, inArgs, call);
+    return impl;
+}
+
+// The author's data-type method of `slot` for the block, without the answer check of the public
+// question: the request is passed on as given, and each answer the author gave is read by the
+// method's declared output type and handed out as an array owned by the caller (the room holds
+// max(nOutArgs, 1) of them; any further answers are destroyed).
+void callDataTypeImpl(impl::Instance& instance, PropagatesSlot slot, int& nOutArgs,
+                      qcos::COSValue* outArgs, int nInArgs, const qcos::COSValue* inArgs) {
+    PropagatesMethodCache& cache = propagatesCacheOf(instance);
+    resolveMethodByName(instance.getObjectInterface(), propagatesSlotName(slot), cache[slot]);
+    const int room = std::max(nOutArgs, 1);
+    impl::detail::CallOutputs answers(cache[slot], room);
+    int given = nOutArgs;
+    propagates::callPropagatesImpl(instance, slot, given, answers.data(), nInArgs, inArgs);
+    given = std::clamp(given, 0, room);
+    for (int i = 0; i < given; ++i) {
+        outArgs[i] = qcos::COSValue(answers.takeArray(i));
     }
-    return *instance->getImpl();
+    nOutArgs = given;
 }
 
 } // namespace
@@ -200,50 +223,48 @@ void propCallIsOutputFixedSize(impl::Instance* instance, int& nOutArgs, qcos::CO
 
 void propCallGetOutputSize(Instance* instance, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                            const qcos::COSValue* inArgs) {
-    propCallGetOutputSize(&implOf(instance, "propCallGetOutputSize"), nOutArgs, outArgs, nInArgs,
-                          inArgs);
+    propCallGetOutputSize(&implOf(instance, nInArgs, inArgs, "propCallGetOutputSize"), nOutArgs,
+                          outArgs, nInArgs, inArgs);
 }
 
 void propCallIsOutputFixedSize(Instance* instance, int& nOutArgs, qcos::COSValue* outArgs,
                                int nInArgs, const qcos::COSValue* inArgs) {
-    propCallIsOutputFixedSize(&implOf(instance, "propCallIsOutputFixedSize"), nOutArgs, outArgs,
-                              nInArgs, inArgs);
+    propCallIsOutputFixedSize(&implOf(instance, nInArgs, inArgs, "propCallIsOutputFixedSize"),
+                              nOutArgs, outArgs, nInArgs, inArgs);
 }
 
 void propCallIsOutputComplex(Instance* instance, int& nOutArgs, qcos::COSValue* outArgs,
                              int nInArgs, const qcos::COSValue* inArgs) {
-    propCallIsOutputComplex(&implOf(instance, "propCallIsOutputComplex"), nOutArgs, outArgs,
-                            nInArgs, inArgs);
+    propCallIsOutputComplex(&implOf(instance, nInArgs, inArgs, "propCallIsOutputComplex"), nOutArgs,
+                            outArgs, nInArgs, inArgs);
 }
 
 void propCallGetDiscreteStateSpecification(Instance* instance, int& nOutArgs,
                                            qcos::COSValue* outArgs, int nInArgs,
                                            const qcos::COSValue* inArgs) {
-    propagates::callPropagatesMethod(implOf(instance, "propCallGetDiscreteStateSpecification"),
-                                     PropagatesSlot::getDiscreteStateSpecification, nOutArgs,
-                                     outArgs, nInArgs, inArgs);
+    propagates::callPropagatesMethod(
+        implOf(instance, nInArgs, inArgs, "propCallGetDiscreteStateSpecification"),
+        PropagatesSlot::getDiscreteStateSpecification, nOutArgs, outArgs, nInArgs, inArgs);
 }
 
 void propCallGetTunablePropertiesSpecification(Instance* instance, int& nOutArgs,
                                                qcos::COSValue* outArgs, int nInArgs,
                                                const qcos::COSValue* inArgs) {
-    propagates::callPropagatesMethod(implOf(instance, "propCallGetTunablePropertiesSpecification"),
-                                     PropagatesSlot::getTunablePropertiesSpecification, nOutArgs,
-                                     outArgs, nInArgs, inArgs);
+    propagates::callPropagatesMethod(
+        implOf(instance, nInArgs, inArgs, "propCallGetTunablePropertiesSpecification"),
+        PropagatesSlot::getTunablePropertiesSpecification, nOutArgs, outArgs, nInArgs, inArgs);
 }
 
 void propCallGetInputDataTypeImpl(Instance* instance, int& nOutArgs, qcos::COSValue* outArgs,
                                   int nInArgs, const qcos::COSValue* inArgs) {
-    propagates::callPropagatesImpl(implOf(instance, "propCallGetInputDataTypeImpl"),
-                                   PropagatesSlot::getInputDataTypeImpl, nOutArgs, outArgs, nInArgs,
-                                   inArgs);
+    callDataTypeImpl(implOf(instance, nInArgs, inArgs, "propCallGetInputDataTypeImpl"),
+                     PropagatesSlot::getInputDataTypeImpl, nOutArgs, outArgs, nInArgs, inArgs);
 }
 
 void propCallGetOutputDataTypeImpl(Instance* instance, int& nOutArgs, qcos::COSValue* outArgs,
                                    int nInArgs, const qcos::COSValue* inArgs) {
-    propagates::callPropagatesImpl(implOf(instance, "propCallGetOutputDataTypeImpl"),
-                                   PropagatesSlot::getOutputDataTypeImpl, nOutArgs, outArgs,
-                                   nInArgs, inArgs);
+    callDataTypeImpl(implOf(instance, nInArgs, inArgs, "propCallGetOutputDataTypeImpl"),
+                     PropagatesSlot::getOutputDataTypeImpl, nOutArgs, outArgs, nInArgs, inArgs);
 }
 
 int propRegisterEnumTypeFromName(const char* className) {

@@ -352,6 +352,7 @@ buildSampleTimeSpecification(SysObjStsType kind, qxClassID valueClass, double sa
 void sampleTimeCallGetSampleTime(Instance* instance, int& nOutArgs, qcos::COSValue* outArgs,
                                  int nInArgs, const qcos::COSValue* inArgs) {
     impl::Instance& impl = sampletime::implOf(instance, kGetSampleTime);
+    exported::objectOfArguments(nInArgs, inArgs, kGetSampleTime);
     MethodCache& cache = sampletime::methodCacheOf(impl, sampleTimeClassID, kGetSampleTime);
     sysobj::SysObj& sysObj = *impl.getSysObj();
     const detail::SaveAndRestore<std::uint8_t> queryCall(

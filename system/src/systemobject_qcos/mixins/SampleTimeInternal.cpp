@@ -183,6 +183,7 @@ public:
 void internalSampleTimeCallGetSampleTime(Instance* instance, int& nOutArgs, qcos::COSValue* outArgs,
                                          int nInArgs, const qcos::COSValue* inArgs) {
     impl::Instance& impl = sampletime::implOf(instance, kGetSampleTime);
+    exported::objectOfArguments(nInArgs, inArgs, kGetSampleTime);
     MethodCache& cache = sampletime::methodCacheOf(impl, sampleTimeInternalClassID, kGetSampleTime);
     callMethodDirect(&impl, nOutArgs, outArgs, nInArgs, inArgs, kGetSampleTime,
                      cache.slots[MethodCache::kGetSampleTime]);
