@@ -212,13 +212,16 @@ public:
     // Forgets the dimension modes recorded at set-up: no port has a record, and every port
     // answers 0 (fixed size) until the next initDimsModeFlags.
     void cleanupVarsize();
-    // Values of setupOrReleaseRunning: the object's own set-up (or its release) is running.
+    // Values of setupOrReleaseRunning: the object's own set-up (or its release) is running, or
+    // the object's isInactiveProperty, asked by a property set or read.
     static constexpr std::uint8_t kSetupRunning = 1;
     static constexpr std::uint8_t kReleaseRunning = 2;
+    static constexpr std::uint8_t kInactivityQueryRunning = 3;
     // setup and step of the object are refused while its own set-up or release runs (a nested
-    // call would set the object up twice, or leave a release with the object locked):
-    // "quarnhost:sysobj:callDuringSetupOrRelease" (class name, `methodName`, "setup" or
-    // "release") when setupOrReleaseRunning is not 0.
+    // call would set the object up twice, or leave a release with the object locked), and while
+    // a set or read asks isInactiveProperty (the object would change under the set):
+    // "quarnhost:sysobj:callDuringSetupOrRelease" (class name, `methodName`, "setup",
+    // "release" or "isInactiveProperty") when setupOrReleaseRunning is not 0.
     void checkNoSetupOrReleaseRunning(const std::string& methodName) const;
     // A method body that reads `required` inputs after the object, given `given` of them (a
     // call that reached the body without the host's count check):

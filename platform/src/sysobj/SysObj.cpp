@@ -420,7 +420,9 @@ void SysObj::checkNoSetupOrReleaseRunning(const std::string& methodName) const {
     if (setupOrReleaseRunning == 0) {
         return;
     }
-    const char* running = setupOrReleaseRunning == kReleaseRunning ? "release" : "setup";
+    const char* running = setupOrReleaseRunning == kReleaseRunning           ? "release"
+                          : setupOrReleaseRunning == kInactivityQueryRunning ? "isInactiveProperty"
+                                                                             : "setup";
     resource_core::CatalogMessage msg("quarnhost:sysobj", "callDuringSetupOrRelease", className_,
                                       methodName, std::string(running));
     sysObjHandleError(msg, className_, true);

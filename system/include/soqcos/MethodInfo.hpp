@@ -28,11 +28,10 @@ SOQCOS_EXPORT std::unique_ptr<qcos::COSMethodSignature> createVarArgInOutSignatu
 SOQCOS_EXPORT int getIndexFromCOSValue(const qcos::COSValue& value);
 
 // The truth of a value: a logical scalar's value, else element 0 of the value converted to
-// logical (errors of the array library's conversion propagate). An empty value (or null) has
-// no element to read and raises "QUARN:system:invalidLogicalReturn" with `sourceName`, the name
-// of what gave the value (the author method whose answer it is, or the property being set).
+// logical (errors of the array library's conversion propagate; a converted copy is destroyed).
+// The value must have at least one element: an empty value (or null) raises an internal error.
 // `value` stays owned by the caller.
-SOQCOS_EXPORT bool convertToLogicalScalar(qxArray* value, const std::string& sourceName);
+SOQCOS_EXPORT bool convertToLogicalScalar(qxArray* value);
 
 // True when the value is an object array of an enumeration class: the class of its first
 // element is asked; an empty enumeration array answers by the array's class.

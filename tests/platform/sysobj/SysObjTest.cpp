@@ -146,6 +146,8 @@ TEST(SysObj, SetupAndStepAreRefusedWhileASetupOrReleaseRuns) {
         {SysObj::kSetupRunning, "setup", "setup"},
         {SysObj::kReleaseRunning, "step", "release"},
         {SysObj::kReleaseRunning, "setup", "release"},
+        {SysObj::kInactivityQueryRunning, "step", "isInactiveProperty"},
+        {SysObj::kInactivityQueryRunning, "reset", "isInactiveProperty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + c.named);

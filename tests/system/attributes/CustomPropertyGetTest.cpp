@@ -270,19 +270,20 @@ TEST_F(CustomPropertyGet, InactivityAnswerDeclaredAsLogicalScalarIsReadAsTheScal
     EXPECT_EQ(obj.storedScalar("Other"), 6.0);
 }
 
-// The set takes the lock state after the author's inactivity query: a query that locks the
-// object cannot let a nontunable property change on the locked object.
-TEST_F(CustomPropertyGet, SetSeesTheLockStateThatTheInactivityQueryLeft) {
-    Object obj(kSteppingQuery);
-    ASSERT_FALSE(obj.sysObj().isLocked());
-    EXPECT_EQ(raisedID([&] { obj.set("NT", 5); }), "quarnhost:sysobj:nontunablePropertyLocked");
-    EXPECT_TRUE(obj.sysObj().isLocked());
-    EXPECT_EQ(obj.storedScalar("NT"), 1.0);
-
-    Object tuned(kSteppingQuery);
-    tuned.set("Tun", 5);
-    EXPECT_EQ(tuned.storedScalar("Tun"), 5.0);
-    EXPECT_NE(tuned.sysObj().tunablesChanged, 0) << "a tunable change of the locked object";
+// An inactivity query that steps the object cannot lock it under the set that asked: the step
+// is refused, the set fails with that refusal and the object stays unlocked.
+TEST_F(CustomPropertyGet, InactivityQueryThatStepsTheObjectIsRefusedAndLeavesItUnlocked) {
+    for (const char* property : {"NT", "Tun"}) {
+        Object obj(kSteppingQuery);
+        const resource_core::BaseMsgID raised = raisedMessage([&] { obj.set(property, 5); });
+        EXPECT_EQ(raised.id(), "quarnhost:sysobj:callDuringSetupOrRelease") << property;
+        EXPECT_EQ(raised.arguments,
+                  (std::vector<resource_core::MessageArgument>{str(kSteppingQuery), str("step"),
+                                                               str("isInactiveProperty")}))
+            << property;
+        EXPECT_FALSE(obj.sysObj().isLocked()) << property;
+        EXPECT_EQ(obj.storedScalar(property), 1.0) << property;
+    }
 }
 
 // ---- generated code ----

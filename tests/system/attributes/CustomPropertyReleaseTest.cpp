@@ -24,6 +24,8 @@ protected:
             .inherits("quarn.System")
             .property(Prop("Cs").attr("ContinuousState"))
             .property(Prop("CsScalar").type("double scalar").attr("ContinuousState"))
+            .property(Prop("Tun").defaultValue(qxCreateDoubleScalar(3)))
+            .property(Prop("Ds").attr("DiscreteState"))
             .define();
     }
 };
@@ -50,6 +52,23 @@ TEST_F(CustomPropertyRelease, ReleaseDestroysTheDuplicateThatTheStateManagerHand
         soqcos::releaseCustomPropertyValue(obj.ownClient(), cs.object, cs.property, read);
         EXPECT_EQ(qxLiveArrayCount(), live) << "each get and release pair leaves no array behind";
     }
+}
+
+// A value read from the property storage is a copy that the release destroys: a property that
+// is no state, and a state that its manager never set.
+TEST_F(CustomPropertyRelease, ReleaseDestroysTheCopyOfAStoredValue) {
+    Object obj(kHeldStates);
+    for (const char* name : {"Tun", "Ds"}) {
+        Member member(obj, name);
+        const std::int64_t live = qxLiveArrayCount();
+        const qcos::COSValue read =
+            soqcos::customGetProperty(obj.ownClient(), member.object, member.property);
+        ASSERT_NE(read.array(), nullptr) << name;
+        EXPECT_EQ(qxLiveArrayCount(), live + 1) << name << ": the read is a copy";
+        soqcos::releaseCustomPropertyValue(obj.ownClient(), member.object, member.property, read);
+        EXPECT_EQ(qxLiveArrayCount(), live) << name << ": the release destroys the copy";
+    }
+    EXPECT_EQ(obj.storedScalar("Tun"), 3.0) << "the stored value itself stays";
 }
 
 // A state of a raw scalar type is handed out as the scalar itself: there is no array to free,

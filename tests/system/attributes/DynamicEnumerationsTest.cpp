@@ -32,6 +32,8 @@ constexpr const char* kPlainLamp = "t.dynenum.PlainLamp";
 constexpr const char* kUntypedLamp = "t.dynenum.UntypedLamp";
 constexpr const char* kDerivedLamp = "t.dynenum.DerivedLamp";
 constexpr const char* kPlainEnum = "t.dynenum.PlainEnum"; // no static methods
+// Members R, G, B like Color, without static methods: only its class tells it from Color.
+constexpr const char* kColorTwin = "t.dynenum.ColorTwin";
 
 int activeMembersCalls = 0;
 
@@ -158,6 +160,7 @@ class DynamicEnumeration : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         defineColor();
+        ClassDef(kColorTwin).enumMember("R", 1).enumMember("G", 2).enumMember("B", 3).define();
         lampClass(kLamp, "t.dynenum.Color scalar").define();
         lampClass(kUntypedLamp, "any").define();
         ClassDef(kPlainLamp)
@@ -325,6 +328,33 @@ TEST_F(DynamicEnumeration, ValueOfAnotherClassIsDroppedWithoutError) {
     matrix::unique_array text(qxCreateString("B"));
     obj.set("Color", text.get());
     EXPECT_EQ(storedMember(obj, "Color"), "G") << "an untyped property does not convert text";
+}
+
+TEST_F(DynamicEnumeration, MemberOfAnotherEnumerationIsDroppedWithoutError) {
+    Object obj(kUntypedLamp);
+    const matrix::unique_array twinRed(member(kColorTwin, "R"));
+    obj.set("Color", twinRed.get());
+    const matrix::unique_array stored = obj.stored("Color");
+    EXPECT_EQ(qxGetClassName(stored.get()), kColor) << "the value of another class is not stored";
+    EXPECT_EQ(storedMember(obj, "Color"), "G");
+    setMember(obj, "Color", "R");
+    EXPECT_EQ(storedMember(obj, "Color"), "R") << "Color's own member of that name is stored";
+}
+
+// A value that stays active is left alone, also when it is not the first active member.
+TEST_F(DynamicEnumeration, ValueThatStaysActiveIsNotSetAgain) {
+    Object obj(kLamp);
+    setLogical(obj, "Wide", true);
+    setMember(obj, "Color", "R"); // active: B, then R
+    activeMembersCalls = 0;
+    setLogical(obj, "Wide", true);
+    EXPECT_EQ(activeMembersCalls, 1) << "recomputed";
+    EXPECT_EQ(storedMember(obj, "Color"), "R") << "not reset to B";
+    setLogical(obj, "Wide", false); // active: R, then G
+    EXPECT_EQ(storedMember(obj, "Color"), "R");
+    setMember(obj, "Color", "G");
+    setLogical(obj, "Wide", false);
+    EXPECT_EQ(storedMember(obj, "Color"), "G") << "not reset to R";
 }
 
 TEST_F(DynamicEnumeration, InheritedEnumerationPropertyIsRegisteredFromItsOwnRecord) {
@@ -764,6 +794,11 @@ std::vector<RefusedRow> refusedRows() {
          },
          {},
          "InvalidActiveMembers"},
+        {"ActiveTwinEnumeration",
+         text("Wide"),
+         [](const std::string&) { return members("t.dynenum.RefusedTwin", {"A"}); },
+         {},
+         "InvalidActiveMembers"},
         {"DefaultInactive",
          text("Wide"),
          [](const std::string& n) {
@@ -797,8 +832,14 @@ expectedArguments(const RefusedRow& row, const std::string& enumName, const std:
 }
 
 TEST(EnumerationDefinitionErrors, EachIsRaisedByIDAndArgumentsAndTheClassIsNotDefined) {
-    // An enumeration class whose members are defined first: the rows use its members.
+    // Enumeration classes whose members are defined first: the rows use their members. The
+    // twin's members have the names of every row's members; only the class check refuses them.
     defineColor();
+    ClassDef("t.dynenum.RefusedTwin")
+        .enumMember("A", 1)
+        .enumMember("B", 2)
+        .enumMember("C", 3)
+        .define();
     for (const RefusedRow& row : refusedRows()) {
         const std::string enumName = std::string("t.dynenum.Refused") + row.name;
         defineEnum(enumName, row.affecting, row.active);

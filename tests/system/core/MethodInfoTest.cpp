@@ -108,6 +108,35 @@ TEST(MethodInfo, ConvertToLogicalScalar) {
     }
 }
 
+// The exported form takes the value alone, as code built against the interface calls it.
+TEST(MethodInfo, ExportedConvertToLogicalScalarTakesTheValueAlone) {
+    bool (*const exported)(qxArray*) = &convertToLogicalScalar;
+    struct Case {
+        const char* what;
+        qxArray* array;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"double 0", qxCreateDoubleScalar(0), false},
+        {"double 5", qxCreateDoubleScalar(5), true},
+        {"logical true", qxCreateLogicalScalar(true), true},
+        {"int8 -1", numericScalar<std::int8_t>(qxINT8_CLASS, -1), true},
+    };
+    for (const Case& c : cases) {
+        const matrix::unique_array owned(c.array);
+        const std::int64_t before = qxLiveArrayCount();
+        EXPECT_EQ(exported(c.array), c.expected) << c.what;
+        EXPECT_EQ(qxLiveArrayCount(), before) << c.what << ": the converted copy is destroyed";
+    }
+    // No element to read: the caller broke the contract, which no build leaves unchecked.
+    const matrix::unique_array empty(qxCreateEmptyOfClass(qxDOUBLE_CLASS));
+    EXPECT_THROW(exported(empty.get()), foundation::core::except::InternalError);
+    EXPECT_THROW(exported(nullptr), foundation::core::except::InternalError);
+    const matrix::unique_array nan(qxCreateDoubleScalar(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_THROW(exported(nan.get()), foundation::core::except::IException)
+        << "conversion errors of the array library pass on";
+}
+
 TEST(MethodInfo, ConvertToLogicalScalarOfAnEmptyValueRaisesNamingItsSource) {
     const matrix::unique_array empty(qxCreateEmptyOfClass(qxDOUBLE_CLASS));
     const resource_core::BaseMsgID msg =

@@ -237,6 +237,44 @@ TEST_F(SystemAttributes, GetRefusesWhatNamesNoProperty) {
         << "a named read keeps the caller's access";
 }
 
+// A name is its whole text: a NUL inside it does not end it (a C string of it would name Gain).
+TEST_F(SystemAttributes, NameWithAnEmbeddedNulNamesNoProperty) {
+    const std::u16string name(u"Gain\0Junk", 9);
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+    };
+    const auto text = [&] { return qxCreateStringFromUTF16(name); };
+    const auto cellOf = [&] {
+        qxArray* cell = qxCreateCellMatrix(1, 1);
+        qxSetCell(cell, 0, qxCreateStringFromUTF16(name));
+        return cell;
+    };
+    const Case cases[] = {
+        {"get of a char row", [&] { call1("get", CallArgs(widget.get()).add(text())); }},
+        {"get of a string scalar",
+         [&] { call1("get", CallArgs(widget.get()).add(qxCreateStringScalar(name))); }},
+        {"get of a cell", [&] { call1("get", CallArgs(widget.get()).add(cellOf())); }},
+        {"set of a pair", [&] { call0("set", CallArgs(widget.get()).add(text()).number(5)); }},
+        {"set of a string pair",
+         [&] { call0("set", CallArgs(widget.get()).add(qxCreateStringScalar(name)).number(5)); }},
+        {"set of a name", [&] { call1("set", CallArgs(widget.get()).add(text())); }},
+        {"pvParse of a pair",
+         [&] {
+             call1("pvParse", CallArgs(widget.get()).add(text()).number(5), ownClient(kWidget));
+         }},
+    };
+    for (const Case& c : cases) {
+        const std::int64_t arrays = qxLiveArrayCount();
+        const resource_core::BaseMsgID raised = raisedMessage(c.call);
+        EXPECT_EQ(raised.id(), "QUARN:system:invalidProperty") << c.what;
+        EXPECT_EQ(raised.arguments, (Args{utext(name), str(kWidget)})) << c.what;
+        EXPECT_EQ(scalarProperty(widget.get(), "Gain"), 2) << c.what << ": Gain is not set";
+        EXPECT_EQ(qxLiveArrayCount(), arrays) << c.what << ": nothing is left behind";
+    }
+    EXPECT_TRUE(host::warnings().recorded().empty());
+}
+
 // ---- set: allowed values ----
 
 TEST_F(SystemAttributes, SetOfTheObjectListsSettablePropertiesWithAllowedValues) {

@@ -1,10 +1,11 @@
 // The custom property set of System classes. Each set runs the rules below in a fixed order; an
 // error ends the set with the stored value unchanged, and a rule that says "end" returns without
 // storing anything further:
-//   constant methods -> inactive properties -> lock state -> state properties -> nontunable /
-//   tunable rules -> source sets -> constrained sets -> Logical / PositiveInteger -> dynamic
+//   constant methods -> lock state -> state properties -> nontunable / tunable rules -> source
+//   sets -> inactive properties -> constrained sets -> Logical / PositiveInteger -> dynamic
 //   enumerations -> discrete and continuous states -> tunable change -> widening in the
 //   System block -> store.
+// A set that is refused never asks the author's isInactiveProperty, and so never warns.
 #include "attributes/CustomPropertySet.hpp"
 
 #include <cstddef>
@@ -77,12 +78,6 @@ public:
         if (sysObj_.inQueryCall != 0) {
             sysObjHandleError(QUARN::system::invalidSetConstMethod(), true);
         }
-        if (record_ != nullptr) {
-            // The author's "isInactiveProperty" runs first: whatever it does to the object (a
-            // step locks it, a release unlocks it), the rules below see the lock state that the
-            // value will be stored under.
-            warnWhenInactive();
-        }
         locked_ = sysObj_.isLocked();
         if (record_ != nullptr && !applyAttributeRules(*record_)) {
             return;
@@ -107,6 +102,9 @@ private:
             !canSetPairedProperty(instance_, record)) {
             return false;
         }
+        // Only a set that passed the refusals above asks: the author's answer runs with the
+        // object's life-cycle calls refused, so the lock state taken above still holds.
+        warnWhenInactive();
         if (record.ConstrainedSet) {
             matchConstrainedValue(record);
         } else if (record.isConstrainingSet) {
@@ -362,7 +360,7 @@ private:
     const qcos::COSPropInfo& info_;
     std::string name_;
     const impl::MetaProperty* record_;
-    bool locked_ = false;  // taken after the inactive-property check
+    bool locked_ = false;  // taken once, before the rules
     const char* typeName_; // the declared data type's name, "any" when it has none
     bool rawScalar_;
     ValueArray value_;
@@ -380,10 +378,21 @@ void warnIfInactiveProperty(impl::Instance& instance, const qcos::COSPropInfo& p
     }
     const matrix::unique_array self(omCreateQCOSScalar(instance.getObjectInterface()));
     const matrix::unique_array name = makeCharRow(property.getName());
-    // The answer is read by the method's declared output type: an output declared
-    // "logical scalar" or "double scalar" is the scalar itself, not an array.
-    if (impl::detail::askIsInactiveProperty(instance, qcos::COSValue(self.get()),
-                                            qcos::COSValue(name.get()))) {
+    bool inactive = false;
+    {
+        // The set or read that asks goes on with the object as it found it: while the author's
+        // method runs, release and delete (the in-Impl-call flag), setup, step and reset (the
+        // running mark) of the object are refused.
+        sysobj::SysObj& sysObj = *instance.getSysObj();
+        const detail::SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
+        const detail::SaveAndRestore running(sysObj.setupOrReleaseRunning,
+                                             sysobj::SysObj::kInactivityQueryRunning);
+        // The answer is read by the method's declared output type: an output declared
+        // "logical scalar" or "double scalar" is the scalar itself, not an array.
+        inactive = impl::detail::askIsInactiveProperty(instance, qcos::COSValue(self.get()),
+                                                       qcos::COSValue(name.get()));
+    }
+    if (inactive) {
         sysObjHandleWarning(QUARN::system::nonRelevantProperty(std::string(property.getName())));
     }
 }

@@ -18,7 +18,9 @@ void customSetProperty(const qcos::COSClient* client, qcos::COSInterfacePtr& obj
                        qcos::COSInterfacePtr& property, qcos::COSValue value);
 
 // Asks the object's "isInactiveProperty" about the property and issues the warning
-// "QUARN:system:nonRelevantProperty" (argument: the property name) when it answers true.
+// "QUARN:system:nonRelevantProperty" (argument: the property name) when it answers true. While
+// the author's method runs, the object's release, delete, setup, step and reset are refused;
+// the flags that refuse them are put back on every way out.
 void warnIfInactiveProperty(impl::Instance& instance, const qcos::COSPropInfo& property);
 
 } // namespace soqcos

@@ -305,7 +305,45 @@ DynamicEnumManager* managerOf(impl::Instance& instance) {
     return instance.pluginData().find<DynamicEnumManager>(kObjectDynamicEnumerationsKey);
 }
 
+// The object's entry of the named enumeration; null when it has none. Looked up again after
+// every call into author code, which may set properties (a reset updates further entries).
+DynamicEnumEntry* entryOf(impl::Instance& instance, const qcos::COSNameID& name) {
+    DynamicEnumManager* manager = managerOf(instance);
+    if (manager == nullptr) {
+        return nullptr;
+    }
+    const auto found = manager->entries.find(name);
+    return found != manager->entries.end() ? &found->second : nullptr;
+}
+
+// One update of the controlled enumerations, nested in the update whose reset set a property:
+// the outermost one forgets, on every way out, which enumerations were reset under it. The
+// manager lives in the object's store until the object is destroyed, which no call made while
+// one of the object's sets runs can do (the caller of the set holds the object).
+class [[nodiscard]] UpdateScope {
+public:
+    explicit UpdateScope(DynamicEnumManager& manager) : manager_(manager) {
+        ++manager_.updateDepth;
+    }
+    ~UpdateScope() {
+        if (--manager_.updateDepth == 0) {
+            manager_.resetInThisUpdate.clear();
+        }
+    }
+    UpdateScope(const UpdateScope&) = delete;
+    UpdateScope& operator=(const UpdateScope&) = delete;
+
+    // False when the enumeration was reset already under the outermost update.
+    bool firstResetOf(const qcos::COSNameID& name) {
+        return manager_.resetInThisUpdate.insert(name).second;
+    }
+
+private:
+    DynamicEnumManager& manager_;
+};
+
 // Sets the property to the entry's first active member, as a set made by the framework itself.
+// The entry is read before the set only.
 void resetToFirstActiveMember(impl::Instance& instance, const qcos::COSNameID& name,
                               const DynamicEnumEntry& entry) {
     const std::string enumName = enumClassNameOf(*entry.spec);
@@ -608,24 +646,28 @@ void validateEnumerationValue(impl::Instance& instance, const qcos::COSNameID& p
 
 void updateControlledEnumerations(impl::Instance& instance, const impl::MetaProperty& setProperty) {
     const EnumPropertyData* data = findEnumPropertyData(setProperty);
-    if (data == nullptr || data->controlled.empty()) {
+    DynamicEnumManager* manager = managerOf(instance);
+    if (data == nullptr || data->controlled.empty() || manager == nullptr) {
         return;
     }
-    for (const qcos::COSNameID& name : data->controlled) {
-        // Looked up anew each time: a reset below sets a property, which may update further
-        // enumerations of this object.
-        DynamicEnumManager* manager = managerOf(instance);
-        auto found = manager != nullptr ? manager->entries.find(name)
-                                        : std::map<qcos::COSNameID, DynamicEnumEntry>::iterator();
-        if (manager == nullptr || found == manager->entries.end()) {
+    // A copy: author code called below may redefine the class, and its records with it.
+    const std::set<qcos::COSNameID> controlled = data->controlled;
+    UpdateScope scope(*manager);
+    for (const qcos::COSNameID& name : controlled) {
+        const DynamicEnumEntry* before = entryOf(instance, name);
+        if (before == nullptr) {
             continue;
         }
-        DynamicEnumEntry& entry = found->second;
+        const EnumerationSpec& spec = *before->spec;
         const matrix::unique_array self(omCreateQCOSScalar(instance.getObjectInterface()));
-        ActiveMembers active = computeActiveMembers(*entry.spec, self.get());
-        entry.activeMembers = std::move(active.members);
-        entry.activePositions = std::move(active.positions);
-        if (entry.activeMembers.empty()) {
+        ActiveMembers active = computeActiveMembers(spec, self.get());
+        DynamicEnumEntry* entry = entryOf(instance, name);
+        if (entry == nullptr) {
+            continue;
+        }
+        entry->activeMembers = std::move(active.members);
+        entry->activePositions = std::move(active.positions);
+        if (entry->activeMembers.empty()) {
             continue; // no member to reset to
         }
         qcos::COSNameID current;
@@ -634,9 +676,16 @@ void updateControlledEnumerations(impl::Instance& instance, const impl::MetaProp
                 name.c_str(), qcos::COSGetPublicClient()));
             current = omGetEnumerationID(value.get(), 0);
         }
-        if (!contains(entry.activeMembers, current)) {
-            resetToFirstActiveMember(instance, name, entry);
+        // The read may run author code: the entry is looked up again.
+        entry = entryOf(instance, name);
+        if (entry == nullptr || contains(entry->activeMembers, current)) {
+            continue;
         }
+        if (!scope.firstResetOf(name)) {
+            // The rules chase each other: this enumeration left its active members again.
+            raiseInvalidActiveMembers(*entry->spec);
+        }
+        resetToFirstActiveMember(instance, name, *entry);
     }
 }
 

@@ -65,6 +65,11 @@ struct DynamicEnumManager {
     explicit DynamicEnumManager(impl::Instance* owner) : instance(owner) {}
     impl::Instance* instance;
     std::map<qcos::COSNameID, DynamicEnumEntry> entries; // by property name
+    // The updates under way (a reset is a set, which updates again) and the enumerations they
+    // reset: each is reset at most once within one outermost update, so that rules which chase
+    // each other end with an error instead of recursing without end.
+    int updateDepth = 0;
+    std::set<qcos::COSNameID> resetInThisUpdate;
 };
 
 // Active members with their positions in the enumeration class's member list.
@@ -108,7 +113,10 @@ bool isValueOfEnumerationClass(const impl::MetaProperty& property, const qxArray
 void validateEnumerationValue(impl::Instance& instance, const qcos::COSNameID& propertyName,
                               const qxArray* value);
 // After `setProperty` was stored on an unlocked object: recomputes every enumeration it
-// controls and resets each whose value left the active members to the first active member.
+// controls and resets each whose value left the active members to the first active member. A
+// reset is a set, which may update further enumerations; within one outermost update each
+// enumeration is reset at most once, and a second reset of the same one raises
+// "InvalidActiveMembers" for it (every value stored until then was active when it was stored).
 void updateControlledEnumerations(impl::Instance& instance, const impl::MetaProperty& setProperty);
 
 // The object's active members of the named property as a column of 1-based positions in the

@@ -5,6 +5,7 @@
 #include <soqcos/MethodInfo.hpp>
 
 #include "core/Instance.hpp"
+#include "core/MethodInfo.hpp"
 
 namespace soqcos {
 

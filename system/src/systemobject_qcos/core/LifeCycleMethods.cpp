@@ -88,12 +88,18 @@ class UserResetMI final : public DescribedMI<createObjectOnlySignature, resetHel
 public:
     using DescribedMI::DescribedMI;
 
-    // Generated code resets through "resetQex"; a locked object runs the author's resetImpl;
-    // an unlocked one is not reset.
+    // Refused while a property set or read asks the object's isInactiveProperty. Generated code
+    // resets through "resetQex"; a locked object runs the author's resetImpl; an unlocked one is
+    // not reset.
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
         impl::Instance& instance = systemObjectOf(inArgs);
         sysobj::SysObj* sysObj = instance.getSysObj();
+        // The set-up's own reset runs while the set-up is marked running: only the inactivity
+        // query refuses a reset.
+        if (sysObj->setupOrReleaseRunning == sysobj::SysObj::kInactivityQueryRunning) {
+            sysObj->checkNoSetupOrReleaseRunning("reset");
+        }
         if (!callGeneratedCode(*sysObj, "resetQex", nOutArgs, outArgs, nInArgs, inArgs) &&
             sysObj->isLocked()) {
             impl::callResetImpl(instance, inArgs[0]);

@@ -22,6 +22,7 @@
 #include "core/ImplCalls.hpp"
 #include "core/MetaRecords.hpp"
 #include "core/MethodCache.hpp"
+#include "core/MethodInfo.hpp"
 
 namespace soqcos::impl {
 

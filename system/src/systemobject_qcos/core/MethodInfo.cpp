@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include <foundation/except.hpp>
 #include <qcos/om.hpp>
 #include <sysobj/DataTypeManager.hpp>
 #include <sysobj/ErrorHandling.hpp>
@@ -149,15 +150,32 @@ int getIndexFromCOSValue(const qcos::COSValue& value) {
     }
 }
 
-bool convertToLogicalScalar(qxArray* value, const std::string& sourceName) {
+namespace {
+
+// Element 0 of a value with at least one element, read as a logical.
+bool firstElementAsLogical(qxArray* value) {
     if (qxIsLogicalScalar(value)) {
         return qxIsLogicalScalarTrue(value);
     }
-    if (qxGetNumberOfElements(value) == 0) {
-        sysObjHandleError(QUARN::system::invalidLogicalReturn(sourceName), true);
-    }
     const matrix::unique_array converted(qxMustBe(value, qxLOGICAL_CLASS));
     return static_cast<const bool*>(qxGetData(static_cast<const qxArray*>(converted.get())))[0];
+}
+
+} // namespace
+
+bool convertToLogicalScalar(qxArray* value) {
+    if (value == nullptr || qxGetNumberOfElements(value) == 0) {
+        throw foundation::core::except::InternalError(
+            "convertToLogicalScalar: the value has no element to read");
+    }
+    return firstElementAsLogical(value);
+}
+
+bool convertToLogicalScalar(qxArray* value, const std::string& sourceName) {
+    if (value == nullptr || qxGetNumberOfElements(value) == 0) {
+        sysObjHandleError(QUARN::system::invalidLogicalReturn(sourceName), true);
+    }
+    return firstElementAsLogical(value);
 }
 
 bool isDtEnum(const qxArray* value) {

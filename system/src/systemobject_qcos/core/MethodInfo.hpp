@@ -25,6 +25,11 @@ std::unique_ptr<qcos::COSMethodSignature> createObjectToLogicalFlagSignature();
 // ("obj") -> ("flag" : "any").
 std::unique_ptr<qcos::COSMethodSignature> createObjectToAnyFlagSignature();
 
+// convertToLogicalScalar for the library's own callers: an empty value (or null) has no element
+// to read and raises "QUARN:system:invalidLogicalReturn" with `sourceName`, the name of what gave
+// the value (the author method whose answer it is, or the property being set).
+bool convertToLogicalScalar(qxArray* value, const std::string& sourceName);
+
 // The first method (property) of the class's member list whose name equals `name` exactly;
 // a null pointer when there is none.
 qcos::COSInterfacePtr findMethodInfoByName(const qcos::COSClass* cls, const std::string& name);

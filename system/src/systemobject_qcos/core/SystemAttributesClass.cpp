@@ -84,10 +84,16 @@ matrix::unique_array getPropertyValueCopy(qcos::COSInterface* object, const qcos
     return matrix::unique_array(qxDuplicateArray(read.value().array()));
 }
 
+// A name is its whole text: one with an embedded NUL names no property (a C string of it would
+// end at the NUL and name another).
+bool hasEmbeddedNul(const std::u16string& name) { return name.find(u'\0') != std::u16string::npos; }
+
 // The property member of that name on the object; "QUARN:system:invalidProperty" (the name, the
 // class name) when there is none.
 qcos::COSInterface* findPropertyByName(const CallObject& obj, const std::u16string& name) {
-    qcos::COSInterface* property = obj.object->findProperty(fl::i18n::to_narrow(name).c_str());
+    qcos::COSInterface* property =
+        hasEmbeddedNul(name) ? nullptr
+                             : obj.object->findProperty(fl::i18n::to_narrow(name).c_str());
     if (property == nullptr) {
         sysObjHandleError(QUARN::system::invalidProperty(name, obj.className), true);
     }
@@ -320,7 +326,11 @@ void setPairs(const CallObject& obj, int nInArgs, const qcos::COSValue* inArgs) 
         if (!String::isScalarText(name, false, true)) {
             sysObjHandleError(QUARN::system::invalidPVPairs(), obj.className, true);
         }
-        const std::string ascii = fl::i18n::to_narrow(toU16StringCopy(name, false));
+        const std::u16string text = toU16StringCopy(name, false);
+        if (hasEmbeddedNul(text)) {
+            sysObjHandleError(QUARN::system::invalidProperty(text, obj.className), true);
+        }
+        const std::string ascii = fl::i18n::to_narrow(text);
         qxSetPropertyShared(obj.array, 0, ascii.c_str(), inArgs[i + 1].array());
     }
 }
