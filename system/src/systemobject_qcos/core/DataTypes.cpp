@@ -3,6 +3,7 @@
 #include "core/DataTypes.hpp"
 
 #include <cmath>
+#include <memory>
 #include <new>
 
 #include <foundation/except.hpp>
@@ -181,6 +182,8 @@ qxArray* SysObjAnyMC::emptyDefault() {
 
 // ---- registration ----
 void registerGlobalType(qcos::COSDataType* type) {
+    // Owned here until the repository holds it, also when the type it replaces fails first.
+    std::unique_ptr<qcos::COSDataType> owned(type);
     qcos::COSDataType* previous = qcos::COSTypeRepository::getType(type->getName());
     if (previous != nullptr) {
         previous->getReference(); // kept alive until the replacement is in place
@@ -188,14 +191,15 @@ void registerGlobalType(qcos::COSDataType* type) {
     try {
         qcos::COSTypeRepository::addGlobalType(type);
     } catch (...) {
-        if (type->referenceCount() == 0) {
-            delete type;
+        if (type->referenceCount() != 0) {
+            owned.release(); // the repository took it before it failed
         }
         if (previous != nullptr) {
             previous->releaseReference();
         }
         throw;
     }
+    owned.release(); // the repository's from here on
     if (previous != nullptr) {
         previous->releaseReference();
     }
