@@ -182,24 +182,24 @@ qxArray* SysObjAnyMC::emptyDefault() {
 
 // ---- registration ----
 void registerGlobalType(qcos::COSDataType* type) {
-    // Owned here until the repository holds it, also when the type it replaces fails first.
+    // Owned here until it is handed to the repository, also when the type it replaces fails.
     std::unique_ptr<qcos::COSDataType> owned(type);
     qcos::COSDataType* previous = qcos::COSTypeRepository::getType(type->getName());
     if (previous != nullptr) {
         previous->getReference(); // kept alive until the replacement is in place
     }
+    qcos::COSDataType* handed = owned.release();
     try {
-        qcos::COSTypeRepository::addGlobalType(type);
+        qcos::COSTypeRepository::addGlobalType(handed);
     } catch (...) {
-        if (type->referenceCount() != 0) {
-            owned.release(); // the repository took it before it failed
+        if (handed->referenceCount() == 0) {
+            delete handed; // the repository never took it
         }
         if (previous != nullptr) {
             previous->releaseReference();
         }
         throw;
     }
-    owned.release(); // the repository's from here on
     if (previous != nullptr) {
         previous->releaseReference();
     }
