@@ -81,6 +81,12 @@ public:
     virtual void setStoredValue(COSInterface* object, COSValue value) const {
         setValueWithConversion(object, value);
     }
+    // Whether the class gives the property a host-language set (get) method. An assignment (a
+    // read) through COSInterface::setPropertyValue (getPropertyValue) then runs that method; its
+    // own store (read) of the same property on the same object goes on to the custom hook, or to
+    // setStoredValue (getStoredValue) when the property has none.
+    virtual bool hasSetMethod() const { return false; }
+    virtual bool hasGetMethod() const { return false; }
     virtual bool canContainInterfaces() const { return true; }
     virtual bool isDestructible() const { return false; }
     virtual std::vector<std::string> getInterfaces() const { return {}; }

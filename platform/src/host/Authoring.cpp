@@ -291,6 +291,8 @@ public:
         return (def_.flags_ & qcos::kPropConstant) != 0 ? qcos::kAccessNone : def_.setAccess_;
     }
     unsigned flags() const override { return def_.flags_; }
+    bool hasSetMethod() const override { return static_cast<bool>(def_.set_); }
+    bool hasGetMethod() const override { return static_cast<bool>(def_.get_); }
 
     COSValue getValue(COSInterface* object) const override {
         if (!def_.get_) {

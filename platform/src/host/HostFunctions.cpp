@@ -283,6 +283,13 @@ void callMethod(const char* name, int nOut, qxArray** out, int nIn, qxArray* con
         qcos::hostError("noSuchMethod", {std::string(name), cls->getFullName()});
     }
     const bool isDelete = qcos::cosiIsDeleteMethod(member);
+    if (object->isDeleted()) {
+        // A deleted handle takes no call; deleting it again does nothing.
+        if (isDelete) {
+            return;
+        }
+        qcos::hostError("deletedObject", {std::string(name), cls->getFullName()});
+    }
     try {
         invokeMember(member, name, nOut, out, nIn, in, client);
     } catch (...) {

@@ -2,6 +2,7 @@
 #include "Registry.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -236,18 +237,107 @@ bool COSClass::isA(const COSNameID& id) const {
 
 namespace {
 const char* memberName(const COSInterface* m);
+
+using ClassOrder = std::vector<const COSClass*>;
+
+// Merges the orders of the superclasses and the list of the superclasses themselves (C3): takes
+// the first head that is in no other list's tail, so every class comes before each of its
+// bases and the declared order of the superclasses is kept. False when no such head is left
+// (two bases ordered one way in one list and the other way in another).
+bool mergeC3(std::vector<ClassOrder> lists, ClassOrder& out) {
+    auto inSomeTail = [&lists](const COSClass* c) {
+        return std::any_of(lists.begin(), lists.end(), [c](const ClassOrder& l) {
+            return l.size() > 1 && std::find(l.begin() + 1, l.end(), c) != l.end();
+        });
+    };
+    for (;;) {
+        lists.erase(std::remove_if(lists.begin(), lists.end(),
+                                   [](const ClassOrder& l) { return l.empty(); }),
+                    lists.end());
+        if (lists.empty()) {
+            return true;
+        }
+        const COSClass* next = nullptr;
+        for (const ClassOrder& l : lists) {
+            if (!inSomeTail(l.front())) {
+                next = l.front();
+                break;
+            }
+        }
+        if (next == nullptr) {
+            return false;
+        }
+        out.push_back(next);
+        for (ClassOrder& l : lists) {
+            if (!l.empty() && l.front() == next) {
+                l.erase(l.begin());
+            }
+        }
+    }
+}
+
+// For a hierarchy that C3 cannot order: the classes in depth-first order of first visit, each
+// moved after every class that derives from it, so that a class still comes before its bases.
+ClassOrder baseLastOrder(const COSClass* cls) {
+    ClassOrder pending;
+    std::function<void(const COSClass*)> visit = [&](const COSClass* c) {
+        if (std::find(pending.begin(), pending.end(), c) != pending.end()) {
+            return;
+        }
+        pending.push_back(c);
+        for (const COSClass* s : c->getSuperclasses()) {
+            visit(s);
+        }
+    };
+    visit(cls);
+    auto isBaseOfPending = [&pending](const COSClass* c) {
+        return std::any_of(pending.begin(), pending.end(), [c](const COSClass* d) {
+            const std::vector<COSClass*>& supers = d->getSuperclasses();
+            return std::find(supers.begin(), supers.end(), c) != supers.end();
+        });
+    };
+    ClassOrder out;
+    while (!pending.empty()) {
+        // The hierarchy has no cycle: some pending class is no base of another pending one.
+        auto next = std::find_if_not(pending.begin(), pending.end(), isBaseOfPending);
+        if (next == pending.end()) {
+            assert(false && "a class hierarchy has no cycle");
+            out.insert(out.end(), pending.begin(), pending.end());
+            break;
+        }
+        out.push_back(*next);
+        pending.erase(next);
+    }
+    return out;
+}
+
+// The order in which `cls` and its ancestors contribute their members: `cls` first, then its
+// superclasses' orders merged (C3), each class once.
+ClassOrder memberOrder(const COSClass* cls) {
+    std::vector<ClassOrder> lists;
+    const std::vector<COSClass*>& supers = cls->getSuperclasses();
+    for (const COSClass* s : supers) {
+        lists.push_back(memberOrder(s));
+    }
+    lists.emplace_back(supers.begin(), supers.end());
+    ClassOrder out{cls};
+    if (!mergeC3(std::move(lists), out)) {
+        return baseLastOrder(cls);
+    }
+    return out;
+}
+
 } // namespace
 
 void COSClass::buildFlatLists() const {
     if (flatValid_) {
         return;
     }
-    flatMethods_ = ownMethods_;
-    flatProps_ = ownProps_;
-    for (const COSClass* s : supers_) {
-        s->buildFlatLists();
-        flatMethods_.insert(flatMethods_.end(), s->flatMethods_.begin(), s->flatMethods_.end());
-        flatProps_.insert(flatProps_.end(), s->flatProps_.begin(), s->flatProps_.end());
+    flatMethods_.clear();
+    flatProps_.clear();
+    for (const COSClass* c : memberOrder(this)) {
+        flatMethods_.insert(flatMethods_.end(), c->ownMethods_.begin(), c->ownMethods_.end());
+        flatProps_.insert(flatProps_.end(), c->ownProps_.begin(), c->ownProps_.end());
     }
     // The first member of a name is the most-derived definition: later ones do not replace it.
     methodsByName_.clear();

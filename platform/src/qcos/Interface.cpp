@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <vector>
 
 #include <foundation/except.hpp>
 #include <host/HostFunctions.hpp>
@@ -207,6 +208,49 @@ std::optional<CustomHookTarget> customHookTarget(COSInterface* object, COSInterf
     return CustomHookTarget{meta, COSInterfacePtr(object, 2), COSInterfacePtr(property, 2)};
 }
 
+// The set and get methods of properties that run now, innermost last: each with its object,
+// its property and the client of the access that ran it. Entries are only compared, never
+// followed, so an accessor that frees its object leaves nothing behind but its own entry, which
+// its scope removes.
+enum class AccessorKind { Set, Get };
+struct RunningAccessor {
+    const COSInterface* object;
+    const COSInterface* property;
+    AccessorKind kind;
+    const COSClient* client;
+};
+
+std::vector<RunningAccessor>& runningAccessors() {
+    static auto* running = new std::vector<RunningAccessor>();
+    return *running;
+}
+
+// The client of the access whose accessor of `kind` for `property` runs on `object` now; empty
+// when none runs, so that the access runs the accessor.
+std::optional<const COSClient*>
+runningAccessorClient(const COSInterface* object, const COSInterface* property, AccessorKind kind) {
+    const std::vector<RunningAccessor>& running = runningAccessors();
+    for (auto it = running.rbegin(); it != running.rend(); ++it) {
+        if (it->object == object && it->property == property && it->kind == kind) {
+            return it->client;
+        }
+    }
+    return std::nullopt;
+}
+
+// Marks an accessor running for as long as the scope lives (scopes nest: the last one made is
+// the first to go, also when an exception passes).
+class RunningAccessorScope {
+public:
+    RunningAccessorScope(const COSInterface* object, const COSInterface* property,
+                         AccessorKind kind, const COSClient* client) {
+        runningAccessors().push_back(RunningAccessor{object, property, kind, client});
+    }
+    RunningAccessorScope(const RunningAccessorScope&) = delete;
+    RunningAccessorScope& operator=(const RunningAccessorScope&) = delete;
+    ~RunningAccessorScope() { runningAccessors().pop_back(); }
+};
+
 } // namespace
 
 COSValue COSInterface::getPropertyValue(const COSClient* client, COSInterface* property) {
@@ -218,12 +262,23 @@ COSValue COSInterface::getPropertyValue(const COSClient* client, COSInterface* p
         hostError("propertyGetAccessDenied",
                   {std::string(pi->getName()), definer ? definer->getFullName() : std::string()});
     }
-    if (COSCustomMetaClass::isCustomGetOn(property)) {
-        if (auto hook = customHookTarget(this, property)) {
-            return hook->meta->customGetProperty(client, hook->object, hook->property);
+    // A read runs the class's get method; the method's own read of the property takes the place
+    // of the host's read and reaches the custom hook as the outer read would have.
+    std::optional<const COSClient*> outer;
+    if (pi->hasGetMethod()) {
+        outer = runningAccessorClient(this, property, AccessorKind::Get);
+        if (!outer) {
+            const RunningAccessorScope running(this, property, AccessorKind::Get, client);
+            return pi->getValue(this);
         }
     }
-    return pi->getValue(this);
+    if (COSCustomMetaClass::isCustomGetOn(property)) {
+        if (auto hook = customHookTarget(this, property)) {
+            return hook->meta->customGetProperty(outer.value_or(client), hook->object,
+                                                 hook->property);
+        }
+    }
+    return outer ? pi->getStoredValue(this) : pi->getValue(this);
 }
 
 void COSInterface::releasePropertyValue(const COSClient* client, COSInterface* property,
@@ -263,11 +318,28 @@ void COSInterface::setPropertyValue(const COSClient* client, COSInterface* prope
     if (t != nullptr) {
         t->validate(value, true);
     }
-    if (COSCustomMetaClass::isCustomSetOn(property)) {
-        if (auto hook = customHookTarget(this, property)) {
-            hook->meta->customSetProperty(client, hook->object, hook->property, value);
+    // An assignment runs the class's set method with the value; the method's own store of the
+    // property takes the place of the host's store: it reaches the custom hook with the client
+    // of the assignment, so the hook judges it as that assignment (an outside set stays one).
+    std::optional<const COSClient*> outer;
+    if (pi->hasSetMethod()) {
+        outer = runningAccessorClient(this, property, AccessorKind::Set);
+        if (!outer) {
+            const RunningAccessorScope running(this, property, AccessorKind::Set, client);
+            pi->setValueWithConversion(this, value);
             return;
         }
+    }
+    if (COSCustomMetaClass::isCustomSetOn(property)) {
+        if (auto hook = customHookTarget(this, property)) {
+            hook->meta->customSetProperty(outer.value_or(client), hook->object, hook->property,
+                                          value);
+            return;
+        }
+    }
+    if (outer) {
+        pi->setStoredValue(this, value);
+        return;
     }
     pi->setValueWithConversion(this, value);
 }

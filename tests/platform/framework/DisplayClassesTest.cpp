@@ -93,8 +93,16 @@ TEST_F(DisplayClasses, MixinHeaderNamesTheClassOrTheDeletedHandle) {
     EXPECT_EQ(qxArrayToUTF8(header.get()), "  displayclasses.Shown with properties:\n");
 
     host::callMethod("delete", 0, nullptr, 1, in);
-    host::callMethod("getHeader", 1, out, 1, in, ownClient(kShownClass));
-    header.reset(out[0]);
+    // The call entry refuses a deleted handle; the display reaches the method directly.
+    EXPECT_EQ(
+        raisedID([&] { host::callMethod("getHeader", 1, out, 1, in, ownClient(kShownClass)); }),
+        "quarnhost:cos:deletedObject");
+    qcos::COSValue value[] = {qcos::COSValue()};
+    const qcos::COSValue args[] = {qcos::COSValue(object.get())};
+    int nOut = 1;
+    ASSERT_TRUE(omCallMethod(qcos::COSNameID(kShownClass), "getHeader", ownClient(kShownClass),
+                             nOut, value, 1, args, false));
+    header.reset(value[0].array());
     EXPECT_EQ(qxArrayToUTF8(header.get()), "  handle to deleted displayclasses.Shown\n");
 }
 

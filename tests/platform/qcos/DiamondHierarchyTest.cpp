@@ -88,6 +88,39 @@ TEST_F(DiamondHierarchy, MethodsByNameListEachMemberOnceInSearchOrder) {
     }
 }
 
+TEST_F(DiamondHierarchy, ADefinitionAlongEitherPathHidesTheSharedBasesOne) {
+    // Right redefines Top's "top"; Left, listed first, reaches Top without redefining it.
+    ClassDef("dmdtest.Over").inherits("dmdtest.Top").method(named("top")).define();
+    ClassDef("dmdtest.Joined").inherits("dmdtest.Left").inherits("dmdtest.Over").define();
+    const qcos::COSClass* joined = qcos::COSClass::getClassInterface("dmdtest.Joined");
+    ASSERT_NE(joined, nullptr);
+    const std::vector<qcos::COSInterface*> top = joined->getMethodsNamed("top");
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(definerOf(top[0]), "dmdtest.Over") << "a class comes before each of its bases";
+    EXPECT_EQ(definerOf(top[1]), "dmdtest.Top");
+    EXPECT_EQ(definerOf(joined->findMethodMember("top")), "dmdtest.Over");
+    EXPECT_EQ(definerOf(joined->findMethodMember("shared")), "dmdtest.Left")
+        << "the superclasses keep their declared order";
+}
+
+TEST_F(DiamondHierarchy, BasesOrderedBothWaysStillComeAfterTheirSubclasses) {
+    // Cross(Left, Right) and Crossed(Right, Left): no order keeps both declared orders.
+    ClassDef("dmdtest.Cross").inherits("dmdtest.Left").inherits("dmdtest.Right").define();
+    ClassDef("dmdtest.Crossed").inherits("dmdtest.Right").inherits("dmdtest.Left").define();
+    ClassDef("dmdtest.Tangle")
+        .inherits("dmdtest.Cross")
+        .inherits("dmdtest.Crossed")
+        .method(named("own"))
+        .define();
+    const qcos::COSClass* tangle = qcos::COSClass::getClassInterface("dmdtest.Tangle");
+    ASSERT_NE(tangle, nullptr);
+    const std::vector<qcos::COSInterface*> shared = tangle->getMethodsNamed("shared");
+    ASSERT_EQ(shared.size(), 2u);
+    EXPECT_EQ(definerOf(shared[0]), "dmdtest.Left");
+    EXPECT_EQ(definerOf(shared[1]), "dmdtest.Top");
+    EXPECT_EQ(definerOf(tangle->findMethodMember("own")), "dmdtest.Tangle");
+}
+
 TEST_F(DiamondHierarchy, ConstructorsRunOnceEachBaseFirstForEveryObject) {
     const std::vector<std::string> expected = {"Top", "Left", "Right", "Bottom"};
     for (int object = 0; object < 3; ++object) {

@@ -16,6 +16,7 @@
 #include "MessageAssertions.hpp"
 #include "attributes/CustomPropertyGet.hpp"
 #include "core/FlagGuard.hpp"
+#include "core/MetaRecords.hpp"
 
 namespace {
 
@@ -220,6 +221,19 @@ TEST_F(CustomPropertyGet, TunableReadsAreRefusedWhileTheGuardIsSet) {
         EXPECT_EQ(msg.arguments, (std::vector<resource_core::MessageArgument>{str(name)}));
     }
     EXPECT_EQ(qxGetScalar(matrix::unique_array(obj.self()->getPropertyArray("NT")).get()), 2.0);
+}
+
+TEST_F(CustomPropertyGet, TheCustomGetReadsANontunablePropertyWhileTheGuardIsSet) {
+    // Asked of the hook itself: a Nontunable property has a record and is read all the same.
+    Object obj(kStates);
+    const soqcos::detail::SaveAndRestore guard(obj.sysObj().tunableReadGuard, std::uint8_t{1});
+    qcos::COSInterfacePtr object(obj.self(), 2);
+    qcos::COSInterfacePtr property(obj.self()->findProperty("NT"), 2);
+    ASSERT_NE(soqcos::getCustomMetaPropertyState(property), nullptr);
+    const qcos::COSValue value =
+        soqcos::customGetProperty(qcos::COSGetPublicClient(), object, property);
+    const matrix::unique_array read(value.array());
+    EXPECT_EQ(qxGetScalar(read.get()), 2.0);
 }
 
 TEST_F(CustomPropertyGet, InputCountMayReadNontunablesButNotStates) {

@@ -16,6 +16,8 @@
 #include <qcos/COSPackage.hpp>
 #include <soqcos/Module.hpp>
 
+#include "core/DataTypes.hpp"
+
 namespace {
 
 const std::vector<std::string> kSystemClasses = {
@@ -197,6 +199,53 @@ TEST_F(ModuleStartUp, StartThatFailsPartWayRunsAgainWithoutRepeatingDoneRegistra
             require(startFailure() == expected, "the second start fails at the same step");
             require(classNamesOf("quarn.system") == kSystemClasses, "system classes once");
             require(features() == kFeatures, "feature flags once");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A type under one of the library's type names whose second reference (the first after the
+// repository's own) fails: replacing it fails the data-type step of a start, after every class
+// is registered.
+class RefusingType final : public soqcos::SysObjDataType {
+public:
+    explicit RefusingType(const char* name) : SysObjDataType(name) {}
+    qcos::COSValue getDefaultValue() override { return {}; }
+    bool validate(qcos::COSValue, bool) const override { return true; }
+    void getReference() override {
+        if (++references_ == 2) {
+            throw foundation::core::except::InternalError("the type cannot be replaced now");
+        }
+        SysObjDataType::getReference();
+    }
+
+private:
+    int references_ = 0;
+};
+
+TEST_F(ModuleStartUp, StartThatFailsAfterTheMixinClassesRegistersNothingTwiceWhenRetried) {
+    EXPECT_EXIT(
+        {
+            host::initialize();
+            auto* refusing = new RefusingType("NonnegativeInteger");
+            qcos::COSTypeRepository::addGlobalType(refusing); // the repository owns it
+            bool failed = false;
+            try {
+                QNInitialize_systemobject_qcos();
+            } catch (const foundation::core::except::InternalError&) {
+                failed = true;
+            }
+            require(failed, "the data-type step fails");
+            require(classNamesOf("quarn.system.mixin") == kMixinClasses, "mixins registered");
+            QNInitialize_systemobject_qcos();
+            requireRegisteredOnce();
+            require(quarnPackageInfos() == 0, "no package info on the direct path");
+            require(qcos::COSTypeRepository::getType("NonnegativeInteger") != refusing,
+                    "the library's type replaced the other one");
+            qcos::COSDataType* type = qcos::COSTypeRepository::getType("PositiveInteger");
+            QNInitialize_systemobject_qcos();
+            require(qcos::COSTypeRepository::getType("PositiveInteger") == type,
+                    "a completed start is not repeated");
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");

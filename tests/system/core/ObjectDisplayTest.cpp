@@ -337,8 +337,7 @@ TEST_F(ObjectDisplay, DeletedObjectShowsTheMixinHeader) {
     matrix::unique_array object(host::construct(kPlain));
     qxArray* in[] = {object.get()};
     host::callMethod("delete", 0, nullptr, 1, in);
-    EXPECT_EQ(displayed("displayScalarObject", object.get()),
-              "  handle to deleted t.display.Plain\n");
+    EXPECT_EQ(shown("w", object.get()), "w =\n\n  handle to deleted t.display.Plain\n");
 }
 
 TEST_F(ObjectDisplay, GroupsThatAreNoPropertyGroupsAreRefused) {

@@ -3,6 +3,7 @@
 #include "core/DataTypes.hpp"
 
 #include <cmath>
+#include <memory>
 #include <new>
 
 #include <foundation/except.hpp>
@@ -181,15 +182,18 @@ qxArray* SysObjAnyMC::emptyDefault() {
 
 // ---- registration ----
 void registerGlobalType(qcos::COSDataType* type) {
+    // Owned here until it is handed to the repository, also when the type it replaces fails.
+    std::unique_ptr<qcos::COSDataType> owned(type);
     qcos::COSDataType* previous = qcos::COSTypeRepository::getType(type->getName());
     if (previous != nullptr) {
         previous->getReference(); // kept alive until the replacement is in place
     }
+    qcos::COSDataType* handed = owned.release();
     try {
-        qcos::COSTypeRepository::addGlobalType(type);
+        qcos::COSTypeRepository::addGlobalType(handed);
     } catch (...) {
-        if (type->referenceCount() == 0) {
-            delete type;
+        if (handed->referenceCount() == 0) {
+            delete handed; // the repository never took it
         }
         if (previous != nullptr) {
             previous->releaseReference();

@@ -20,10 +20,11 @@ namespace {
 
 // A class with the Nondirect mixin steps through the mixin's sealed stepImpl (its output half,
 // then its update half), and a class with the Propagates mixin answers propagatedInputSize
-// through the mixin's sealed method, whatever the order of the class's superclasses: the member
-// lists put the definitions of the first superclass first, so the SystemImpl or SystemInterface
-// definition could come before the mixin's. Null when `cls` does not derive from `mixin`, or
-// when the mixin's definition is not among `definitions`.
+// through the mixin's sealed method, whatever the order of the class's superclasses. The member
+// lists put a class before each of its bases, but the mixin classes derive from "handle" only,
+// not from SystemImpl or SystemInterface: for a class that lists quarn.System before the mixin,
+// the framework's default of those two comes first. Null when `cls` does not derive from
+// `mixin`, or when the mixin's definition is not among `definitions`.
 const qcos::COSMethodInfo* mixinDefinition(const qcos::COSClass* cls, const qcos::COSNameID& mixin,
                                            const std::vector<qcos::COSInterface*>& definitions) {
     if (!cls->derivesFrom(mixin)) {

@@ -1,0 +1,122 @@
+// A deleted System object takes no further call: it is never set up again, so no life of it
+// ends locked without its releaseImpl, also when author code deletes it in the middle of a set.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <host/Authoring.hpp>
+#include <host/HostFunctions.hpp>
+#include <host/Warnings.hpp>
+
+#include "MessageAssertions.hpp"
+#include "SystemInterfaceTestSupport.hpp"
+
+namespace {
+
+using host::authoring::Call;
+using host::authoring::ClassDef;
+using host::authoring::Method;
+using host::authoring::Prop;
+using testing_support::raisedMessage;
+using testing_support::str;
+
+constexpr const char* kClass = "t.deletedcalls.Counted";
+
+struct Counts {
+    int setups = 0;
+    int releases = 0;
+    bool deleteWhenAsked = false;
+};
+Counts counts;
+
+Method counting(const char* name, int Counts::*count) {
+    return Method(name).in("obj").access(qcos::kAccessProtected).body([count](Call&) {
+        ++(counts.*count);
+    });
+}
+
+void step(const qxArray* object) {
+    qxArray* in[1] = {const_cast<qxArray*>(object)};
+    host::callMethod("step", 0, nullptr, 1, in);
+}
+
+// A user's assignment of the tunable property P.
+void setP(const qxArray* object, double value) {
+    const matrix::unique_array v(qxCreateDoubleScalar(value));
+    systeminterface_test::objectOf(object)->setPropertyArray("P", v.get());
+}
+
+class DeletedObjectCalls : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ClassDef(kClass)
+            .inherits("quarn.System")
+            .property(Prop("P").defaultValue(qxCreateDoubleScalar(1)))
+            .method(Method("stepImpl").in("obj").access(qcos::kAccessProtected).body([](Call&) {}))
+            .method(counting("setupImpl", &Counts::setups))
+            .method(counting("releaseImpl", &Counts::releases))
+            // Deletes its own object when asked to, then answers "active".
+            .method(Method("isInactiveProperty")
+                        .in("obj")
+                        .in("name")
+                        .out("flag")
+                        .access(qcos::kAccessProtected)
+                        .body([](Call& c) {
+                            if (counts.deleteWhenAsked) {
+                                qxArray* in[1] = {c.in(0)};
+                                host::callFunction("delete", 0, nullptr, 1, in);
+                            }
+                            c.setOut(0, qxCreateLogicalScalar(false));
+                        }))
+            .define();
+    }
+    void SetUp() override {
+        counts = Counts{};
+        host::warnings().clear();
+    }
+};
+
+void expectStepRefused(const qxArray* object) {
+    const resource_core::BaseMsgID raised = raisedMessage([&] { step(object); });
+    EXPECT_EQ(raised.id(), "quarnhost:cos:deletedObject");
+    EXPECT_EQ(raised.arguments,
+              (std::vector<resource_core::MessageArgument>{str("step"), str(kClass)}));
+}
+
+TEST_F(DeletedObjectCalls, StepAfterDeleteIsRefusedAndSetsNothingUp) {
+    matrix::unique_array object = systeminterface_test::construct(kClass);
+    qxArray* in[1] = {object.get()};
+    host::callFunction("delete", 0, nullptr, 1, in);
+    expectStepRefused(object.get());
+    EXPECT_EQ(counts.setups, 0);
+    EXPECT_FALSE(systeminterface_test::sysObjOf(object.get()).isLocked());
+    host::callMethod("delete", 0, nullptr, 1, in); // a second delete does nothing
+    object.reset();
+    EXPECT_EQ(counts.releases, 0) << "an object never set up is not released";
+    EXPECT_TRUE(host::warnings().recorded().empty());
+}
+
+TEST_F(DeletedObjectCalls, AnObjectDeletedDuringASetIsReleasedOnceAndNeverSetUpAgain) {
+    for (const bool lockedFirst : {true, false}) {
+        SCOPED_TRACE(lockedFirst ? "locked when set" : "unlocked when set");
+        counts = Counts{};
+        matrix::unique_array object = systeminterface_test::construct(kClass);
+        if (lockedFirst) {
+            step(object.get());
+        }
+        counts.deleteWhenAsked = true;
+        setP(object.get(), 5);
+        counts.deleteWhenAsked = false;
+        EXPECT_EQ(counts.releases, lockedFirst ? 1 : 0) << "the delete released a locked object";
+        EXPECT_FALSE(systeminterface_test::sysObjOf(object.get()).isLocked());
+
+        expectStepRefused(object.get());
+        EXPECT_EQ(counts.setups, lockedFirst ? 1 : 0) << "no set-up after the delete";
+        EXPECT_FALSE(systeminterface_test::sysObjOf(object.get()).isLocked());
+        object.reset();
+        EXPECT_EQ(counts.releases, lockedFirst ? 1 : 0) << "releaseImpl ran once in the life";
+    }
+}
+
+} // namespace
