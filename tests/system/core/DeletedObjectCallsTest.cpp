@@ -1,5 +1,5 @@
 // A deleted System object takes no further call: it is never set up again, so no life of it
-// ends locked without its releaseImpl, also when author code deletes it in the middle of a set.
+// ends locked without its releaseImpl; a delete from the question a set asks is refused.
 #include <string>
 #include <vector>
 
@@ -97,7 +97,7 @@ TEST_F(DeletedObjectCalls, StepAfterDeleteIsRefusedAndSetsNothingUp) {
     EXPECT_TRUE(host::warnings().recorded().empty());
 }
 
-TEST_F(DeletedObjectCalls, AnObjectDeletedDuringASetIsReleasedOnceAndNeverSetUpAgain) {
+TEST_F(DeletedObjectCalls, ADeleteFromTheSetsQuestionIsRefusedAndTheLifeEndsWithOneRelease) {
     for (const bool lockedFirst : {true, false}) {
         SCOPED_TRACE(lockedFirst ? "locked when set" : "unlocked when set");
         counts = Counts{};
@@ -106,11 +106,16 @@ TEST_F(DeletedObjectCalls, AnObjectDeletedDuringASetIsReleasedOnceAndNeverSetUpA
             step(object.get());
         }
         counts.deleteWhenAsked = true;
-        setP(object.get(), 5);
+        const resource_core::BaseMsgID raised = raisedMessage([&] { setP(object.get(), 5); });
         counts.deleteWhenAsked = false;
-        EXPECT_EQ(counts.releases, lockedFirst ? 1 : 0) << "the delete released a locked object";
-        EXPECT_FALSE(systeminterface_test::sysObjOf(object.get()).isLocked());
+        EXPECT_EQ(raised.id(), "QUARN:system:invalidCallToRelease");
+        EXPECT_FALSE(systeminterface_test::objectOf(object.get())->isDeleted());
+        EXPECT_EQ(counts.releases, 0) << "the refused delete released nothing";
+        EXPECT_EQ(systeminterface_test::sysObjOf(object.get()).isLocked(), lockedFirst);
 
+        qxArray* in[1] = {object.get()};
+        host::callFunction("delete", 0, nullptr, 1, in);
+        EXPECT_EQ(counts.releases, lockedFirst ? 1 : 0) << "the delete released a locked object";
         expectStepRefused(object.get());
         EXPECT_EQ(counts.setups, lockedFirst ? 1 : 0) << "no set-up after the delete";
         EXPECT_FALSE(systeminterface_test::sysObjOf(object.get()).isLocked());
