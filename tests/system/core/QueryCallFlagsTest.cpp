@@ -8,7 +8,7 @@
 
 #include "ImplCallsTestSupport.hpp"
 #include "core/CallLayer.hpp"
-#include "core/ImpulseResponse.hpp"
+#include "mixins/ImpulseResponse.hpp"
 
 namespace {
 

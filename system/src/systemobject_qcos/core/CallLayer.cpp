@@ -10,13 +10,13 @@
 
 #include "core/CatalogMessages.hpp"
 #include "core/FlagGuard.hpp"
-#include "core/GlobalVariables.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/ImplCalls.hpp"
 #include "core/InputCache.hpp"
 #include "core/LockMode.hpp"
 #include "core/MethodCache.hpp"
 #include "core/ValueChecks.hpp"
+#include "mixins/GlobalVariables.hpp"
 
 namespace soqcos::impl {
 

@@ -8,11 +8,11 @@
 #include "attributes/CustomPropertyGet.hpp"
 #include "attributes/CustomPropertySet.hpp"
 #include "attributes/MemberConfiguration.hpp"
+#include "attributes/ObjectDisplay.hpp"
+#include "attributes/SystemAttributesClass.hpp"
 #include "core/FrameworkClassNames.hpp"
 #include "core/Instance.hpp"
 #include "core/MetaRecords.hpp"
-#include "core/ObjectDisplay.hpp"
-#include "core/SystemAttributesClass.hpp"
 #include "core/SystemImplClass.hpp"
 #include "core/SystemInterfaceClass.hpp"
 

@@ -14,15 +14,15 @@
 #include <sysobj/SysObj.hpp>
 
 #include "core/CatalogMessages.hpp"
-#include "core/DimensionConstraints.hpp"
 #include "core/FlagGuard.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/ImplCalls.hpp"
-#include "core/ImpulseResponse.hpp"
 #include "core/MethodCache.hpp"
 #include "core/MethodInfo.hpp"
 #include "core/QueryFrame.hpp"
 #include "core/ValueChecks.hpp"
+#include "mixins/DimensionConstraints.hpp"
+#include "mixins/ImpulseResponse.hpp"
 
 namespace soqcos {
 

@@ -11,12 +11,12 @@
 
 #include "core/CallLayer.hpp"
 #include "core/FlagGuard.hpp"
-#include "core/GlobalVariables.hpp"
 #include "core/ImplCalls.hpp"
-#include "core/ImpulseResponse.hpp"
 #include "core/LockMode.hpp"
 #include "core/MethodCache.hpp"
 #include "core/SystemInterfaceClass.hpp"
+#include "mixins/GlobalVariables.hpp"
+#include "mixins/ImpulseResponse.hpp"
 
 namespace soqcos {
 

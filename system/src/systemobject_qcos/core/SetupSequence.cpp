@@ -21,11 +21,11 @@
 #include "core/HostCalls.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/ImplCalls.hpp"
-#include "core/ImpulseResponse.hpp"
 #include "core/LockMode.hpp"
 #include "core/MetaRecords.hpp"
 #include "core/MethodCache.hpp"
 #include "core/ValueChecks.hpp"
+#include "mixins/ImpulseResponse.hpp"
 
 namespace soqcos {
 

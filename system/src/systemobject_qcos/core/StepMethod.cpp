@@ -17,7 +17,6 @@
 
 #include "core/CallLayer.hpp"
 #include "core/FlagGuard.hpp"
-#include "core/GlobalVariables.hpp"
 #include "core/HostCalls.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/ImplCalls.hpp"
@@ -28,6 +27,7 @@
 #include "core/StateProperties.hpp"
 #include "core/StepRoad.hpp"
 #include "core/ValueChecks.hpp"
+#include "mixins/GlobalVariables.hpp"
 
 namespace soqcos {
 

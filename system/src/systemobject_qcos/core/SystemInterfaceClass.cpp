@@ -20,8 +20,6 @@
 #include "core/ElaborationMethods.hpp"
 #include "core/FeedthroughMethod.hpp"
 #include "core/FrameworkClassNames.hpp"
-#include "core/FunctionNames.hpp"
-#include "core/GlobalNamesQuery.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/Instance.hpp"
 #include "core/LifeCycleMethods.hpp"
@@ -34,6 +32,8 @@
 #include "core/StateProperties.hpp"
 #include "core/StepMethod.hpp"
 #include "core/SystemObjectDataMethods.hpp"
+#include "mixins/FunctionNames.hpp"
+#include "mixins/GlobalNamesQuery.hpp"
 
 namespace soqcos {
 

@@ -10,7 +10,6 @@
 
 #include "core/CatalogMessages.hpp"
 #include "core/FlagGuard.hpp"
-#include "core/GlobalVariables.hpp"
 #include "core/HostCalls.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/ImplCalls.hpp"
@@ -19,6 +18,7 @@
 #include "core/MetaRecords.hpp"
 #include "core/StepRoad.hpp"
 #include "core/ValueChecks.hpp"
+#include "mixins/GlobalVariables.hpp"
 #include "mixins/NondirectClass.hpp"
 
 namespace soqcos {

@@ -25,9 +25,9 @@
 
 #include "MessageAssertions.hpp"
 #include "core/CallLayer.hpp"
-#include "core/GlobalVariables.hpp"
 #include "core/Instance.hpp"
 #include "core/MetaRecords.hpp"
+#include "mixins/GlobalVariables.hpp"
 
 namespace {
 

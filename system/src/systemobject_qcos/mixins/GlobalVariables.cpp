@@ -1,6 +1,6 @@
 // The global-variable steps around the author methods that the System block calls, and the
 // check of a data store that a method does not declare global.
-#include "core/GlobalVariables.hpp"
+#include "mixins/GlobalVariables.hpp"
 
 #include <cstddef>
 #include <memory>

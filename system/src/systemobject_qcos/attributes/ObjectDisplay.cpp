@@ -1,6 +1,6 @@
 // The object display: the short and long displays, the header and footer texts and the built-in
 // getHeader and getFooter.
-#include "core/ObjectDisplay.hpp"
+#include "attributes/ObjectDisplay.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 // The impulse-response length: the answers accepted and refused (by the public query and by
 // set-up alike), an empty answer, and the length a locked object keeps from its set-up.
-#include "core/ImpulseResponse.hpp"
+#include "mixins/ImpulseResponse.hpp"
 
 #include <cmath>
 #include <cstdint>

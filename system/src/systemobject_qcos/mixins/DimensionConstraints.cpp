@@ -1,5 +1,5 @@
 // The dimension-constraint queries of inputs and outputs.
-#include "core/DimensionConstraints.hpp"
+#include "mixins/DimensionConstraints.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The impulse-response length: its check, the author's call, the public query and the set-up
 // query.
-#include "core/ImpulseResponse.hpp"
+#include "mixins/ImpulseResponse.hpp"
 
 #include <cmath>
 

@@ -38,7 +38,7 @@ private:
 
     std::set<std::string> names_;
     // The SysObj's hostGlobalsAside flag, 1 while the snapshot holds the host's globals.
-    std::optional<detail::SaveAndRestore<std::uint8_t>> aside_;
+    std::optional<soqcos::detail::SaveAndRestore<std::uint8_t>> aside_;
 };
 
 // The global variables `method` uses, as the object records them per method; empty outside the

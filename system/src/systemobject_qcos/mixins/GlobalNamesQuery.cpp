@@ -1,5 +1,5 @@
 // "getGlobalNames": which global variables the author methods of an object use.
-#include "core/GlobalNamesQuery.hpp"
+#include "mixins/GlobalNamesQuery.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // "getDravonFunctionNames": the author's list of function names and its checks.
-#include "core/FunctionNames.hpp"
+#include "mixins/FunctionNames.hpp"
 
 #include <cstddef>
 #include <cstdint>

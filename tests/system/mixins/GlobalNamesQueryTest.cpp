@@ -16,8 +16,8 @@
 #include <sysobj/SysObj.hpp>
 
 #include "MessageAssertions.hpp"
-#include "core/GlobalNamesQuery.hpp"
 #include "core/Instance.hpp"
+#include "mixins/GlobalNamesQuery.hpp"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "InactivePropertyQuery.hpp"
 #include "MessageAssertions.hpp"
 #include "SystemInterfaceTestSupport.hpp"
-#include "core/ObjectDisplay.hpp"
+#include "attributes/ObjectDisplay.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The public dimension-constraint queries: the port asked by default, the number of arguments,
 // the port indices an object accepts (fixed, variable, strict and parameter inputs), the number
 // of outputs they cache, and the class the author's answer must have.
-#include "core/DimensionConstraints.hpp"
+#include "mixins/DimensionConstraints.hpp"
 
 #include <cstdint>
 #include <functional>

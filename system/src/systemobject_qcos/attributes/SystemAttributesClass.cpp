@@ -1,6 +1,6 @@
 // "quarn.system.SystemAttributes": get, set and pvParse, the property visitors they run, and the
 // table of the class's methods.
-#include "core/SystemAttributesClass.hpp"
+#include "attributes/SystemAttributesClass.hpp"
 
 #include <cassert>
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include <sysobj/SysObj.hpp>
 #include <velquist/String.hpp>
 
+#include "attributes/ObjectDisplay.hpp"
 #include "attributes/PropertyAccessOrigin.hpp"
 #include "attributes/TextConversion.hpp"
 #include "core/CatalogMessages.hpp"
@@ -30,7 +31,6 @@
 #include "core/MetaRecords.hpp"
 #include "core/MethodCache.hpp"
 #include "core/MethodInfo.hpp"
-#include "core/ObjectDisplay.hpp"
 
 namespace soqcos {
 
