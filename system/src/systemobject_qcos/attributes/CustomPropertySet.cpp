@@ -1,11 +1,31 @@
-// The custom property set of System classes. Each set runs the rules below in a fixed order; an
-// error ends the set with the stored value unchanged, and a rule that says "end" returns without
-// storing anything further:
-//   constant methods -> lock state -> state properties -> nontunable / tunable rules -> source
-//   sets -> inactive properties -> constrained sets -> Logical / PositiveInteger -> dynamic
-//   enumerations -> discrete and continuous states -> tunable change -> widening in the
-//   System block -> store.
-// A set that is refused never asks the author's isInactiveProperty, and so never warns.
+// The custom property set of System classes. Each set runs the steps below in this order; an
+// error ends the set with the stored value unchanged, and a step marked "ends" returns without
+// storing anything further.
+//   1. Constant methods: a set from inside a constant method is an error.
+//   2. The lock state is taken once; the later steps all use it.
+//   A property without a class record goes from here straight to the store (step 13).
+//   3. State properties: written only by protected clients or the framework itself.
+//   4. Nontunable: an error while locked; else the port and source-set policy caches are
+//      cleared (not for an internal update, nor in a System block that keeps them).
+//      Tunable: a public write is an error while tunable writes are refused; a locked object
+//      with generated code hands the value to that code (ends); a locked one keeps the data
+//      types of its tunable properties.
+//   5. Source sets: a paired property its policy does not let be set warns and ends.
+//   6. Inactive properties: for a set through `set`, or an ordinary one from outside the
+//      object of a property the System interface does not declare, the author's
+//      isInactiveProperty is asked, and a true answer warns.
+//   7. Constrained sets: the member the value names is stored; a "...Set" companion is replaced
+//      only as the framework allows.
+//   8. Logical (converted to logical) and PositiveInteger values are checked.
+//   9. Dynamic enumerations: a value of another class ends without an error; a member must be
+//      active for this object.
+//   10. Discrete and continuous states go to their state managers (ends).
+//   11. A locked object records the change of a public tunable property.
+//   12. Inside the System block a class that declares its tunable formats has a single value
+//       over a stored double widened to double.
+//   13. Store; an unlocked nontunable set then updates the enumerations it controls.
+// Only a set that passed the refusals of steps 1 to 5 asks isInactiveProperty, so such a refused
+// set never warns; a value refused by a check of steps 7 to 9 is warned about first.
 #include "attributes/CustomPropertySet.hpp"
 
 #include <cstddef>
