@@ -473,7 +473,16 @@ public:
     // Records `names` for `method` unless the method has names already (those stay). True when
     // recorded.
     bool cacheGlobalDSMStringsForMethod(const std::string& method, std::set<std::string> names);
-    // 1 while the host's global variables are moved aside into the temporary workspace.
+    // The host's global variables set aside for a call of this object: 1 from the moment they
+    // are moved into the temporary workspace until they are put back, else 0. The one byte
+    // stands for three things:
+    // - set aside: while it is 1 the global workspace holds the running method's globals and
+    //   the temporary workspace holds the host's;
+    // - a nested call: a call of the same object made while it is 1 (from inside the call that
+    //   set it) moves nothing aside and leaves the globals to that outer call;
+    // - restore once: the call that set it puts it back to 0 when it restores the globals; a
+    //   second restore of that call finds nothing set aside and does nothing.
+    // The library sets it through a scope guard, so it is 0 again on every way out of the call.
     std::uint8_t hostGlobalsAside = 0;
 
     // ---- per-port data rates and the output query of the block ----

@@ -160,6 +160,9 @@ GlobalNames globalNamesOfMethod(const Instance& instance, const char* method) {
 void snapshotGlobals(Instance& instance, GlobalSnapshot& snapshot) {
     sysobj::SysObj& sysObj = *instance.getSysObj();
     inWorkspace* temporary = sysObj.getTempWSPointer();
+    // hostGlobalsAside set: this is a call nested inside one that has the host's globals aside
+    // already; that outer call keeps them and puts them back. A snapshot that holds them takes
+    // none again.
     if (sysObj.inSystemBlock == 0 || temporary == nullptr || sysObj.hostGlobalsAside != 0 ||
         snapshot.holdsHostGlobals()) {
         return;
@@ -182,6 +185,8 @@ void snapshotGlobals(Instance& instance, GlobalSnapshot& snapshot) {
         throw;
     }
     inClearArraysInDesiredWS(global);
+    // The host's globals are aside: hostGlobalsAside is 1 until restoreGlobals (or the
+    // snapshot's end) puts it back.
     snapshot.aside_.emplace(sysObj.hostGlobalsAside, std::uint8_t{1});
 }
 
@@ -266,6 +271,7 @@ void checkGlobalsAfterCall(Instance& instance, const GlobalNames& names, GlobalS
 }
 
 void restoreGlobals(Instance& instance, GlobalSnapshot& snapshot) {
+    // Nothing held: a snapshot never taken, one of a nested call, or one restored already.
     if (!snapshot.holdsHostGlobals()) {
         return;
     }
@@ -286,6 +292,7 @@ void restoreGlobals(Instance& instance, GlobalSnapshot& snapshot) {
     inClearArraysInDesiredWS(temporary);
     // The values loaded for the call are of no further use (a failing resetImpl is not checked).
     instance.getSysObj()->loadedGlobals().clear();
+    // hostGlobalsAside back to 0; a second restore of this snapshot does nothing.
     snapshot.aside_.reset();
 }
 

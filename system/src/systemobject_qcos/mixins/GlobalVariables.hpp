@@ -23,8 +23,15 @@ using GlobalNames = std::set<std::string>;
 // The debugger's global variable: never moved aside, compared, warned about or put back.
 extern const std::string excludedGlobalName;
 
-// The host's global variables moved aside for one call. A snapshot is taken at most once and
-// put back at most once: a second restore does nothing.
+// The host's global variables moved aside for one call, and the owner of the SysObj's
+// hostGlobalsAside flag while they are aside. The flag means three things here:
+// - set aside: a snapshot that holds the host's globals has set the flag to 1;
+// - a nested call: while the flag is 1, a snapshot taken by another call of the same object
+//   (one nested inside the outer call) takes nothing, so its load, check and restore do nothing
+//   and the globals stay with the outer call;
+// - restore once: restoreGlobals puts the globals back and the flag to 0 and forgets them, so a
+//   second restore of the same snapshot does nothing.
+// A snapshot is taken at most once and put back at most once.
 class GlobalSnapshot {
 public:
     // True from the moment the host's globals were moved aside until they are back.
@@ -37,7 +44,9 @@ private:
     friend void restoreGlobals(Instance& instance, GlobalSnapshot& snapshot);
 
     std::set<std::string> names_;
-    // The SysObj's hostGlobalsAside flag, 1 while the snapshot holds the host's globals.
+    // Holds the SysObj's hostGlobalsAside flag at 1 while the snapshot holds the host's globals;
+    // reset by restoreGlobals (the flag back to 0) and, on any other way out, by the snapshot's
+    // end.
     std::optional<soqcos::detail::SaveAndRestore<std::uint8_t>> aside_;
 };
 
