@@ -38,7 +38,7 @@ public:
     std::uint8_t inPortCountCall = 0;       // getNumInputsImpl / getNumOutputsImpl is running
     std::uint8_t inSystemBlock = 0;         // the object runs inside the System block
     std::uint8_t blockCacheKeep = 0;        // the block keeps its port caches across a set
-    std::uint8_t tunableWriteGuard = 0;     // tunable properties may be written by the block
+    std::uint8_t tunableWriteGuard = 0;     // 1: a public write of a tunable property is refused
     std::uint8_t tunableReadGuard = 0;      // reading a tunable property is refused while set
     std::uint8_t internalUpdate = 0;        // the framework itself writes properties
     std::uint8_t stateWrite = 0;            // the framework itself writes state properties

@@ -12,7 +12,7 @@
 namespace {
 
 using soqcos::detail::SaveAndRestore;
-using soqcos::detail::TunableWriteGuard;
+using soqcos::detail::TunableWriteRefusal;
 
 TEST(SaveAndRestore, AFieldIsWrittenAndNestedGuardsGiveTheOuterValueBack) {
     sysobj::SysObj sysObj;
@@ -45,34 +45,34 @@ TEST(SaveAndRestore, ASettingBehindGetterAndSetterComesBackWhenAnExceptionPasses
 
 struct TunableWriteCase {
     bool inSystemBlock;
-    TunableWriteGuard::AtEntry atEntry;
+    TunableWriteRefusal::AtEntry atEntry;
     std::uint8_t before;        // the guard byte before the scope
     std::uint8_t atStart;       // after the guard is made
-    std::uint8_t afterOpen;     // after open()
+    std::uint8_t afterRefuse;   // after refuse()
     std::uint8_t afterTheScope; // when the guard has ended
 };
 
-class TunableWriteGuardRule : public testing::TestWithParam<TunableWriteCase> {};
+class TunableWriteRefusalRule : public testing::TestWithParam<TunableWriteCase> {};
 
-TEST_P(TunableWriteGuardRule, WritesOnlyInsideTheSystemBlock) {
+TEST_P(TunableWriteRefusalRule, WritesOnlyInsideTheSystemBlock) {
     const TunableWriteCase& c = GetParam();
     sysobj::SysObj sysObj;
     sysObj.inSystemBlock = c.inSystemBlock ? 1 : 0;
     sysObj.tunableWriteGuard = c.before;
     {
-        TunableWriteGuard guard(sysObj, c.atEntry);
+        TunableWriteRefusal guard(sysObj, c.atEntry);
         EXPECT_EQ(sysObj.tunableWriteGuard, c.atStart);
-        guard.open();
-        EXPECT_EQ(sysObj.tunableWriteGuard, c.afterOpen);
+        guard.refuse();
+        EXPECT_EQ(sysObj.tunableWriteGuard, c.afterRefuse);
     }
     EXPECT_EQ(sysObj.tunableWriteGuard, c.afterTheScope);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TunableWriteGuardRule,
-    testing::Values(TunableWriteCase{true, TunableWriteGuard::AtEntry::open, 0, 1, 1, 0},
-                    TunableWriteCase{true, TunableWriteGuard::AtEntry::closed, 1, 0, 1, 0},
-                    TunableWriteCase{false, TunableWriteGuard::AtEntry::open, 0, 0, 0, 0},
-                    TunableWriteCase{false, TunableWriteGuard::AtEntry::closed, 1, 1, 1, 1}));
+    Cases, TunableWriteRefusalRule,
+    testing::Values(TunableWriteCase{true, TunableWriteRefusal::AtEntry::refused, 0, 1, 1, 0},
+                    TunableWriteCase{true, TunableWriteRefusal::AtEntry::allowed, 1, 0, 1, 0},
+                    TunableWriteCase{false, TunableWriteRefusal::AtEntry::refused, 0, 0, 0, 0},
+                    TunableWriteCase{false, TunableWriteRefusal::AtEntry::allowed, 1, 1, 1, 1}));
 
 } // namespace

@@ -21,7 +21,7 @@
 namespace soqcos::impl {
 
 using soqcos::detail::SaveAndRestore;
-using soqcos::detail::TunableWriteGuard;
+using soqcos::detail::TunableWriteRefusal;
 
 namespace {
 
@@ -151,7 +151,7 @@ void callIsInputSizeMutableImpl(Instance& instance, int& nOutArgs, qcos::COSValu
 
 void callProcessInputChangeImpl(Instance& instance, int nInArgs, const qcos::COSValue* inArgs) {
     sysobj::SysObj& sysObj = *instance.getSysObj();
-    TunableWriteGuard tunableWrite(sysObj);
+    TunableWriteRefusal tunableWrite(sysObj);
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
     const MetaClass& record = detail::recordOf(instance);
     if (sysObj.legacyLockMode != 0) {
@@ -167,7 +167,7 @@ void callSetupImpl(Instance& instance, int nInArgs, const qcos::COSValue* inArgs
     // The paired properties fed by inputs read this call's inputs while setupImpl runs.
     const InputCacheBracket inputCache(instance, nInArgs, inArgs);
     sysobj::SysObj& sysObj = *instance.getSysObj();
-    TunableWriteGuard tunableWrite(sysObj);
+    TunableWriteRefusal tunableWrite(sysObj);
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
     checkStepImplArguments(instance, detail::withoutParameterInputs(sysObj, nInArgs),
                            sysObj.numOutputs);
@@ -192,7 +192,7 @@ void callValidateInputsImpl(Instance& instance, int nInArgs, const qcos::COSValu
 
 void callResetImpl(Instance& instance, qcos::COSValue obj) {
     sysobj::SysObj& sysObj = *instance.getSysObj();
-    TunableWriteGuard tunableWrite(sysObj);
+    TunableWriteRefusal tunableWrite(sysObj);
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
     checkImplMethodSignature(instance, "resetImpl", MethodSlot::resetImpl, 0, 0);
     callWithMethodGlobals(instance, "resetImpl", OnMethodError::restoreOnly, [&] {

@@ -43,24 +43,26 @@ private:
 
 template <class T, class V> SaveAndRestore(T&, V) -> SaveAndRestore<T>;
 
-// The tunable-write guard: 1 on entry and 0 on exit, each written only while the object runs
-// inside the System block at that moment. A guard that starts closed writes 0 on entry instead,
-// until `open` writes 1 for the rest of its length.
-class [[nodiscard]] TunableWriteGuard {
+// Refuses public writes of the tunable properties for its length: it writes the SysObj's
+// tunable-write guard, whose 1 makes the property set refuse such a write, to 1 on entry and to
+// 0 (writes allowed) on exit, each only while the object runs inside the System block at that
+// moment. One that starts `AtEntry::allowed` writes 0 on entry instead, until `refuse` writes 1
+// for the rest of its length.
+class [[nodiscard]] TunableWriteRefusal {
 public:
-    enum class AtEntry { open, closed };
+    enum class AtEntry { refused, allowed };
 
-    explicit TunableWriteGuard(sysobj::SysObj& sysObj, AtEntry atEntry = AtEntry::open)
+    explicit TunableWriteRefusal(sysobj::SysObj& sysObj, AtEntry atEntry = AtEntry::refused)
         : sysObj_(sysObj) {
-        write(atEntry == AtEntry::open ? 1 : 0);
+        write(atEntry == AtEntry::refused ? 1 : 0);
     }
-    ~TunableWriteGuard() { write(0); }
-    TunableWriteGuard(const TunableWriteGuard&) = delete;
-    TunableWriteGuard& operator=(const TunableWriteGuard&) = delete;
+    ~TunableWriteRefusal() { write(0); }
+    TunableWriteRefusal(const TunableWriteRefusal&) = delete;
+    TunableWriteRefusal& operator=(const TunableWriteRefusal&) = delete;
 
-    // Opens the tunable writes again, for instance after a set-up that closed them on its way
-    // out.
-    void open() { write(1); }
+    // Refuses the public tunable writes from here on, for instance after a set-up whose own
+    // refusal allowed them again on its way out.
+    void refuse() { write(1); }
 
 private:
     void write(std::uint8_t value) {

@@ -24,7 +24,7 @@
 namespace soqcos {
 
 using soqcos::detail::SaveAndRestore;
-using soqcos::detail::TunableWriteGuard;
+using soqcos::detail::TunableWriteRefusal;
 
 bool isExternalClient(const qcos::COSClient* client) {
     static const qcos::COSNameID& displayPropertyClassID = frameworkClass::DisplayProperty();
@@ -379,7 +379,7 @@ void callValidatePropertiesImpl(Instance& instance, qcos::COSValue obj) {
 
 void callProcessTunedPropertiesImpl(Instance& instance, qcos::COSValue obj) {
     sysobj::SysObj& sysObj = *instance.getSysObj();
-    TunableWriteGuard tunableWrite(sysObj);
+    TunableWriteRefusal tunableWrite(sysObj);
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
     checkImplMethodSignature(instance, "processTunedPropertiesImpl",
                              MethodSlot::processTunedPropertiesImpl, 0, 0);

@@ -27,7 +27,7 @@ public:
 private:
     // Restored in the reverse order: the in-Impl-call flag first.
     soqcos::detail::SaveAndRestore<std::uint8_t> queryCall_;
-    soqcos::detail::TunableWriteGuard tunableWrite_;
+    soqcos::detail::TunableWriteRefusal tunableWrite_;
     soqcos::detail::SaveAndRestore<std::uint8_t> implCall_;
 };
 

@@ -121,17 +121,19 @@ private:
         impl::checkLockedCallCounts(instance, strict, nInArgs, nOutArgs);
         const SampleHits hits = readSampleHits(sysObj, nInArgs, inArgs);
 
-        // Inside the System block the tunable properties may not be written until the set-up
-        // or the processing of the changes below opens them, nor after the step.
-        soqcos::detail::TunableWriteGuard tunableWrite(
-            sysObj, soqcos::detail::TunableWriteGuard::AtEntry::closed);
+        // Inside the System block a public write of a tunable property is allowed at entry; once
+        // the set-up or the processing of the changes below has run it is refused, and it is
+        // allowed again when the step ends. The author methods called on the way refuse it
+        // while they run.
+        soqcos::detail::TunableWriteRefusal tunableWrite(
+            sysObj, soqcos::detail::TunableWriteRefusal::AtEntry::allowed);
         SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
 
         const bool setupNeeded = impl::decideSetup(instance, strict, hits ? &*hits : nullptr,
                                                    nOutArgs, outArgs, nInArgs, inArgs);
         if (setupNeeded) {
             setUp(instance, nInArgs, inArgs);
-            tunableWrite.open();
+            tunableWrite.refuse();
         }
 
         impl::InputCacheBracket inputCache(instance, nInArgs, inArgs);
@@ -226,7 +228,7 @@ void callStepImpl(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
     sysobj::SysObj& sysObj = *instance.getSysObj();
     impl::InputCacheBracket inputCache(instance, nInArgs, inArgs);
     impl::processTunedPropertiesIfChanged(instance, inArgs[0]);
-    soqcos::detail::TunableWriteGuard tunableWrite(sysObj);
+    soqcos::detail::TunableWriteRefusal tunableWrite(sysObj);
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
     const int nStep = impl::detail::withoutParameterInputs(sysObj, nInArgs);
     // Inside the System block the author's step sees only its own global variables. When their

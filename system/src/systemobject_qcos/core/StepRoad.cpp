@@ -83,18 +83,18 @@ bool decideSetup(Instance& instance, bool strict, const std::vector<std::uint8_t
     return setupNeeded;
 }
 
-void processChanges(Instance& instance, soqcos::detail::TunableWriteGuard& tunableWrite,
+void processChanges(Instance& instance, soqcos::detail::TunableWriteRefusal& tunableWrite,
                     int nInArgs, const qcos::COSValue* inArgs) {
     sysobj::SysObj& sysObj = *instance.getSysObj();
     if (sysObj.tunablesChanged != 0) {
         callValidatePropertiesImpl(instance, inArgs[0]);
-        tunableWrite.open();
+        tunableWrite.refuse();
         callProcessTunedPropertiesImpl(instance, inArgs[0]);
     }
     if (sysObj.inputSizeChanged != 0) {
         // The callers leave the parameter inputs out themselves.
         callValidateInputsImpl(instance, nInArgs, inArgs);
-        tunableWrite.open();
+        tunableWrite.refuse();
         callProcessInputChangeImpl(instance, nInArgs, inArgs);
         sysObj.inputSizeChanged = 0;
     }

@@ -39,10 +39,11 @@ void checkLockedCallCounts(const Instance& instance, bool strict, int nInArgs, i
 bool decideSetup(Instance& instance, bool strict, const std::vector<std::uint8_t>* compared,
                  int& nOutArgs, qcos::COSValue* outArgs, int nInArgs, const qcos::COSValue* inArgs);
 
-// A call without a new set-up: changed tunable properties first, then changed input sizes; each
-// author method that processes a change may write the tunable properties. The input-size mark
+// A call without a new set-up: changed tunable properties first, then changed input sizes; once
+// a change is validated, `tunableWrite` refuses public writes of the tunable properties for the
+// rest of the call (the author's processing methods included). The input-size mark
 // is cleared once both of its methods returned, so a failure leaves it for the next call.
-void processChanges(Instance& instance, soqcos::detail::TunableWriteGuard& tunableWrite,
+void processChanges(Instance& instance, soqcos::detail::TunableWriteRefusal& tunableWrite,
                     int nInArgs, const qcos::COSValue* inArgs);
 
 // A caller that asks for no output receives one when the object has outputs, or when a strict

@@ -27,7 +27,7 @@ namespace soqcos {
 namespace {
 
 using soqcos::detail::SaveAndRestore;
-using soqcos::detail::TunableWriteGuard;
+using soqcos::detail::TunableWriteRefusal;
 using Row = NondirectMethodRow;
 
 qcos::COSNameID nondirectClassIDValue;
@@ -88,14 +88,15 @@ void outputImplDefault(int&, qcos::COSValue*, int nInArgs, const qcos::COSValue*
 void updateImplDefault(int&, qcos::COSValue*, int, const qcos::COSValue*) {}
 
 // The step of an object with the mixin: its output half, then its update half with the same
-// inputs, while the in-Nondirect-step flag is raised (and, inside the System block, the tunable
-// properties may be written). The outputs are handed over only once both halves returned.
+// inputs, while the in-Nondirect-step flag is raised (and, inside the System block, public
+// writes of the tunable properties are refused). The outputs are handed over only once both halves
+// returned.
 void stepImplSealed(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                     const qcos::COSValue* inArgs) {
     impl::Instance& instance = nondirectInstanceOf(nInArgs, inArgs, "stepImpl");
     sysobj::SysObj& sysObj = *instance.getSysObj();
     SaveAndRestore nondirectStep(sysObj.inNondirectStep, std::uint8_t{1});
-    TunableWriteGuard tunableWrite(sysObj);
+    TunableWriteRefusal tunableWrite(sysObj);
     nondirect::OutputImplCall output(instance, nOutArgs);
     const int answered = output.invoke(nInArgs, inArgs);
     nondirect::callUpdateImpl(instance, nInArgs, inArgs);

@@ -26,7 +26,7 @@ namespace soqcos {
 namespace {
 
 using soqcos::detail::SaveAndRestore;
-using soqcos::detail::TunableWriteGuard;
+using soqcos::detail::TunableWriteRefusal;
 
 // The inputs that "output" compares with their cached formats: on a locked object only those
 // that feed the outputs directly (a change of the others is the business of "update"), unless
@@ -64,16 +64,17 @@ void output(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs, const qcos::COS
     const bool strict = sysObj.strictDefaults != 0;
     impl::checkLockedCallCounts(instance, strict, nInArgs, nOutArgs);
 
-    // Inside the System block the tunable properties may not be written until the set-up or
-    // the processing of the changes below opens them, nor after the call.
-    TunableWriteGuard tunableWrite(sysObj, TunableWriteGuard::AtEntry::closed);
+    // Inside the System block a public write of a tunable property is allowed at entry; once the
+    // set-up or the processing of the changes below has run it is refused, and it is allowed
+    // again when the call ends. The author methods called on the way refuse it while they run.
+    TunableWriteRefusal tunableWrite(sysObj, TunableWriteRefusal::AtEntry::allowed);
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
 
     const bool setupNeeded = impl::decideSetup(instance, strict, inputsComparedByOutput(sysObj),
                                                nOutArgs, outArgs, nInArgs, inArgs);
     if (setupNeeded) {
         setUpForOutput(instance, nInArgs, inArgs);
-        tunableWrite.open();
+        tunableWrite.refuse();
     } else {
         impl::processChanges(instance, tunableWrite, nInArgs, inArgs);
     }
@@ -115,7 +116,7 @@ void update(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs, const qcos::COS
         impl::detail::raise(instance, QUARN::system::nonZeroOutputsUpdate());
     }
 
-    TunableWriteGuard tunableWrite(sysObj, TunableWriteGuard::AtEntry::closed);
+    TunableWriteRefusal tunableWrite(sysObj, TunableWriteRefusal::AtEntry::allowed);
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
 
     const bool setupNeeded =
@@ -134,7 +135,7 @@ void update(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs, const qcos::COS
             impl::detail::raise(instance, QUARN::system::updateCalledBeforeSetup());
         }
         impl::callSetupAndReset(instance, nInArgs, inArgs);
-        tunableWrite.open();
+        tunableWrite.refuse();
     } else {
         impl::processChanges(instance, tunableWrite, nInArgs, inArgs);
     }
@@ -150,7 +151,7 @@ void update(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs, const qcos::COS
 template <class Call>
 void callHalfForBlock(impl::Instance& instance, const char* method, const Call& call) {
     sysobj::SysObj& sysObj = *instance.getSysObj();
-    TunableWriteGuard tunableWrite(sysObj);
+    TunableWriteRefusal tunableWrite(sysObj);
     SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
     impl::callWithMethodGlobals(instance, method, impl::OnMethodError::checkAndRestore, call);
 }
