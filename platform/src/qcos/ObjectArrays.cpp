@@ -47,7 +47,9 @@ bool omCallMethod(const qcos::COSNameID& classID, const char* methodName,
             }
             const int nOut = std::max(nOutArgs, 0);
             std::vector<qxArray*> out(static_cast<std::size_t>(std::max(nOut, 1)), nullptr);
-            host::callFunction(fn, nOut, out.data(), nInArgs, in.data());
+            // Asked for nothing, the call is given no room: an answer the function gives anyway
+            // is dropped by the call, not left in a slot nobody reads.
+            host::callFunction(fn, nOut, nOut > 0 ? out.data() : nullptr, nInArgs, in.data());
             for (int i = 0; i < nOut; ++i) {
                 outArgs[i] = COSValue(out[static_cast<std::size_t>(i)]);
             }
