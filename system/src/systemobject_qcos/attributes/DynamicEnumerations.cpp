@@ -442,7 +442,7 @@ public:
                 const qcos::COSValue* inArgs) const override {
         // The name is read below: a call without it is refused before anything is made.
         requireInputAfterObject(nInArgs, inArgs, "getActiveEnumerationMemberIndices");
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         matrix::unique_array indices = getActiveMemberIndices(
             instance, nameInputText(inArgs[1].array(), "getActiveEnumerationMemberIndices"));
         nOutArgs = 1;

@@ -61,7 +61,7 @@ public:
 
     void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const final {
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         sysobj::SysObj& sysObj = *instance.getSysObj();
         const SaveAndRestore queryCall(sysObj.inQueryCall, std::uint8_t{1});
         const SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});

@@ -229,7 +229,7 @@ private:
     void elaborate(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                    const qcos::COSValue* inArgs) const {
         markInputsNotReusable(nInArgs, inArgs);
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         sysobj::SysObj& sysObj = *instance.getSysObj();
         if (sysObj.isLocked()) {
             sysObjHandleError(QUARN::system::notUnlocked("elaborate"), true);
@@ -309,7 +309,7 @@ private:
     // class runs one real step.
     void doElaborate(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                      const qcos::COSValue* inArgs) const {
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         if (!derivesFromPropagates(instance)) {
             if (!omCallMethod(definingClass()->getNameID(), "step", definitionContext(), nOutArgs,
                               outArgs, nInArgs, inArgs, false)) {
@@ -350,9 +350,9 @@ public:
     // Undoes doElaborate: a class with the Propagates mixin was only set up as far as setupCore,
     // so its lock flag and set-up records are cleared directly (no author method runs); any other
     // class is released through its public release.
-    void invoke(const qcos::COSClient*, int&, qcos::COSValue*, int,
+    void invoke(const qcos::COSClient*, int&, qcos::COSValue*, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         sysobj::SysObj& sysObj = *instance.getSysObj();
         if (derivesFromPropagates(instance)) {
             sysObj.setLocked(false);

@@ -151,7 +151,7 @@ public:
         if (nOutArgs == 0) {
             nOutArgs = 1;
         }
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         const SaveAndRestore implCall(instance.getSysObj()->inImplCall, std::uint8_t{1});
         impl::checkImplMethodNumOutputs(instance, "infoImpl", MethodSlot::infoImpl, 1);
         const qcos::COSMethodInfo* method =
@@ -222,7 +222,7 @@ public:
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
         requireInputs(nInArgs, inArgs, "isChangedProperty", 1);
-        const impl::Instance& instance = systemObjectOf(inArgs);
+        const impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         const qxArray* prop = inArgs[1].array();
         const std::vector<std::u16string> names = namesAskedAbout(instance, prop);
         const bool column = !qxIsChar(prop);
@@ -250,7 +250,8 @@ public:
                 const qcos::COSValue* inArgs) const override {
         nOutArgs = 1;
         requireInputs(nInArgs, inArgs, "overrideDataType", 1);
-        const sysobj::SysObj& sysObj = *systemObjectOf(inArgs).getSysObj();
+        const sysobj::SysObj& sysObj =
+            *systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod).getSysObj();
         const qxArray* type = inArgs[1].array();
         if (!qxIsScalar(type) || !qxIsA(type, kNumericTypeClass)) {
             sysObjHandleError(QUARN::system::invalidOverrideDataType(sysObj.getClassName()), true);
@@ -264,10 +265,11 @@ class FixptSettingMI final : public SignedSystemInterfaceMI<objectToAny> {
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
         nOutArgs = 1;
-        const sysobj::SysObj& sysObj = *systemObjectOf(inArgs).getSysObj();
+        const sysobj::SysObj& sysObj =
+            *systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod).getSysObj();
         outArgs[0] = qcos::COSValue(qxCreateDoubleScalar((sysObj.*setting)()));
     }
 };

@@ -166,12 +166,12 @@ class UserGetDravonFunctionNamesMI final
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
         if (nOutArgs == 0) {
             nOutArgs = 1;
         }
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         outArgs[0] = qcos::COSValue(impl::getValidatedFunctionNames(instance, inArgs).release());
     }
 };

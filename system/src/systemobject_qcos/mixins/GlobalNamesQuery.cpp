@@ -158,12 +158,12 @@ class UserGetGlobalNamesMI final : public SignedSystemInterfaceMI<createObjectTo
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
         if (nOutArgs == 0) {
             nOutArgs = 1;
         }
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         sysobj::SysObj& sysObj = *instance.getSysObj();
         const bool notPlain = impl::isClassFileNotPlainSource(getImplClassName(&instance));
         sysObj.runtimeGlobals = notPlain ? 0 : 1;
