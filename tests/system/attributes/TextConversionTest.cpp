@@ -1,8 +1,12 @@
 // Tests of the text of char row vectors and string scalars.
 #include "attributes/TextConversion.hpp"
 
+#include <velquist/String.hpp>
+
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -86,9 +90,36 @@ TEST(TextConversion, ToU16StringTable) {
         const matrix::unique_array value(c.make());
         std::u16string text;
         EXPECT_EQ(outcomeOf(value.get(), c.strict, text), c.outcome) << c.what;
+        // optionalText gives the same text, and nothing where toU16String raises an error.
+        const std::optional<std::u16string_view> optional = optionalText(value.get(), c.strict);
+        EXPECT_EQ(optional.has_value(), c.outcome == Outcome::Text) << c.what;
         if (c.outcome == Outcome::Text) {
             EXPECT_EQ(text, c.text) << c.what;
+            EXPECT_EQ(optional.value_or(u"-"), c.text) << c.what;
         }
+    }
+}
+
+TEST(TextConversion, AsciiOfRefusesBeyondAsciiAndNulOnlyWhenAsked) {
+    const struct {
+        const char* what;
+        std::u16string text;
+        bool keptGivesText;
+        bool refusedGivesText;
+    } cases[] = {
+        {"plain", u"int8", true, true},
+        {"empty", u"", true, true},
+        {"NUL inside", std::u16string(u"do\0uble", 7), true, false},
+        {"beyond ASCII", u"h\u00e9", false, false},
+        {"DEL is ASCII", u"\u007f", true, true},
+    };
+    for (const auto& c : cases) {
+        std::string ascii = "old";
+        EXPECT_EQ(asciiOf(c.text, ascii, NulCharacter::kept), c.keptGivesText) << c.what;
+        if (c.keptGivesText) {
+            EXPECT_EQ(ascii, std::string(c.text.begin(), c.text.end())) << c.what;
+        }
+        EXPECT_EQ(asciiOf(c.text, ascii, NulCharacter::refused), c.refusedGivesText) << c.what;
     }
 }
 
@@ -112,7 +143,8 @@ TEST(TextConversion, IsScalarTextIsTheStrictRule) {
     for (const auto& c : cases) {
         const matrix::unique_array value(c.make());
         std::u16string text;
-        EXPECT_EQ(isScalarText(value.get()), outcomeOf(value.get(), true, text) == Outcome::Text)
+        EXPECT_EQ(Velquist::String::isScalarText(value.get(), false, false),
+                  outcomeOf(value.get(), true, text) == Outcome::Text)
             << c.what;
     }
 }

@@ -14,11 +14,6 @@ namespace {
         QUARN::string::MustBeStringScalarOrCharacterVector());
 }
 
-bool isCharRowOrEmpty(const qxArray* value) {
-    const std::vector<std::size_t>& dims = qxGetDimensions(value);
-    return dims.size() == 2 && (dims[0] == 1 || (dims[0] == 0 && dims[1] == 0));
-}
-
 bool isOneByOne(const qxArray* value) {
     const std::vector<std::size_t>& dims = qxGetDimensions(value);
     return dims.size() == 2 && dims[0] == 1 && dims[1] == 1;
@@ -45,7 +40,7 @@ std::u16string_view toU16String(const qxArray* value, bool strict) {
         throwMustBeStringScalarOrCharacterVector();
     }
     if (qxGetClassID(value) == qxCHAR_CLASS) {
-        if (isCharRowOrEmpty(value) || !strict) {
+        if (!strict || Velquist::String::isCharRow(value)) {
             return charsOf(value);
         }
         throwMustBeStringScalarOrCharacterVector();
@@ -60,14 +55,34 @@ std::u16string_view toU16String(const qxArray* value, bool strict) {
     throwMustBeStringScalarOrCharacterVector();
 }
 
-bool isScalarText(const qxArray* value) {
+std::optional<std::u16string_view> optionalText(const qxArray* value, bool strict) {
     if (value == nullptr) {
-        return false;
+        return std::nullopt;
     }
     if (qxGetClassID(value) == qxCHAR_CLASS) {
-        return isCharRowOrEmpty(value);
+        if (!strict || Velquist::String::isCharRow(value)) {
+            return charsOf(value);
+        }
+        return std::nullopt;
     }
-    return isStringScalar(value) && !qxIsStringElementMissing(value, 0);
+    if (isStringScalar(value)) {
+        const std::u16string* text = qxGetStringElement(value, 0);
+        if (text != nullptr && !qxIsStringElementMissing(value, 0)) {
+            return std::u16string_view(*text);
+        }
+    }
+    return std::nullopt;
+}
+
+bool asciiOf(std::u16string_view text, std::string& ascii, NulCharacter nul) {
+    ascii.clear();
+    for (const char16_t c : text) {
+        if (c > 127 || (c == 0 && nul == NulCharacter::refused)) {
+            return false;
+        }
+        ascii.push_back(static_cast<char>(c));
+    }
+    return true;
 }
 
 std::u16string toU16StringCopy(const qxArray* value, bool strict) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,9 +28,19 @@ using MustBeStringScalarOrCharacterVectorException =
 // - anything else, null included: MustBeStringScalarOrCharacterVectorException.
 std::u16string_view toU16String(const qxArray* value, bool strict);
 
-// Whether toU16String(value, true) gives text: a char row vector (or a 0-by-0 char array) or a
-// string scalar that is not missing. False for null.
-bool isScalarText(const qxArray* value);
+// Whether toU16String(value, true) gives text is Velquist::String::isScalarText(value, false,
+// false): a char row vector (or a 0-by-0 char array) or a string scalar that is not missing.
+
+// The text toU16String(value, strict) gives, without its errors: nothing for a value that is no
+// such text (null included) or a missing string.
+std::optional<std::u16string_view> optionalText(const qxArray* value, bool strict);
+
+// Whether a NUL character may stand in an ASCII text.
+enum class NulCharacter { kept, refused };
+
+// `text` as ASCII in `ascii` (emptied first); false at the first character beyond ASCII, or at
+// a NUL when `nul` is NulCharacter::refused.
+bool asciiOf(std::u16string_view text, std::string& ascii, NulCharacter nul);
 
 // Copies of the text, by the same rules.
 std::u16string toU16StringCopy(const qxArray* value, bool strict);

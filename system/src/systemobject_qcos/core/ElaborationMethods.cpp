@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include <sysobj/SysObj.hpp>
 #include <velquist/String.hpp>
 
+#include "attributes/TextConversion.hpp"
 #include "core/CatalogMessages.hpp"
 #include "core/HostCalls.hpp"
 #include "core/ImplCallSupport.hpp"
@@ -82,23 +84,8 @@ bool dimensionOf(double x, std::size_t& dimension) {
 
 // The ASCII text of a char array or of a string scalar; false for any other value.
 bool typeNameOf(const qxArray* type, std::string& name) {
-    std::u16string text;
-    if (qxIsChar(type)) {
-        const char16_t* chars = qxGetChars(type);
-        text.assign(chars, chars + qxGetNumberOfElements(type));
-    } else if (Velquist::String::isScalarText(type, false, false)) {
-        text = Velquist::String::scalarText(type);
-    } else {
-        return false;
-    }
-    name.clear();
-    for (const char16_t c : text) {
-        if (c == 0 || c > 127) {
-            return false;
-        }
-        name.push_back(static_cast<char>(c));
-    }
-    return true;
+    const std::optional<std::u16string_view> text = optionalText(type, false);
+    return text && asciiOf(*text, name, NulCharacter::refused);
 }
 
 bool isExampleClass(qxClassID cls) {

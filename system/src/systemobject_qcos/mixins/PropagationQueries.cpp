@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include <sysobj/SysObj.hpp>
 #include <velquist/String.hpp>
 
+#include "attributes/TextConversion.hpp"
 #include "core/CatalogMessages.hpp"
 #include "core/FlagGuard.hpp"
 #include "core/HostCalls.hpp"
@@ -42,21 +44,8 @@ const std::vector<std::string>& builtInPortTypeNames() {
 // The text of a char array or of a string scalar; false when it holds a character beyond ASCII
 // (no such text names a data type).
 bool asciiTextOf(const qxArray* a, std::string& text) {
-    std::u16string wide;
-    if (qxIsChar(a)) {
-        const char16_t* chars = qxGetChars(a);
-        wide.assign(chars, chars + qxGetNumberOfElements(a));
-    } else {
-        wide = Velquist::String::scalarText(a);
-    }
-    text.clear();
-    for (const char16_t c : wide) {
-        if (c > 127) {
-            return false;
-        }
-        text.push_back(static_cast<char>(c));
-    }
-    return true;
+    const std::optional<std::u16string_view> wide = optionalText(a, false);
+    return wide && asciiOf(*wide, text, NulCharacter::kept);
 }
 
 // Scalar text (a char row, the 0-by-0 char or a string scalar that is not missing) and its

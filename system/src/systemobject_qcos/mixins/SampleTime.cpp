@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include <qcos/om.hpp>
 #include <sysobj/ErrorHandling.hpp>
 
+#include "attributes/TextConversion.hpp"
 #include "core/CatalogMessages.hpp"
 #include "core/ClassInfos.hpp"
 #include "core/FlagGuard.hpp"
@@ -47,14 +49,12 @@ constexpr MethodAttributes kProtectedSealedHidden{qcos::kAccessProtected, true, 
 
 // The text of a char array or of a string scalar; "" for anything else.
 std::string textOf(const qxArray* value) {
-    if (qxIsChar(value)) {
-        return qxArrayToUTF8(value);
+    const std::optional<std::u16string_view> text = optionalText(value, false);
+    if (!text) {
+        return {};
     }
-    if (qxIsStringArray(value) && qxIsScalar(value) && !qxIsStringElementMissing(value, 0)) {
-        const matrix::unique_array chars(qxCreateStringFromUTF16(*qxGetStringElement(value, 0)));
-        return qxArrayToUTF8(chars.get());
-    }
-    return {};
+    const matrix::unique_array chars(qxCreateStringFromUTF16(std::u16string(*text)));
+    return qxArrayToUTF8(chars.get());
 }
 
 // The `Type` of a SampleTimeSpecification object, as text.
