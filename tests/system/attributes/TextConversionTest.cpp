@@ -4,9 +4,11 @@
 #include <velquist/String.hpp>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +181,66 @@ TEST(TextConversion, ThrowMissingNotSupported) {
         return;
     }
     FAIL() << "expected MissingNotSupported";
+}
+
+qxArray* cellOf(std::initializer_list<qxArray*> elements) {
+    qxArray* cell = qxCreateCellMatrix(1, elements.size());
+    std::size_t i = 0;
+    for (qxArray* element : elements) {
+        qxSetCell(cell, i++, element);
+    }
+    return cell;
+}
+
+// One table, three rule sets: the function names' (char row, no empty name), the globals' (no
+// char row, no empty name) and isChangedProperty's (char row, empty names).
+TEST(TextConversion, ReadNameListByItsRules) {
+    constexpr NameListRules functionNames{true, false};
+    constexpr NameListRules globals{false, false};
+    constexpr NameListRules asked{true, true};
+    using F = NameListFault;
+    const struct {
+        const char* what;
+        std::function<qxArray*()> make;
+        F functionNamesFault;
+        F globalsFault;
+        F askedFault;
+    } cases[] = {
+        {"string row", stringRow, F::none, F::none, F::none},
+        {"string with empty", [] { return qxCreateStringScalar(u""); }, F::emptyName, F::emptyName,
+         F::none},
+        {"string missing", missingScalar, F::missingName, F::missingName, F::missingName},
+        {"char row", [] { return qxCreateString("a"); }, F::none, F::notText, F::none},
+        {"0x0 char", [] { return qxCreateEmptyOfClass(qxCHAR_CLASS); }, F::emptyName, F::notText,
+         F::none},
+        {"char column", [] { return charArray(2, 1, u"ab"); }, F::notText, F::notText, F::notText},
+        {"cell of rows",
+         [] {
+             return cellOf({qxCreateString("a"), qxCreateString("b")});
+         },
+         F::none, F::none, F::none},
+        {"cell with 0x5 char", [] { return cellOf({charArray(0, 5, u"")}); }, F::emptyName,
+         F::emptyName, F::none},
+        {"cell with column", [] { return cellOf({charArray(2, 1, u"ab")}); }, F::notText,
+         F::notText, F::notText},
+        {"cell with double", [] { return cellOf({qxCreateDoubleScalar(1)}); }, F::notText,
+         F::notText, F::notText},
+        {"double", [] { return qxCreateDoubleScalar(1); }, F::notText, F::notText, F::notText},
+        {"null", []() -> qxArray* { return nullptr; }, F::notText, F::notText, F::notText},
+    };
+    for (const auto& c : cases) {
+        const matrix::unique_array value(c.make());
+        std::vector<std::u16string> names;
+        EXPECT_EQ(readNameList(value.get(), functionNames, names), c.functionNamesFault) << c.what;
+        names.clear();
+        EXPECT_EQ(readNameList(value.get(), globals, names), c.globalsFault) << c.what;
+        names.clear();
+        EXPECT_EQ(readNameList(value.get(), asked, names), c.askedFault) << c.what;
+    }
+    std::vector<std::u16string> names;
+    const matrix::unique_array two(stringRow());
+    ASSERT_EQ(readNameList(two.get(), functionNames, names), F::none);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"a", u"b"}));
 }
 
 } // namespace

@@ -85,6 +85,58 @@ bool asciiOf(std::u16string_view text, std::string& ascii, NulCharacter nul) {
     return true;
 }
 
+NameListFault readNameList(const qxArray* list, const NameListRules& rules,
+                           std::vector<std::u16string>& names) {
+    using Velquist::String;
+    if (list == nullptr) {
+        return NameListFault::notText;
+    }
+    const std::size_t n = qxGetNumberOfElements(list);
+    if (String::isString(list)) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::u16string* text = qxGetStringElement(list, i);
+            if (text == nullptr) {
+                return NameListFault::missingName;
+            }
+            if (text->empty() && !rules.emptyNamesAllowed) {
+                return NameListFault::emptyName;
+            }
+            names.push_back(*text);
+        }
+        return NameListFault::none;
+    }
+    if (String::isCharRow(list)) {
+        if (!rules.charRowIsOneName) {
+            return NameListFault::notText;
+        }
+        if (n == 0 && !rules.emptyNamesAllowed) {
+            return NameListFault::emptyName;
+        }
+        names.emplace_back(charsOf(list));
+        return NameListFault::none;
+    }
+    if (qxGetClassID(list) != qxCELL_CLASS) {
+        return NameListFault::notText;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const qxArray* element = qxGetCell(list, i);
+        // Only text is a name: an element of another class is never read as characters.
+        if (element == nullptr || qxGetClassID(element) != qxCHAR_CLASS) {
+            return NameListFault::notText;
+        }
+        const std::size_t length = qxGetNumberOfElements(element);
+        if (length == 0 && !rules.emptyNamesAllowed) {
+            return NameListFault::emptyName;
+        }
+        const std::vector<std::size_t>& dims = qxGetDimensions(element);
+        if (length != 0 && (dims.size() != 2 || dims[0] != 1)) {
+            return NameListFault::notText;
+        }
+        names.emplace_back(charsOf(element));
+    }
+    return NameListFault::none;
+}
+
 std::u16string toU16StringCopy(const qxArray* value, bool strict) {
     return std::u16string(toU16String(value, strict));
 }

@@ -1,5 +1,6 @@
 // Bodies of parenReference, feval, info, isChangedProperty and the data-type override queries.
 #include "core/OtherPublicMethods.hpp"
+#include "attributes/TextConversion.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -170,45 +171,17 @@ public:
 
 // The names asked about, one per flag, as UTF-16 text.
 std::vector<std::u16string> namesAskedAbout(const impl::Instance& instance, const qxArray* prop) {
-    using Velquist::String;
-    String::TextDispatch::Kind kind{};
-    try {
-        kind = String::TextDispatch::kindOf(prop);
-    } catch (const String::TextDispatch::NotText&) {
-        impl::detail::raise(instance, QUARN::system::IsChangedPropertyExpectedText());
-    }
+    // A char row is one name, and "" is a name (that of no property).
+    constexpr NameListRules kAskedNameRules{true, true};
     std::vector<std::u16string> names;
-    const std::size_t n = qxGetNumberOfElements(prop);
-    switch (kind) {
-    case String::TextDispatch::Kind::StringArray:
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::u16string* text = qxGetStringElement(prop, i);
-            if (text == nullptr) {
-                sysObjHandleError(QUARN::string::MissingNotSupported(), true);
-            }
-            names.push_back(*text);
-        }
+    switch (readNameList(prop, kAskedNameRules, names)) {
+    case NameListFault::none:
         break;
-    case String::TextDispatch::Kind::CharRow: {
-        const char16_t* chars = qxGetChars(prop);
-        names.emplace_back(chars != nullptr ? chars : u"", n);
-        break;
-    }
-    case String::TextDispatch::Kind::Cell:
-        for (std::size_t i = 0; i < n; ++i) {
-            const qxArray* element = qxGetCell(prop, i);
-            // Only text is a name: an element of another class is never read as characters.
-            const bool isCharRow =
-                element != nullptr && qxIsChar(element) &&
-                (qxGetNumberOfElements(element) == 0 ||
-                 (qxGetNumberOfDimensions(element) == 2 && qxGetM(element) == 1));
-            if (!isCharRow) {
-                impl::detail::raise(instance, QUARN::system::IsChangedPropertyExpectedText());
-            }
-            const char16_t* chars = qxGetChars(element);
-            names.emplace_back(chars != nullptr ? chars : u"", qxGetNumberOfElements(element));
-        }
-        break;
+    case NameListFault::missingName:
+        sysObjHandleError(QUARN::string::MissingNotSupported(), true);
+    case NameListFault::notText:
+    case NameListFault::emptyName: // not given: empty names are allowed
+        impl::detail::raise(instance, QUARN::system::IsChangedPropertyExpectedText());
     }
     return names;
 }
