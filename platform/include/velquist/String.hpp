@@ -18,6 +18,9 @@ public:
     // foundation::core::except::InternalError when `a` is not a 1-by-1 string array or its
     // element is missing (callers test isMissingScalar first).
     static std::u16string scalarText(const qxArray* a);
+    // True for a char row: a char array 1-by-n (n >= 0) or the 0-by-0 char array; more
+    // dimensions never qualify (null gives false).
+    static bool isCharRow(const qxArray* a);
     // True for a text scalar: a char row 1-by-n (n >= 0) or a 0-by-0 char, or (when
     // allowCharOfAnyShape) a char array of any shape; or a string scalar that is not missing
     // (a missing string scalar only when allowMissing). Null and anything else: false.

@@ -21,6 +21,10 @@ bool isCharRowOrEmpty(const qxArray* a) {
 
 bool String::isString(const qxArray* a) { return qxIsStringArray(a); }
 
+bool String::isCharRow(const qxArray* a) {
+    return a != nullptr && qxGetClassID(a) == qxCHAR_CLASS && isCharRowOrEmpty(a);
+}
+
 bool String::isMissingScalar(const qxArray* a) {
     return isStringScalar(a) && qxIsStringElementMissing(a, 0);
 }

@@ -51,6 +51,9 @@ TEST(VelquistScalarText, CharRowsStringScalarsAndTheOptions) {
         EXPECT_EQ(String::isScalarText(c.value.get(), false, true), c.anyShape) << c.what;
         EXPECT_EQ(String::isScalarText(c.value.get(), true, true), c.missingAllowed || c.anyShape)
             << c.what;
+        // The char rows are exactly the char arrays that are scalar text without the options.
+        const bool isChar = c.value != nullptr && qxIsChar(c.value.get());
+        EXPECT_EQ(String::isCharRow(c.value.get()), isChar && c.plain) << c.what;
     }
 }
 

@@ -1,8 +1,14 @@
 // Tests of the text of char row vectors and string scalars.
 #include "attributes/TextConversion.hpp"
 
+#include <velquist/String.hpp>
+
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -86,9 +92,36 @@ TEST(TextConversion, ToU16StringTable) {
         const matrix::unique_array value(c.make());
         std::u16string text;
         EXPECT_EQ(outcomeOf(value.get(), c.strict, text), c.outcome) << c.what;
+        // optionalText gives the same text, and nothing where toU16String raises an error.
+        const std::optional<std::u16string_view> optional = optionalText(value.get(), c.strict);
+        EXPECT_EQ(optional.has_value(), c.outcome == Outcome::Text) << c.what;
         if (c.outcome == Outcome::Text) {
             EXPECT_EQ(text, c.text) << c.what;
+            EXPECT_EQ(optional.value_or(u"-"), c.text) << c.what;
         }
+    }
+}
+
+TEST(TextConversion, AsciiOfRefusesBeyondAsciiAndNulOnlyWhenAsked) {
+    const struct {
+        const char* what;
+        std::u16string text;
+        bool keptGivesText;
+        bool refusedGivesText;
+    } cases[] = {
+        {"plain", u"int8", true, true},
+        {"empty", u"", true, true},
+        {"NUL inside", std::u16string(u"do\0uble", 7), true, false},
+        {"beyond ASCII", u"h\u00e9", false, false},
+        {"DEL is ASCII", u"\u007f", true, true},
+    };
+    for (const auto& c : cases) {
+        std::string ascii = "old";
+        EXPECT_EQ(asciiOf(c.text, ascii, NulCharacter::kept), c.keptGivesText) << c.what;
+        if (c.keptGivesText) {
+            EXPECT_EQ(ascii, std::string(c.text.begin(), c.text.end())) << c.what;
+        }
+        EXPECT_EQ(asciiOf(c.text, ascii, NulCharacter::refused), c.refusedGivesText) << c.what;
     }
 }
 
@@ -112,7 +145,8 @@ TEST(TextConversion, IsScalarTextIsTheStrictRule) {
     for (const auto& c : cases) {
         const matrix::unique_array value(c.make());
         std::u16string text;
-        EXPECT_EQ(isScalarText(value.get()), outcomeOf(value.get(), true, text) == Outcome::Text)
+        EXPECT_EQ(Velquist::String::isScalarText(value.get(), false, false),
+                  outcomeOf(value.get(), true, text) == Outcome::Text)
             << c.what;
     }
 }
@@ -147,6 +181,66 @@ TEST(TextConversion, ThrowMissingNotSupported) {
         return;
     }
     FAIL() << "expected MissingNotSupported";
+}
+
+qxArray* cellOf(std::initializer_list<qxArray*> elements) {
+    qxArray* cell = qxCreateCellMatrix(1, elements.size());
+    std::size_t i = 0;
+    for (qxArray* element : elements) {
+        qxSetCell(cell, i++, element);
+    }
+    return cell;
+}
+
+// One table, three rule sets: the function names' (char row, no empty name), the globals' (no
+// char row, no empty name) and isChangedProperty's (char row, empty names).
+TEST(TextConversion, ReadNameListByItsRules) {
+    constexpr NameListRules functionNames{true, false};
+    constexpr NameListRules globals{false, false};
+    constexpr NameListRules asked{true, true};
+    using F = NameListFault;
+    const struct {
+        const char* what;
+        std::function<qxArray*()> make;
+        F functionNamesFault;
+        F globalsFault;
+        F askedFault;
+    } cases[] = {
+        {"string row", stringRow, F::none, F::none, F::none},
+        {"string with empty", [] { return qxCreateStringScalar(u""); }, F::emptyName, F::emptyName,
+         F::none},
+        {"string missing", missingScalar, F::missingName, F::missingName, F::missingName},
+        {"char row", [] { return qxCreateString("a"); }, F::none, F::notText, F::none},
+        {"0x0 char", [] { return qxCreateEmptyOfClass(qxCHAR_CLASS); }, F::emptyName, F::notText,
+         F::none},
+        {"char column", [] { return charArray(2, 1, u"ab"); }, F::notText, F::notText, F::notText},
+        {"cell of rows",
+         [] {
+             return cellOf({qxCreateString("a"), qxCreateString("b")});
+         },
+         F::none, F::none, F::none},
+        {"cell with 0x5 char", [] { return cellOf({charArray(0, 5, u"")}); }, F::emptyName,
+         F::emptyName, F::none},
+        {"cell with column", [] { return cellOf({charArray(2, 1, u"ab")}); }, F::notText,
+         F::notText, F::notText},
+        {"cell with double", [] { return cellOf({qxCreateDoubleScalar(1)}); }, F::notText,
+         F::notText, F::notText},
+        {"double", [] { return qxCreateDoubleScalar(1); }, F::notText, F::notText, F::notText},
+        {"null", []() -> qxArray* { return nullptr; }, F::notText, F::notText, F::notText},
+    };
+    for (const auto& c : cases) {
+        const matrix::unique_array value(c.make());
+        std::vector<std::u16string> names;
+        EXPECT_EQ(readNameList(value.get(), functionNames, names), c.functionNamesFault) << c.what;
+        names.clear();
+        EXPECT_EQ(readNameList(value.get(), globals, names), c.globalsFault) << c.what;
+        names.clear();
+        EXPECT_EQ(readNameList(value.get(), asked, names), c.askedFault) << c.what;
+    }
+    std::vector<std::u16string> names;
+    const matrix::unique_array two(stringRow());
+    ASSERT_EQ(readNameList(two.get(), functionNames, names), F::none);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"a", u"b"}));
 }
 
 } // namespace

@@ -158,13 +158,6 @@ std::u16string charsOf(const qxArray* a) {
     return chars != nullptr ? std::u16string(chars, qxGetNumberOfElements(a)) : std::u16string();
 }
 
-bool isCharRow(const qxArray* a) {
-    if (a == nullptr || !qxIsChar(a) || qxGetNumberOfDimensions(a) != 2) {
-        return false;
-    }
-    return qxGetM(a) == 1 || (qxGetM(a) == 0 && qxGetN(a) == 0);
-}
-
 // The names a "propertiesAffectingVisibility" answer gives: a string array (element by element),
 // a char row (one name) or a cell array of char rows. A name given twice counts once.
 std::set<qcos::COSNameID> namesFromText(const EnumerationSpec& spec, const qxArray* result) {
@@ -177,12 +170,12 @@ std::set<qcos::COSNameID> namesFromText(const EnumerationSpec& spec, const qxArr
             }
             names.insert(nameFromText(spec, *text));
         }
-    } else if (isCharRow(result)) {
+    } else if (Velquist::String::isCharRow(result)) {
         names.insert(nameFromText(spec, charsOf(result)));
     } else if (result != nullptr && qxIsCell(result)) {
         for (std::size_t i = 0; i < qxGetNumberOfElements(result); ++i) {
             const qxArray* cell = qxGetCell(result, i);
-            if (!isCharRow(cell)) {
+            if (!Velquist::String::isCharRow(cell)) {
                 raiseInvalidAffecting(spec);
             }
             names.insert(nameFromText(spec, charsOf(cell)));
@@ -442,7 +435,7 @@ public:
                 const qcos::COSValue* inArgs) const override {
         // The name is read below: a call without it is refused before anything is made.
         requireInputAfterObject(nInArgs, inArgs, "getActiveEnumerationMemberIndices");
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         matrix::unique_array indices = getActiveMemberIndices(
             instance, nameInputText(inArgs[1].array(), "getActiveEnumerationMemberIndices"));
         nOutArgs = 1;

@@ -231,9 +231,9 @@ class UserHasSourceSetsMI final
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         const impl::MetaClass* record = instance.getMetaClass();
         nOutArgs = 1;
         outArgs[0] = qcos::COSValue::fromBool(instance.getSysObj()->isAuthoredSystemObject() &&
@@ -282,7 +282,7 @@ public:
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
         requireInputAfterObject(nInArgs, inArgs, "getAssociatedSourceSetPropertyName");
-        const impl::Instance& instance = systemObjectOf(inArgs);
+        const impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         matrix::unique_array names = associatedSourceSetNames(
             instance, nameInputText(inArgs[1].array(), "getAssociatedSourceSetPropertyName"));
         nOutArgs = 1;

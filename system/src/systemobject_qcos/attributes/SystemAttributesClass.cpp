@@ -60,12 +60,6 @@ CallObject callObjectOf(const qcos::COSValue* inArgs) {
             getImplInstance(qcos::COSInterfacePtr(object, 2))};
 }
 
-bool isCharRow(const qxArray* a) {
-    const std::vector<std::size_t>& dims = qxGetDimensions(a);
-    return a != nullptr && qxIsChar(a) && dims.size() == 2 &&
-           (dims[0] == 1 || (dims[0] == 0 && dims[1] == 0));
-}
-
 // ---- reading properties ----
 
 // The property's value read with `client`, as a new array owned by the caller: a raw scalar
@@ -192,7 +186,7 @@ matrix::unique_array getNamedProperties(const CallObject& obj, const qcos::COSCl
     case String::TextDispatch::Kind::Cell:
         for (std::size_t i = 0; i < qxGetNumberOfElements(x); ++i) {
             const qxArray* element = qxGetCell(x, i);
-            if (!isCharRow(element)) {
+            if (!Velquist::String::isCharRow(element)) {
                 sysObjHandleError(QUARN::system::invalidArgGet(), true);
             }
             names.push_back(charsOf(element));

@@ -58,7 +58,7 @@ public:
                 const qcos::COSValue* inArgs) const override {
         nOutArgs = 0;
         requireInputAfterObject(nInArgs, inArgs, "accelerate");
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         sysobj::SysObj& sysObj = *instance.getSysObj();
         if (sysObj.isLocked()) {
             sysObjHandleError(QUARN::system::toggleAccelModeLocked(), true);

@@ -196,9 +196,9 @@ public:
     // A new object of the object's class made without arguments, with the object's public
     // settable properties copied (controlling properties first). Any failure of the host's
     // family raises "cloneFailed" with the object's class name, the new object destroyed.
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         const std::string className = getImplClassName(&instance);
         matrix::unique_array copy;
         try {
@@ -229,12 +229,12 @@ class UserCloneMI final : public SignedSystemInterfaceMI<objectToOther> {
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
         if (nOutArgs == 0) {
             nOutArgs = 1;
         }
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         sysobj::SysObj& sysObj = *instance.getSysObj();
         matrix::unique_array copy = askCloneImpl(instance, sysObj, inArgs);
         const std::string copyClass = qxGetClassName(copy.get());

@@ -12,6 +12,7 @@
 #include <soqcos/MethodInfo.hpp>
 #include <sysobj/ErrorHandling.hpp>
 #include <sysobj/SysObj.hpp>
+#include <velquist/String.hpp>
 
 #include "core/CatalogMessages.hpp"
 #include "core/FlagGuard.hpp"
@@ -61,7 +62,7 @@ public:
 
     void invoke(const qcos::COSClient* client, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const final {
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         sysobj::SysObj& sysObj = *instance.getSysObj();
         const SaveAndRestore queryCall(sysObj.inQueryCall, std::uint8_t{1});
         const SaveAndRestore implCall(sysObj.inImplCall, std::uint8_t{1});
@@ -79,7 +80,7 @@ protected:
 
 // True for a char row vector whose text is exactly one of `texts`.
 bool isCharRowOneOf(const qxArray* a, std::initializer_list<const char16_t*> texts) {
-    if (a == nullptr || !qxIsChar(a) || qxGetDimensions(a).size() != 2 || qxGetM(a) != 1) {
+    if (!Velquist::String::isCharRow(a)) {
         return false;
     }
     const char16_t* chars = qxGetChars(a);

@@ -78,7 +78,7 @@ void requireIndex(const impl::Instance& instance, const char* method, int nInArg
 // whole number from 1 to 2^31-1.
 void dataRate(const PortKind& port, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
               const qcos::COSValue* inArgs) {
-    impl::Instance& instance = systemObjectOf(inArgs);
+    impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
     requireIndex(instance, port.method, nInArgs);
     const int index = getIndexFromCOSValue(inArgs[1]);
     port.count(&instance, inArgs[0]);
@@ -101,9 +101,9 @@ void dataRate(const PortKind& port, int& nOutArgs, qcos::COSValue* outArgs, int 
 
 // The default ...Impl body: the rates the SysObj recorded at set-up, all of them (the index is
 // not used); refused before the object is set up.
-void recordedDataRates(const PortKind& port, int& nOutArgs, qcos::COSValue* outArgs,
+void recordedDataRates(const PortKind& port, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                        const qcos::COSValue* inArgs) {
-    impl::Instance& instance = systemObjectOf(inArgs);
+    impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
     const sysobj::SysObj& sysObj = *instance.getSysObj();
     if (!sysObj.isLocked()) {
         raise(instance, QUARN::system::getDataRateNeedsSetup(port.method));
@@ -130,9 +130,9 @@ class UserDataRateImplMI final : public SignedSystemInterfaceMI<dataRateSignatur
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        recordedDataRates(port, nOutArgs, outArgs, inArgs);
+        recordedDataRates(port, nOutArgs, outArgs, nInArgs, inArgs);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include <sysobj/SysObj.hpp>
 #include <velquist/String.hpp>
 
+#include "attributes/TextConversion.hpp"
 #include "core/CatalogMessages.hpp"
 #include "core/HostCalls.hpp"
 #include "core/ImplCallSupport.hpp"
@@ -82,23 +84,8 @@ bool dimensionOf(double x, std::size_t& dimension) {
 
 // The ASCII text of a char array or of a string scalar; false for any other value.
 bool typeNameOf(const qxArray* type, std::string& name) {
-    std::u16string text;
-    if (qxIsChar(type)) {
-        const char16_t* chars = qxGetChars(type);
-        text.assign(chars, chars + qxGetNumberOfElements(type));
-    } else if (Velquist::String::isScalarText(type, false, false)) {
-        text = Velquist::String::scalarText(type);
-    } else {
-        return false;
-    }
-    name.clear();
-    for (const char16_t c : text) {
-        if (c == 0 || c > 127) {
-            return false;
-        }
-        name.push_back(static_cast<char>(c));
-    }
-    return true;
+    const std::optional<std::u16string_view> text = optionalText(type, false);
+    return text && asciiOf(*text, name, NulCharacter::refused);
 }
 
 bool isExampleClass(qxClassID cls) {
@@ -229,7 +216,7 @@ private:
     void elaborate(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                    const qcos::COSValue* inArgs) const {
         markInputsNotReusable(nInArgs, inArgs);
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         sysobj::SysObj& sysObj = *instance.getSysObj();
         if (sysObj.isLocked()) {
             sysObjHandleError(QUARN::system::notUnlocked("elaborate"), true);
@@ -309,7 +296,7 @@ private:
     // class runs one real step.
     void doElaborate(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                      const qcos::COSValue* inArgs) const {
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         if (!derivesFromPropagates(instance)) {
             if (!omCallMethod(definingClass()->getNameID(), "step", definitionContext(), nOutArgs,
                               outArgs, nInArgs, inArgs, false)) {
@@ -350,9 +337,9 @@ public:
     // Undoes doElaborate: a class with the Propagates mixin was only set up as far as setupCore,
     // so its lock flag and set-up records are cleared directly (no author method runs); any other
     // class is released through its public release.
-    void invoke(const qcos::COSClient*, int&, qcos::COSValue*, int,
+    void invoke(const qcos::COSClient*, int&, qcos::COSValue*, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         sysobj::SysObj& sysObj = *instance.getSysObj();
         if (derivesFromPropagates(instance)) {
             sysObj.setLocked(false);

@@ -22,11 +22,8 @@ namespace soqcos {
 
 namespace {
 
-using exported::implOf;
-using exported::objectOfArguments;
-
 impl::Instance& objectOf(const qcos::COSValue& obj, const char* call) {
-    return objectOfArguments(1, &obj, call);
+    return systemObjectOf(1, &obj, call);
 }
 
 // The public method of `slot` through the cache of the Instance the object itself holds. The
@@ -35,8 +32,8 @@ template <MethodSlot slot>
 void forward(Instance* inst, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
              const qcos::COSValue* inArgs) {
     constexpr const char* name = methodSlotName(slot);
-    impl::Instance& instance = implOf(inst, name);
-    objectOfArguments(nInArgs, inArgs, name);
+    impl::Instance& instance = systemObjectOf(inst, name);
+    systemObjectOf(nInArgs, inArgs, name);
     callCachedMethod<slot>(&instance, nOutArgs, outArgs, nInArgs, inArgs, name);
 }
 
@@ -71,11 +68,11 @@ void callGetOutputDimensionConstraint(Instance* inst, int& nOutArgs, qcos::COSVa
 
 void callIsInputDirectFeedthrough(Instance* inst, int& nOutArgs, qcos::COSValue* outArgs,
                                   int nInArgs, const qcos::COSValue* inArgs) {
-    impl::Instance& instance = implOf(inst, "isInputDirectFeedthrough");
-    objectOfArguments(nInArgs, inArgs, "isInputDirectFeedthrough");
+    impl::Instance& instance = systemObjectOf(inst, "isInputDirectFeedthrough");
+    systemObjectOf(nInArgs, inArgs, "isInputDirectFeedthrough");
     // The slot checked is the one the call below uses: that of the object's own Instance.
     Instance* own = getInstance(instance.getObjectInterface());
-    impl::checkImplMethodSignature(implOf(own, "isInputDirectFeedthrough"),
+    impl::checkImplMethodSignature(systemObjectOf(own, "isInputDirectFeedthrough"),
                                    "isInputDirectFeedthrough", MethodSlot::isInputDirectFeedthrough,
                                    1, 1);
     forward<MethodSlot::isInputDirectFeedthrough>(inst, nOutArgs, outArgs, nInArgs, inArgs);
@@ -94,7 +91,7 @@ void callSupportsMultipleInstance(Instance* inst, int& nOutArgs, qcos::COSValue*
 }
 
 void callReset(Instance* inst, qcos::COSValue obj) {
-    impl::Instance& instance = implOf(inst, "reset");
+    impl::Instance& instance = systemObjectOf(inst, "reset");
     objectOf(obj, "reset");
     detail::SaveAndRestore implCall(instance.getSysObj()->inImplCall, std::uint8_t{1});
     // No output is asked for; the room of one that every call has stays empty ("reset" gives
@@ -108,18 +105,18 @@ void callReset(Instance* inst, qcos::COSValue obj) {
 // ---- the author's Impl methods ----
 
 void callProcessInputSizeChangeImpl(int nInArgs, const qcos::COSValue* inArgs) {
-    impl::callProcessInputChangeImpl(
-        objectOfArguments(nInArgs, inArgs, "processInputSizeChangeImpl"), nInArgs, inArgs);
+    impl::callProcessInputChangeImpl(systemObjectOf(nInArgs, inArgs, "processInputSizeChangeImpl"),
+                                     nInArgs, inArgs);
 }
 
 void callResetImpl(qcos::COSValue obj) { impl::callResetImpl(objectOf(obj, "resetImpl"), obj); }
 
 void callSetupImpl(int nInArgs, const qcos::COSValue* inArgs) {
-    impl::callSetupImpl(objectOfArguments(nInArgs, inArgs, "setupImpl"), nInArgs, inArgs);
+    impl::callSetupImpl(systemObjectOf(nInArgs, inArgs, "setupImpl"), nInArgs, inArgs);
 }
 
 void callValidateInputsImpl(int nInArgs, const qcos::COSValue* inArgs) {
-    impl::callValidateInputsImpl(objectOfArguments(nInArgs, inArgs, "validateInputsImpl"), nInArgs,
+    impl::callValidateInputsImpl(systemObjectOf(nInArgs, inArgs, "validateInputsImpl"), nInArgs,
                                  inArgs);
 }
 
@@ -131,15 +128,15 @@ void callRelease(qcos::COSValue obj) { impl::callRelease(objectOf(obj, "release"
 
 void callGetImpulseResponseLengthImpl(Instance* inst, int& nOutArgs, qcos::COSValue* outArgs,
                                       int nInArgs, const qcos::COSValue* inArgs) {
-    impl::Instance& instance = implOf(inst, "getImpulseResponseLengthImpl");
-    objectOfArguments(nInArgs, inArgs, "getImpulseResponseLengthImpl");
+    impl::Instance& instance = systemObjectOf(inst, "getImpulseResponseLengthImpl");
+    systemObjectOf(nInArgs, inArgs, "getImpulseResponseLengthImpl");
     impl::getImpulseResponseLength(instance, nOutArgs, outArgs, nInArgs, inArgs);
 }
 
 // ---- input-size lock, global data stores ----
 
 void setInputSizeLocked(Instance* inst, qcos::COSValue obj, int index) {
-    impl::Instance& instance = implOf(inst, "setInputSizeLocked");
+    impl::Instance& instance = systemObjectOf(inst, "setInputSizeLocked");
     objectOf(obj, "setInputSizeLocked");
     impl::lockInputSize(instance, obj, index);
 }
@@ -149,7 +146,7 @@ dvsvDiagnosticImpl* checkGlobalDSMVarsNamesImpl(
     Instance*, const qcos::COSValue* inArgs,
     std::string dataStoreName, // NOLINT(performance-unnecessary-value-param)
     std::string methodName) {  // NOLINT(performance-unnecessary-value-param)
-    impl::Instance& instance = objectOfArguments(1, inArgs, "checkGlobalDSMVarsNamesImpl");
+    impl::Instance& instance = systemObjectOf(1, inArgs, "checkGlobalDSMVarsNamesImpl");
     return impl::checkGlobalNotDeclared(instance, dataStoreName, methodName);
 }
 

@@ -65,7 +65,7 @@ void checkAuthorFlags(const impl::Instance& instance, int nOutArgs, qcos::COSVal
 void isInputDirectFeedthrough(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                               const qcos::COSValue* inArgs) {
     markInputsNotReusable(nInArgs, inArgs);
-    impl::Instance& instance = systemObjectOf(inArgs);
+    impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
     impl::checkLockModeConflicts(instance);
     const sysobj::SysObj& sysObj = *instance.getSysObj();
     const impl::MetaClass& record = impl::detail::recordOf(instance);

@@ -101,14 +101,14 @@ int callGetNumOutputs(impl::Instance* instance) {
 }
 
 int getNumInputs(Instance* inst, qcos::COSValue obj) {
-    impl::Instance& instance = exported::implOf(inst, "getNumInputs");
-    exported::objectOfArguments(1, &obj, "getNumInputs");
+    impl::Instance& instance = systemObjectOf(inst, "getNumInputs");
+    systemObjectOf(1, &obj, "getNumInputs");
     return callGetNumInputs(&instance, obj);
 }
 
 int getNumOutputs(Instance* inst, qcos::COSValue obj) {
-    impl::Instance& instance = exported::implOf(inst, "getNumOutputs");
-    exported::objectOfArguments(1, &obj, "getNumOutputs");
+    impl::Instance& instance = systemObjectOf(inst, "getNumOutputs");
+    systemObjectOf(1, &obj, "getNumOutputs");
     return callGetNumOutputs(&instance, obj);
 }
 

@@ -421,14 +421,14 @@ void callSetupAndReset(Instance& instance, int nInArgs, const qcos::COSValue* in
 // ---- exported ----
 
 int callGetNumInputsImpl(Instance* instance, qcos::COSValue obj) {
-    impl::Instance& impl = exported::implOf(instance, "getNumInputsImpl");
-    exported::objectOfArguments(1, &obj, "getNumInputsImpl");
+    impl::Instance& impl = systemObjectOf(instance, "getNumInputsImpl");
+    systemObjectOf(1, &obj, "getNumInputsImpl");
     return impl::callGetNumInputsImpl(impl, obj);
 }
 
 void callProcessTunedPropertiesImpl(Instance* instance, qcos::COSValue obj) {
-    impl::Instance& impl = exported::implOf(instance, "processTunedPropertiesImpl");
-    exported::objectOfArguments(1, &obj, "processTunedPropertiesImpl");
+    impl::Instance& impl = systemObjectOf(instance, "processTunedPropertiesImpl");
+    systemObjectOf(1, &obj, "processTunedPropertiesImpl");
     impl::callProcessTunedPropertiesImpl(impl, obj);
 }
 

@@ -140,8 +140,6 @@ std::string getClassName(const Instance* instance) {
     return instance != nullptr ? getImplClassName(instance->getImpl()) : std::string();
 }
 
-namespace exported {
-
 namespace {
 
 [[noreturn]] void refuseWithoutSystemObject(const char* call) {
@@ -151,25 +149,22 @@ namespace {
 
 } // namespace
 
-impl::Instance& implOf(Instance* inst, const char* call) {
+impl::Instance& systemObjectOf(Instance* inst, const char* call) {
     if (inst == nullptr || inst->getImpl() == nullptr) {
         refuseWithoutSystemObject(call);
     }
     return *inst->getImpl();
 }
 
-impl::Instance& objectOfArguments(int nInArgs, const qcos::COSValue* inArgs, const char* call) {
+impl::Instance& systemObjectOf(int nInArgs, const qcos::COSValue* inArgs, const char* call) {
     if (nInArgs < 1 || inArgs == nullptr) {
         refuseWithoutSystemObject(call);
     }
-    // Found from the plain pointer: no reference to the object is taken and dropped on the way.
     Instance* handle = getInstance(omGetLiveArrayElement(inArgs[0].array(), 0));
     if (handle == nullptr || handle->getImpl() == nullptr) {
         refuseWithoutSystemObject(call);
     }
     return *handle->getImpl();
 }
-
-} // namespace exported
 
 } // namespace soqcos

@@ -198,16 +198,17 @@ impl::Instance* getImplInstance(const qcos::COSInterfacePtr& object);
 // The fully qualified class name used in messages ("" for null).
 std::string getImplClassName(const impl::Instance* instance);
 
-// The checks at the library's exported entries, which the block calls directly and so pass no
-// argument check of the host's call entry. Each refusal is a fault of the caller and raises
-// foundation::core::except::InternalError naming `call`.
-namespace exported {
+// Finding the Instance a call runs on, for every entry of the library: the methods of its
+// classes and mixins and the exported calls the block makes directly (which pass no argument
+// check of the host's call entry). Each refusal is a fault of the caller and raises
+// foundation::core::except::InternalError "<call> was called without a System object".
+//
 // The implementation of the handle `inst`; a null handle, or one without System object data,
 // is refused.
-impl::Instance& implOf(Instance* inst, const char* call);
-// The System object of inArgs[0]; no arguments, or a first argument that is not a System object
-// (no array, another value, an object of another class), is refused.
-impl::Instance& objectOfArguments(int nInArgs, const qcos::COSValue* inArgs, const char* call);
-} // namespace exported
+impl::Instance& systemObjectOf(Instance* inst, const char* call);
+// The System object of inArgs[0]; no arguments (nInArgs below 1 or null inArgs), or a first
+// argument that is not a System object (no array, another value, an object of another class),
+// is refused. Found from the plain pointer: no reference to the object is taken and dropped.
+impl::Instance& systemObjectOf(int nInArgs, const qcos::COSValue* inArgs, const char* call);
 
 } // namespace soqcos

@@ -74,9 +74,9 @@ public:
 
     // Records the class name and the class's StrictDefaults attribute in the SysObj. Writes no
     // output: the class-object system returns the constructed object.
-    void invoke(const qcos::COSClient*, int&, qcos::COSValue*, int,
+    void invoke(const qcos::COSClient*, int&, qcos::COSValue*, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         sysobj::SysObj* sysObj = instance.getSysObj();
         sysObj->setClassName(qxGetClassName(inArgs[0].array()));
         const impl::MetaClass* record = instance.getMetaClass();
@@ -93,7 +93,7 @@ public:
     // not reset.
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         sysobj::SysObj* sysObj = instance.getSysObj();
         // The set-up's own reset runs while the set-up is marked running: only the inactivity
         // query refuses a reset.
@@ -116,7 +116,7 @@ public:
     // unlocked when a step after the unlock fails.
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         sysobj::SysObj* sysObj = instance.getSysObj();
         if (sysObj->inImplCall != 0) {
             sysObjHandleError(QUARN::system::invalidCallToRelease(), true);
@@ -184,9 +184,10 @@ public:
     using DescribedMI::DescribedMI;
 
     // Always gives the lock status, also when no output is asked for.
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        const bool locked = systemObjectOf(inArgs).getSysObj()->isLocked();
+        const bool locked =
+            systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod).getSysObj()->isLocked();
         if (nOutArgs == 0) {
             nOutArgs = 1;
         }
@@ -203,7 +204,8 @@ public:
                 const qcos::COSValue* inArgs) const override {
         // The flag is read below: a call without it is refused before anything changes.
         requireInputAfterObject(nInArgs, inArgs, "restoreLockStatus");
-        sysobj::SysObj* sysObj = systemObjectOf(inArgs).getSysObj();
+        sysobj::SysObj* sysObj =
+            systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod).getSysObj();
         sysObj->restoringLockStatus = 0;
         if (sysObj->internalUpdate != 0) {
             sysObj->internalUpdate = 0;
@@ -221,7 +223,7 @@ public:
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
         markInputsNotReusable(nInArgs, inArgs);
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         sysobj::SysObj* sysObj = instance.getSysObj();
         if (!callGeneratedCode(*sysObj, "validatePropertiesQex", nOutArgs, outArgs, nInArgs,
                                inArgs)) {

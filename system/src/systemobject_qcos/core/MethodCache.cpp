@@ -85,8 +85,8 @@ void callMethodDirect(Instance* instance, int& nOutArgs, qcos::COSValue* outArgs
                       const qcos::COSMethodInfo*& cacheSlot) {
     // From the block: the method's body reads its object from inArgs[0].
     const char* call = name != nullptr ? name : "callMethodDirect";
-    impl::Instance& impl = exported::implOf(instance, call);
-    exported::objectOfArguments(nInArgs, inArgs, call);
+    impl::Instance& impl = systemObjectOf(instance, call);
+    systemObjectOf(nInArgs, inArgs, call);
     if (name == nullptr) {
         throw foundation::core::except::InternalError("callMethodDirect was called without a name");
     }

@@ -1,5 +1,6 @@
 // Bodies of parenReference, feval, info, isChangedProperty and the data-type override queries.
 #include "core/OtherPublicMethods.hpp"
+#include "attributes/TextConversion.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -151,7 +152,7 @@ public:
         if (nOutArgs == 0) {
             nOutArgs = 1;
         }
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         const SaveAndRestore implCall(instance.getSysObj()->inImplCall, std::uint8_t{1});
         impl::checkImplMethodNumOutputs(instance, "infoImpl", MethodSlot::infoImpl, 1);
         const qcos::COSMethodInfo* method =
@@ -170,45 +171,17 @@ public:
 
 // The names asked about, one per flag, as UTF-16 text.
 std::vector<std::u16string> namesAskedAbout(const impl::Instance& instance, const qxArray* prop) {
-    using Velquist::String;
-    String::TextDispatch::Kind kind{};
-    try {
-        kind = String::TextDispatch::kindOf(prop);
-    } catch (const String::TextDispatch::NotText&) {
-        impl::detail::raise(instance, QUARN::system::IsChangedPropertyExpectedText());
-    }
+    // A char row is one name, and "" is a name (that of no property).
+    constexpr NameListRules kAskedNameRules{true, true};
     std::vector<std::u16string> names;
-    const std::size_t n = qxGetNumberOfElements(prop);
-    switch (kind) {
-    case String::TextDispatch::Kind::StringArray:
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::u16string* text = qxGetStringElement(prop, i);
-            if (text == nullptr) {
-                sysObjHandleError(QUARN::string::MissingNotSupported(), true);
-            }
-            names.push_back(*text);
-        }
+    switch (readNameList(prop, kAskedNameRules, names)) {
+    case NameListFault::none:
         break;
-    case String::TextDispatch::Kind::CharRow: {
-        const char16_t* chars = qxGetChars(prop);
-        names.emplace_back(chars != nullptr ? chars : u"", n);
-        break;
-    }
-    case String::TextDispatch::Kind::Cell:
-        for (std::size_t i = 0; i < n; ++i) {
-            const qxArray* element = qxGetCell(prop, i);
-            // Only text is a name: an element of another class is never read as characters.
-            const bool isCharRow =
-                element != nullptr && qxIsChar(element) &&
-                (qxGetNumberOfElements(element) == 0 ||
-                 (qxGetNumberOfDimensions(element) == 2 && qxGetM(element) == 1));
-            if (!isCharRow) {
-                impl::detail::raise(instance, QUARN::system::IsChangedPropertyExpectedText());
-            }
-            const char16_t* chars = qxGetChars(element);
-            names.emplace_back(chars != nullptr ? chars : u"", qxGetNumberOfElements(element));
-        }
-        break;
+    case NameListFault::missingName:
+        sysObjHandleError(QUARN::string::MissingNotSupported(), true);
+    case NameListFault::notText:
+    case NameListFault::emptyName: // not given: empty names are allowed
+        impl::detail::raise(instance, QUARN::system::IsChangedPropertyExpectedText());
     }
     return names;
 }
@@ -222,7 +195,7 @@ public:
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
         requireInputs(nInArgs, inArgs, "isChangedProperty", 1);
-        const impl::Instance& instance = systemObjectOf(inArgs);
+        const impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         const qxArray* prop = inArgs[1].array();
         const std::vector<std::u16string> names = namesAskedAbout(instance, prop);
         const bool column = !qxIsChar(prop);
@@ -250,7 +223,8 @@ public:
                 const qcos::COSValue* inArgs) const override {
         nOutArgs = 1;
         requireInputs(nInArgs, inArgs, "overrideDataType", 1);
-        const sysobj::SysObj& sysObj = *systemObjectOf(inArgs).getSysObj();
+        const sysobj::SysObj& sysObj =
+            *systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod).getSysObj();
         const qxArray* type = inArgs[1].array();
         if (!qxIsScalar(type) || !qxIsA(type, kNumericTypeClass)) {
             sysObjHandleError(QUARN::system::invalidOverrideDataType(sysObj.getClassName()), true);
@@ -264,10 +238,11 @@ class FixptSettingMI final : public SignedSystemInterfaceMI<objectToAny> {
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
         nOutArgs = 1;
-        const sysobj::SysObj& sysObj = *systemObjectOf(inArgs).getSysObj();
+        const sysobj::SysObj& sysObj =
+            *systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod).getSysObj();
         outArgs[0] = qcos::COSValue(qxCreateDoubleScalar((sysObj.*setting)()));
     }
 };

@@ -97,9 +97,10 @@ class UserCountMI final : public SignedSystemInterfaceMI<countSignature> {
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        const std::int64_t n = count(systemObjectOf(inArgs), inArgs[0]);
+        const std::int64_t n =
+            count(systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod), inArgs[0]);
         setCount(nOutArgs, outArgs, variableAsOne && n < 0 ? 1 : n);
     }
 };

@@ -45,9 +45,11 @@ class UserGetEmptyAllowedStatusMI final
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        const bool allowed = systemObjectOf(inArgs).getSysObj()->emptyAllowedStatus != 0;
+        const bool allowed = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod)
+                                 .getSysObj()
+                                 ->emptyAllowedStatus != 0;
         nOutArgs = 1;
         outArgs[0] = qcos::COSValue::fromBool(allowed);
     }
@@ -61,7 +63,7 @@ public:
     // library is asked about the output after index - 1 (see SysObj::hasOutput).
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         const int index = inputIndexArgument(instance, "hasOutput", nInArgs, inArgs);
         const sysobj::SysObj& sysObj = *instance.getSysObj();
         sysObj.checkInputIndex(index);
@@ -79,7 +81,7 @@ public:
     // object first, so that the index is checked against it.
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         const int index = inputIndexArgument(instance, "propagatedInputSize", nInArgs, inArgs);
         const sysobj::SysObj& sysObj = *instance.getSysObj();
         if (sysObj.numFixedInputs == sysobj::SysObj::kNotFixed) {
@@ -105,7 +107,7 @@ public:
     // with every argument; its results are this method's.
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         callCachedMethod<MethodSlot::propagatedInputSize>(&instance, nOutArgs, outArgs, nInArgs,
                                                           inArgs, "propagatedInputSize");
     }

@@ -226,7 +226,7 @@ public:
 private:
     void setup(int nInArgs, const qcos::COSValue* inArgs) const {
         markInputsNotReusable(nInArgs, inArgs);
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         sysobj::SysObj& sysObj = *instance.getSysObj();
         // A setup from inside the object's own set-up or release is refused; this one raises
         // the mark for its whole length.

@@ -106,7 +106,7 @@ public:
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
         markInputsNotReusable(nInArgs, inArgs);
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         const sysobj::SysObj& sysObj = *instance.getSysObj();
         if (sysObj.isCompiled()) {
             // Generated code answers for itself: the handle in place of the object.
@@ -124,10 +124,10 @@ class UserGetContinuousStateMI final : public SignedSystemInterfaceMI<objectToSt
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        getState<MethodSlot::getContinuousStateImpl, continuousInvalid>(systemObjectOf(inArgs),
-                                                                        nOutArgs, outArgs, inArgs);
+        getState<MethodSlot::getContinuousStateImpl, continuousInvalid>(
+            systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod), nOutArgs, outArgs, inArgs);
     }
 };
 
@@ -162,7 +162,7 @@ public:
         markInputsNotReusable(nInArgs, inArgs);
         nOutArgs = 0;
         requireInputAfterObject(nInArgs, inArgs, "setDiscreteState");
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         const sysobj::SysObj& sysObj = *instance.getSysObj();
         if (sysObj.isCompiled()) {
             const qcos::COSValue args[2] = {qcos::COSValue(sysObj.generatedCodeHandle), inArgs[1]};
@@ -183,8 +183,9 @@ public:
         markInputsNotReusable(nInArgs, inArgs);
         nOutArgs = 0;
         requireInputAfterObject(nInArgs, inArgs, "setContinuousState");
-        setState(systemObjectOf(inArgs), MethodSlot::setContinuousStateImpl, "setContinuousState",
-                 "continuous", nInArgs, inArgs);
+        setState(systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod),
+                 MethodSlot::setContinuousStateImpl, "setContinuousState", "continuous", nInArgs,
+                 inArgs);
     }
 };
 
@@ -201,9 +202,9 @@ public:
 
     // The author is asked for at least the flag; the count is checked only when the caller
     // asked for it and the author gave it.
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         sysobj::SysObj& sysObj = *instance.getSysObj();
         const int wanted = nOutArgs >= 2 ? 2 : 1;
         AuthorAnswers answers;

@@ -103,7 +103,7 @@ private:
     void step(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
               const qcos::COSValue* inArgs) const {
         markInputsNotReusable(nInArgs, inArgs);
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         sysobj::SysObj& sysObj = *instance.getSysObj();
         // A step from inside the object's own set-up or release is refused (the method's name
         // is made only for the error).
@@ -221,10 +221,7 @@ CommonMI* createUserStepMI(const CommonCI& owner, const SystemInterfaceMethodRow
 
 void callStepImpl(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                   const qcos::COSValue* inArgs) {
-    if (nInArgs < 1 || inArgs == nullptr) {
-        throw foundation::core::except::InternalError("stepImpl was called without the object");
-    }
-    impl::Instance& instance = systemObjectOf(inArgs);
+    impl::Instance& instance = systemObjectOf(nInArgs, inArgs, "stepImpl");
     sysobj::SysObj& sysObj = *instance.getSysObj();
     impl::InputCacheBracket inputCache(instance, nInArgs, inArgs);
     impl::processTunedPropertiesIfChanged(instance, inArgs[0]);

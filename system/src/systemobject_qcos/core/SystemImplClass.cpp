@@ -117,15 +117,10 @@ qcos::COSInterface* objectOf(const qcos::COSValue* inArgs) {
     return omGetLiveArrayElement(inArgs[0].array(), 0);
 }
 
-// The Instance of the object in inArgs[0]. A SystemImpl method called on an object that has no
-// Instance (a class outside SystemInterface) is a fault of the caller, reported, not followed.
+// The Instance of the object in inArgs[0]. Every SystemImpl method's signature requires the
+// object, and the host's call entry counts the inputs before a body runs.
 impl::Instance& instanceOf(const qcos::COSValue* inArgs) {
-    Instance* handle = getInstance(objectOf(inArgs));
-    if (handle == nullptr || handle->getImpl() == nullptr) {
-        throw foundation::core::except::InternalError(
-            "a SystemImpl method was called on an object without System object data");
-    }
-    return *handle->getImpl();
+    return systemObjectOf(1, inArgs, "a SystemImpl method");
 }
 
 sysobj::SysObj& sysObjOf(const qcos::COSValue* inArgs) { return *instanceOf(inArgs).getSysObj(); }

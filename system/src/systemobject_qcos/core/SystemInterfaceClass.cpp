@@ -261,19 +261,6 @@ const std::vector<SystemInterfaceMethodRow>& systemInterfaceMethodTable() {
     return rows;
 }
 
-impl::Instance& systemObjectOf(const qcos::COSValue* inArgs) {
-    // Found from the plain pointer: no reference to the object is taken and dropped on the way.
-    Instance* handle = getInstance(omGetLiveArrayElement(inArgs[0].array(), 0));
-    impl::Instance* instance = handle != nullptr ? handle->getImpl() : nullptr;
-    // A method of the table called on an object that has no Instance (a class outside
-    // SystemInterface) is a fault of the caller, reported, not followed.
-    if (instance == nullptr) {
-        throw foundation::core::except::InternalError(
-            "a SystemInterface method was called on an object without System object data");
-    }
-    return *instance;
-}
-
 void defineSystemInterfaceMembers(CommonCI& info, qcos::COSClass* builder) {
     builder->addSuperclass(frameworkClass::SystemImpl(), true, 0, true);
     builder->addSuperclass(frameworkClass::IndexingParenMixin(), false, 0, true);

@@ -62,8 +62,8 @@ public:
     }
 };
 
-// The Instance of the live System object in inArgs[0], on which the methods of the table run.
-impl::Instance& systemObjectOf(const qcos::COSValue* inArgs);
+// How the methods of the table name themselves when systemObjectOf refuses their object.
+constexpr const char* kSystemInterfaceMethod = "a SystemInterface method";
 
 // Declares the superclasses, the property isInQUARNSystemBlock and the methods of the table on
 // the class being defined. `info` has stored the define hook's arguments already.

@@ -44,12 +44,12 @@ class UserSaveSystemObjectDataMI final : public SignedSystemInterfaceMI<objectTo
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
         if (nOutArgs == 0) {
             nOutArgs = 1;
         }
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         const sysobj::SysObj& sysObj = *instance.getSysObj();
         matrix::unique_array saved(sysObj.saveAsqxArray());
         if (sysObj.setupStage >= kInputValidationStage) {
@@ -87,7 +87,7 @@ public:
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
         requireInputAfterObject(nInArgs, inArgs, "loadSystemObjectData");
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         sysobj::SysObj& sysObj = *instance.getSysObj();
         sysObj.restoringLockStatus = 1;
         const qxArray* saved = inArgs[1].array();
@@ -127,9 +127,10 @@ class GetSaveLoadNotImplementedWarnStatusMI final
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        const impl::MetaClass* record = systemObjectOf(inArgs).getMetaClass();
+        const impl::MetaClass* record =
+            systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod).getMetaClass();
         if (nOutArgs == 0) {
             nOutArgs = 1;
         }

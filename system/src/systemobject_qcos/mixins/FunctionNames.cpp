@@ -12,6 +12,7 @@
 #include <sysobj/ErrorHandling.hpp>
 #include <velquist/String.hpp>
 
+#include "attributes/TextConversion.hpp"
 #include "core/CatalogMessages.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/ImplCalls.hpp"
@@ -29,6 +30,9 @@ namespace {
 using TextDispatch = Velquist::String::TextDispatch;
 
 constexpr const char* kFunctionNamesMethod = "getDravonFunctionNamesImpl";
+
+// A char row is one name; every name has at least one character.
+constexpr NameListRules kFunctionNameRules{true, false};
 
 [[noreturn]] void refuse(const resource_core::BaseMsgID& msg) { sysObjHandleError(msg, true); }
 
@@ -76,59 +80,19 @@ void checkNameList(const std::string& method, const std::vector<std::u16string>&
     }
 }
 
-std::u16string charRowText(const qxArray* a) {
-    const char16_t* chars = qxGetChars(a);
-    return chars != nullptr ? std::u16string(chars, qxGetNumberOfElements(a)) : std::u16string();
-}
-
-// The texts of a string array; every element must be present and not empty.
-std::vector<std::u16string> stringListTexts(const std::string& method, const qxArray* list) {
-    std::vector<std::u16string> texts;
-    const std::size_t n = qxGetNumberOfElements(list);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::u16string* text = qxGetStringElement(list, i);
-        if (text == nullptr || text->empty()) {
-            errorInvalidStringContents(method);
-        }
-        texts.push_back(*text);
-    }
-    return texts;
-}
-
-// The texts of a cell array; every element must be a char row of at least one character.
-std::vector<std::u16string> cellListTexts(const std::string& method, const qxArray* list) {
-    std::vector<std::u16string> texts;
-    const std::size_t n = qxGetNumberOfElements(list);
-    for (std::size_t i = 0; i < n; ++i) {
-        const qxArray* element = qxGetCell(list, i);
-        if (!qxIsChar(element) || qxGetNumberOfDimensions(element) != 2 || qxGetM(element) != 1 ||
-            qxGetNumberOfElements(element) == 0) {
-            errorInvalidStringContents(method);
-        }
-        texts.push_back(charRowText(element));
-    }
-    return texts;
-}
-
 } // namespace
 
 void validateDravonFunctionNames(const std::string& method, const qxArray* value) {
-    switch (TextDispatch::kindOf(value)) {
-    case TextDispatch::Kind::StringArray:
+    // A value of no text kind raises TextDispatch::NotText here, before any other check.
+    const TextDispatch::Kind kind = TextDispatch::kindOf(value);
+    if (kind != TextDispatch::Kind::CharRow) {
         checkListShape(method, value);
-        checkNameList(method, stringListTexts(method, value));
-        return;
-    case TextDispatch::Kind::CharRow:
-        if (qxGetNumberOfElements(value) == 0) {
-            errorInvalidStringContents(method);
-        }
-        checkName(method, charRowText(value));
-        return;
-    case TextDispatch::Kind::Cell:
-        checkListShape(method, value);
-        checkNameList(method, cellListTexts(method, value));
-        return;
     }
+    std::vector<std::u16string> names;
+    if (readNameList(value, kFunctionNameRules, names) != NameListFault::none) {
+        errorInvalidStringContents(method);
+    }
+    checkNameList(method, names);
 }
 
 matrix::unique_array getValidatedFunctionNames(Instance& instance, const qcos::COSValue* inArgs) {
@@ -166,12 +130,12 @@ class UserGetDravonFunctionNamesMI final
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
         if (nOutArgs == 0) {
             nOutArgs = 1;
         }
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         outArgs[0] = qcos::COSValue(impl::getValidatedFunctionNames(instance, inArgs).release());
     }
 };

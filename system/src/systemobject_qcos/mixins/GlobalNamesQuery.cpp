@@ -12,6 +12,7 @@
 #include <qd/Dispatcher.hpp>
 #include <sysobj/ErrorHandling.hpp>
 
+#include "attributes/TextConversion.hpp"
 #include "core/CatalogMessages.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/ImplCalls.hpp"
@@ -30,33 +31,12 @@ namespace {
 // The source the internal errors of the name recording name.
 constexpr const char* kGlobalsSource = "systemobject_qcos\\globals";
 
-// A char row of at least one character.
-bool isNonEmptyCharRow(const qxArray* a) {
-    return qxIsChar(a) && qxGetNumberOfDimensions(a) == 2 && qxGetM(a) == 1 && qxGetN(a) >= 1;
-}
-
-// A list of global names as the text rules want it (see validateGlobalNamesResult).
+// A list of global names as the text rules want it (see validateGlobalNamesResult): a string
+// array or a cell array of names of at least one character; no char array.
 bool isGlobalNameList(const qxArray* a) {
-    if (qxIsStringArray(a)) {
-        const std::size_t n = qxGetNumberOfElements(a);
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::u16string* text = qxGetStringElement(a, i);
-            if (text == nullptr || text->empty()) {
-                return false;
-            }
-        }
-        return true;
-    }
-    if (qxIsCell(a)) {
-        const std::size_t n = qxGetNumberOfElements(a);
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!isNonEmptyCharRow(qxGetCell(a, i))) {
-                return false;
-            }
-        }
-        return true;
-    }
-    return false; // char arrays and every other class
+    constexpr NameListRules kGlobalNameRules{false, false};
+    std::vector<std::u16string> names;
+    return readNameList(a, kGlobalNameRules, names) == NameListFault::none;
 }
 
 // The author method of `slot` with the object, for `count` outputs read by their declared
@@ -158,12 +138,12 @@ class UserGetGlobalNamesMI final : public SignedSystemInterfaceMI<createObjectTo
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int,
+    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
         if (nOutArgs == 0) {
             nOutArgs = 1;
         }
-        impl::Instance& instance = systemObjectOf(inArgs);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
         sysobj::SysObj& sysObj = *instance.getSysObj();
         const bool notPlain = impl::isClassFileNotPlainSource(getImplClassName(&instance));
         sysObj.runtimeGlobals = notPlain ? 0 : 1;

@@ -48,13 +48,6 @@ inline void declareHandleSuperclass(qcos::COSClass* builder) {
     builder->addSuperclass(qcos::COSNameID("handle"), true, 0, true);
 }
 
-// The System object data of the object a mixin method was called on (its first argument); null
-// when the object has none. Each mixin raises its own error for that.
-inline impl::Instance* systemObjectDataOf(const qcos::COSValue& object) {
-    Instance* handle = getInstance(omGetLiveArrayElement(object.array(), 0));
-    return handle != nullptr ? handle->getImpl() : nullptr;
-}
-
 // The object's cache of the mixin `classID` (empty before the mixin is defined). An object
 // without one (its class does not derive from the mixin) raises
 // foundation::core::except::InternalError with the text `describeMissing()` gives.

@@ -79,7 +79,7 @@ void isInputDirectFeedthroughDefault(int& nOutArgs, qcos::COSValue* outArgs, int
 
 // An object with outputs must say how it makes them; without outputs there is nothing to do.
 void outputImplDefault(int&, qcos::COSValue*, int nInArgs, const qcos::COSValue* inArgs) {
-    impl::Instance& instance = nondirectInstanceOf(nInArgs, inArgs, "outputImpl");
+    impl::Instance& instance = systemObjectOf(nInArgs, inArgs, "outputImpl");
     if (callGetNumOutputs(&instance, inArgs[0]) > 0) {
         sysObjHandleError(QUARN::system::outputImplUndefined(), getImplClassName(&instance), true);
     }
@@ -93,7 +93,7 @@ void updateImplDefault(int&, qcos::COSValue*, int, const qcos::COSValue*) {}
 // returned.
 void stepImplSealed(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                     const qcos::COSValue* inArgs) {
-    impl::Instance& instance = nondirectInstanceOf(nInArgs, inArgs, "stepImpl");
+    impl::Instance& instance = systemObjectOf(nInArgs, inArgs, "stepImpl");
     sysobj::SysObj& sysObj = *instance.getSysObj();
     SaveAndRestore nondirectStep(sysObj.inNondirectStep, std::uint8_t{1});
     TunableWriteRefusal tunableWrite(sysObj);
@@ -149,17 +149,6 @@ NondirectMethodCache& nondirectCacheOf(const impl::Instance& instance) {
     return mixin::cacheOf<NondirectMethodCache>(instance, nondirectClassIDValue, [] {
         return "a Nondirect method was called on an object without the mixin's data";
     });
-}
-
-impl::Instance& nondirectInstanceOf(int nInArgs, const qcos::COSValue* inArgs, const char* method) {
-    impl::Instance* data =
-        nInArgs >= 1 && inArgs != nullptr ? mixin::systemObjectDataOf(inArgs[0]) : nullptr;
-    if (data == nullptr) {
-        throw foundation::core::except::InternalError(
-            std::string("the Nondirect method ") + method +
-            " was called on an object without System object data");
-    }
-    return *data;
 }
 
 // ---- the calls of the author's methods ----

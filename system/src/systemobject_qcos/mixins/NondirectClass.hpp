@@ -45,10 +45,6 @@ bool derivesFromNondirect(const qcos::COSClass* cls);
 // raises foundation::core::except::InternalError.
 NondirectMethodCache& nondirectCacheOf(const impl::Instance& instance);
 
-// The Instance of the object in inArgs[0] (null inArgs or nInArgs below 1 included); an object
-// without System object data raises foundation::core::except::InternalError naming `method`.
-impl::Instance& nondirectInstanceOf(int nInArgs, const qcos::COSValue* inArgs, const char* method);
-
 // ---- the method table ----
 
 // One method of the class: what the host sees of it and its body.

@@ -52,7 +52,7 @@ void setUpForOutput(impl::Instance& instance, int nInArgs, const qcos::COSValue*
 // The road of one call of "output", in order.
 void output(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs, const qcos::COSValue* inArgs) {
     markInputsNotReusable(nInArgs, inArgs);
-    impl::Instance& instance = nondirectInstanceOf(nInArgs, inArgs, "output");
+    impl::Instance& instance = systemObjectOf(nInArgs, inArgs, "output");
     sysobj::SysObj& sysObj = *instance.getSysObj();
     impl::InputCacheBracket inputCache(instance, nInArgs, inArgs);
     if (sysObj.generatedCodeHandle != nullptr) {
@@ -98,7 +98,7 @@ void output(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs, const qcos::COS
 // The road of one call of "update", in order.
 void update(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs, const qcos::COSValue* inArgs) {
     markInputsNotReusable(nInArgs, inArgs);
-    impl::Instance& instance = nondirectInstanceOf(nInArgs, inArgs, "update");
+    impl::Instance& instance = systemObjectOf(nInArgs, inArgs, "update");
     sysobj::SysObj& sysObj = *instance.getSysObj();
     impl::InputCacheBracket inputCache(instance, nInArgs, inArgs);
     if (sysObj.isCompiled()) {
@@ -175,7 +175,7 @@ void nondirectUpdateBody(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
 
 void nondirectCallOutputImpl(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                              const qcos::COSValue* inArgs) {
-    impl::Instance& instance = nondirectInstanceOf(nInArgs, inArgs, "outputImpl");
+    impl::Instance& instance = systemObjectOf(nInArgs, inArgs, "outputImpl");
     sysobj::SysObj& sysObj = *instance.getSysObj();
     impl::InputCacheBracket inputCache(instance, nInArgs, inArgs);
     impl::processTunedPropertiesIfChanged(instance, inArgs[0]);
@@ -188,7 +188,7 @@ void nondirectCallOutputImpl(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs
 }
 
 void nondirectCallUpdateImpl(int&, qcos::COSValue*, int nInArgs, const qcos::COSValue* inArgs) {
-    impl::Instance& instance = nondirectInstanceOf(nInArgs, inArgs, "updateImpl");
+    impl::Instance& instance = systemObjectOf(nInArgs, inArgs, "updateImpl");
     sysobj::SysObj& sysObj = *instance.getSysObj();
     impl::InputCacheBracket inputCache(instance, nInArgs, inArgs);
     const int nImpl = impl::detail::withoutParameterInputs(sysObj, nInArgs);

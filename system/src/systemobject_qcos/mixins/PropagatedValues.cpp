@@ -33,7 +33,7 @@ enum class Direction { input, output };
 Port portOf(Direction direction, int& nOutArgs, int nInArgs, const qcos::COSValue* inArgs,
             const char* method) {
     requireBodyInputs(nInArgs, 2, method);
-    impl::Instance& instance = propagatesInstanceOf(inArgs, method);
+    impl::Instance& instance = systemObjectOf(nInArgs, inArgs, method);
     sysobj::SysObj& sysObj = *instance.getSysObj();
     const int index = getIndexFromCOSValue(inArgs[1]);
     if (nOutArgs == 0) {
@@ -88,8 +88,8 @@ void setOnlyOutput(qcos::COSValue* outArgs, qxArray* value) { outArgs[0] = qcos:
 // the method's body reads) both have System object data.
 impl::Instance& implOf(Instance* instance, int nInArgs, const qcos::COSValue* inArgs,
                        const char* call) {
-    impl::Instance& impl = exported::implOf(instance, call);
-    exported::objectOfArguments(nInArgs, inArgs, call);
+    impl::Instance& impl = systemObjectOf(instance, call);
+    systemObjectOf(nInArgs, inArgs, call);
     return impl;
 }
 

@@ -132,9 +132,9 @@ void getTunablePropertiesSpecificationDefault(int& nOutArgs, qcos::COSValue* out
 
 // An object with discrete states must say what they are; without any, one 1-by-1 real double
 // state is assumed.
-void getDiscreteStateSpecificationDefault(int& nOutArgs, qcos::COSValue* outArgs, int,
+void getDiscreteStateSpecificationDefault(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                                           const qcos::COSValue* inArgs) {
-    impl::Instance& instance = propagatesInstanceOf(inArgs, "getDiscreteStateSpecificationImpl");
+    impl::Instance& instance = systemObjectOf(nInArgs, inArgs, "getDiscreteStateSpecificationImpl");
     if (instance.getSysObj()->discreteStates().size() != 0) {
         sysObjHandleError(QUARN::system::noDiscreteStateSpecOverride(), getImplClassName(&instance),
                           true);
@@ -242,16 +242,6 @@ PropagatesMethodCache& propagatesCacheOf(const impl::Instance& instance) {
     return mixin::cacheOf<PropagatesMethodCache>(instance, propagatesClassIDValue, [] {
         return "a Propagates method was called on an object without the mixin's data";
     });
-}
-
-impl::Instance& propagatesInstanceOf(const qcos::COSValue* inArgs, const char* method) {
-    impl::Instance* data = mixin::systemObjectDataOf(inArgs[0]);
-    if (data == nullptr) {
-        throw foundation::core::except::InternalError(
-            std::string("the Propagates method ") + method +
-            " was called on an object without System object data");
-    }
-    return *data;
 }
 
 // ---- the class info's hooks ----

@@ -53,10 +53,6 @@ const qcos::COSNameID& propagatesClassID();
 // raises foundation::core::except::InternalError.
 PropagatesMethodCache& propagatesCacheOf(const impl::Instance& instance);
 
-// The Instance of the object in inArgs[0]; an object without System object data raises
-// foundation::core::except::InternalError naming `method`.
-impl::Instance& propagatesInstanceOf(const qcos::COSValue* inArgs, const char* method);
-
 // ---- the method table ----
 
 // One method of the class: what the host sees of it and its body.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include <sysobj/SysObj.hpp>
 #include <velquist/String.hpp>
 
+#include "attributes/TextConversion.hpp"
 #include "core/CatalogMessages.hpp"
 #include "core/FlagGuard.hpp"
 #include "core/HostCalls.hpp"
@@ -42,21 +44,8 @@ const std::vector<std::string>& builtInPortTypeNames() {
 // The text of a char array or of a string scalar; false when it holds a character beyond ASCII
 // (no such text names a data type).
 bool asciiTextOf(const qxArray* a, std::string& text) {
-    std::u16string wide;
-    if (qxIsChar(a)) {
-        const char16_t* chars = qxGetChars(a);
-        wide.assign(chars, chars + qxGetNumberOfElements(a));
-    } else {
-        wide = Velquist::String::scalarText(a);
-    }
-    text.clear();
-    for (const char16_t c : wide) {
-        if (c > 127) {
-            return false;
-        }
-        text.push_back(static_cast<char>(c));
-    }
-    return true;
+    const std::optional<std::u16string_view> wide = optionalText(a, false);
+    return wide && asciiOf(*wide, text, NulCharacter::kept);
 }
 
 // Scalar text (a char row, the 0-by-0 char or a string scalar that is not missing) and its
@@ -142,9 +131,11 @@ void convertFlags(Answers& answers, const impl::Instance& instance,
 void getPortDataTypes(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                       const qcos::COSValue* inArgs, const char* wrapper, PropagatesSlot slot,
                       bool inputs) {
-    impl::Instance& instance = propagatesInstanceOf(inArgs, wrapper);
+    // An input count of -1 stands for the object alone: the author is asked with it.
+    const int inputCount = nInArgs == -1 ? 1 : nInArgs;
+    impl::Instance& instance = systemObjectOf(inputCount, inArgs, wrapper);
     const int count = checkedRequest(instance, inArgs, nOutArgs, wrapper, inputs);
-    Answers answers = askAuthor(instance, slot, count, nInArgs == -1 ? 1 : nInArgs, inArgs);
+    Answers answers = askAuthor(instance, slot, count, inputCount, inArgs);
     for (const matrix::unique_array& answer : answers) {
         if (!propIsValidOutputDataType(answer.get())) {
             answers.clear();
@@ -258,7 +249,7 @@ void callPropagatesMethod(impl::Instance& instance, PropagatesSlot slot, int& nO
 
 void getOutputSizeBody(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                        const qcos::COSValue* inArgs) {
-    impl::Instance& instance = propagatesInstanceOf(inArgs, "getOutputSize");
+    impl::Instance& instance = systemObjectOf(nInArgs, inArgs, "getOutputSize");
     const int count = checkedRequest(instance, inArgs, nOutArgs, "getOutputSize", false);
     Answers answers =
         askAuthor(instance, PropagatesSlot::getOutputSizeImpl, count, nInArgs, inArgs);
@@ -272,7 +263,7 @@ void getOutputSizeBody(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
 
 void isOutputFixedSizeBody(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                            const qcos::COSValue* inArgs) {
-    impl::Instance& instance = propagatesInstanceOf(inArgs, "isOutputFixedSize");
+    impl::Instance& instance = systemObjectOf(nInArgs, inArgs, "isOutputFixedSize");
     const int count = checkedRequest(instance, inArgs, nOutArgs, "isOutputFixedSize", false);
     Answers answers =
         askAuthor(instance, PropagatesSlot::isOutputFixedSizeImpl, count, nInArgs, inArgs);
@@ -284,7 +275,7 @@ void isOutputFixedSizeBody(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
 void outputSizeNeedsInputSizeOnlyBody(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                                       const qcos::COSValue* inArgs) {
     markInputsNotReusable(nInArgs, inArgs);
-    impl::Instance& instance = propagatesInstanceOf(inArgs, "outputSizeNeedsInputSizeOnly");
+    impl::Instance& instance = systemObjectOf(nInArgs, inArgs, "outputSizeNeedsInputSizeOnly");
     // The index reaches the author as given, without a range test.
     Answers answers =
         askAuthor(instance, PropagatesSlot::outputSizeNeedsInputSizeOnlyImpl, 1, nInArgs, inArgs);
@@ -307,7 +298,7 @@ void getInputDataTypeBody(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
 
 void isOutputComplexBody(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                          const qcos::COSValue* inArgs) {
-    impl::Instance& instance = propagatesInstanceOf(inArgs, "isOutputComplex");
+    impl::Instance& instance = systemObjectOf(nInArgs, inArgs, "isOutputComplex");
     const int count = checkedRequest(instance, inArgs, nOutArgs, "isOutputComplex", false);
     Answers answers =
         askAuthor(instance, PropagatesSlot::isOutputComplexImpl, count, nInArgs, inArgs);
@@ -330,7 +321,7 @@ void getDiscreteStateSpecificationBody(int& nOutArgs, qcos::COSValue* outArgs, i
                                        const qcos::COSValue* inArgs) {
     constexpr const char* kImpl = "getDiscreteStateSpecificationImpl";
     requireBodyInputs(nInArgs, 2, "getDiscreteStateSpecification");
-    impl::Instance& instance = propagatesInstanceOf(inArgs, "getDiscreteStateSpecification");
+    impl::Instance& instance = systemObjectOf(nInArgs, inArgs, "getDiscreteStateSpecification");
     const int count = std::min(requestCount(nOutArgs), 3);
     const std::string className = getImplClassName(&instance);
     const std::string name = propertyNameOf(nInArgs, inArgs);
@@ -363,7 +354,7 @@ void getDiscreteStateSpecificationBody(int& nOutArgs, qcos::COSValue* outArgs, i
 void getContinuousStateSizeBody(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                                 const qcos::COSValue* inArgs) {
     requireBodyInputs(nInArgs, 2, "getContinuousStateSize");
-    impl::Instance& instance = propagatesInstanceOf(inArgs, "getContinuousStateSize");
+    impl::Instance& instance = systemObjectOf(nInArgs, inArgs, "getContinuousStateSize");
     const std::string className = getImplClassName(&instance);
     const std::string name = propertyNameOf(nInArgs, inArgs);
     // Only the properties the class itself declares: an inherited continuous state is not one
@@ -385,7 +376,7 @@ void getContinuousStateSizeBody(int& nOutArgs, qcos::COSValue* outArgs, int nInA
 void getTunablePropertiesSpecificationBody(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                                            const qcos::COSValue* inArgs) {
     requireBodyInputs(nInArgs, 2, "getTunablePropertiesSpecification");
-    impl::Instance& instance = propagatesInstanceOf(inArgs, "getTunablePropertiesSpecification");
+    impl::Instance& instance = systemObjectOf(nInArgs, inArgs, "getTunablePropertiesSpecification");
     // The name is passed on without a look-up.
     const std::string name = propertyNameOf(nInArgs, inArgs);
     const matrix::unique_array nameArray(qxCreateString(name.c_str()));

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include <qcos/om.hpp>
 #include <sysobj/ErrorHandling.hpp>
 
+#include "attributes/TextConversion.hpp"
 #include "core/CatalogMessages.hpp"
 #include "core/ClassInfos.hpp"
 #include "core/FlagGuard.hpp"
@@ -47,14 +49,12 @@ constexpr MethodAttributes kProtectedSealedHidden{qcos::kAccessProtected, true, 
 
 // The text of a char array or of a string scalar; "" for anything else.
 std::string textOf(const qxArray* value) {
-    if (qxIsChar(value)) {
-        return qxArrayToUTF8(value);
+    const std::optional<std::u16string_view> text = optionalText(value, false);
+    if (!text) {
+        return {};
     }
-    if (qxIsStringArray(value) && qxIsScalar(value) && !qxIsStringElementMissing(value, 0)) {
-        const matrix::unique_array chars(qxCreateStringFromUTF16(*qxGetStringElement(value, 0)));
-        return qxArrayToUTF8(chars.get());
-    }
-    return {};
+    const matrix::unique_array chars(qxCreateStringFromUTF16(std::u16string(*text)));
+    return qxArrayToUTF8(chars.get());
 }
 
 // The `Type` of a SampleTimeSpecification object, as text.
@@ -83,7 +83,7 @@ public:
 
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance = sampletime::instanceOf(nInArgs, inArgs, kGetSampleTime);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kGetSampleTime);
         MethodCache& cache = sampletime::methodCacheOf(instance, sampleTimeClassID, kGetSampleTime);
         sampletime::requestOneSampleTime(instance, nOutArgs);
         sysobj::SysObj& sysObj = *instance.getSysObj();
@@ -150,7 +150,7 @@ public:
 
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance = sampletime::instanceOf(nInArgs, inArgs, kGetCurrentTime);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kGetCurrentTime);
         const sysobj::SysObj& sysObj = *instance.getSysObj();
         if (sysObj.currentTime < 0.0 && sysObj.isLocked() && sysObj.inSystemBlock != 0) {
             sysObjHandleWarning(
@@ -174,8 +174,7 @@ public:
 
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue*, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance =
-            sampletime::instanceOf(nInArgs, inArgs, kSetNumTicksUntilNextHit);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSetNumTicksUntilNextHit);
         sysobj::SysObj& sysObj = *instance.getSysObj();
         nOutArgs = 0;
         if (sysObj.inSystemBlock == 0) {
@@ -207,7 +206,7 @@ public:
 
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue*, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance = sampletime::instanceOf(nInArgs, inArgs, kSetCurrentTime);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSetCurrentTime);
         requireValue(instance, nInArgs, kSetCurrentTime);
         sampletime::setCurrentTime(instance, inArgs[1].array(), kSetCurrentTime);
         nOutArgs = 0;
@@ -224,7 +223,7 @@ public:
 
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue*, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance = sampletime::instanceOf(nInArgs, inArgs, kSetSampleTime);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSetSampleTime);
         requireValue(instance, nInArgs, kSetSampleTime);
         const qxArray* value = inArgs[1].array();
         const double sampleTime = sampletime::timeElement(value, 0, kSetSampleTime);
@@ -351,8 +350,8 @@ buildSampleTimeSpecification(SysObjStsType kind, qxClassID valueClass, double sa
 
 void sampleTimeCallGetSampleTime(Instance* instance, int& nOutArgs, qcos::COSValue* outArgs,
                                  int nInArgs, const qcos::COSValue* inArgs) {
-    impl::Instance& impl = sampletime::implOf(instance, kGetSampleTime);
-    exported::objectOfArguments(nInArgs, inArgs, kGetSampleTime);
+    impl::Instance& impl = systemObjectOf(instance, kGetSampleTime);
+    systemObjectOf(nInArgs, inArgs, kGetSampleTime);
     MethodCache& cache = sampletime::methodCacheOf(impl, sampleTimeClassID, kGetSampleTime);
     sysobj::SysObj& sysObj = *impl.getSysObj();
     const detail::SaveAndRestore<std::uint8_t> queryCall(

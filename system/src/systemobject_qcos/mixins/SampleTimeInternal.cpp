@@ -71,7 +71,7 @@ public:
 
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance = sampletime::instanceOf(nInArgs, inArgs, kGetSampleTime);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kGetSampleTime);
         MethodCache& cache =
             sampletime::methodCacheOf(instance, sampleTimeInternalClassID, kGetSampleTime);
         sampletime::requestOneSampleTime(instance, nOutArgs);
@@ -112,8 +112,7 @@ public:
 
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        const impl::Instance& instance =
-            sampletime::instanceOf(nInArgs, inArgs, kGetSampleTimeImpl);
+        const impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kGetSampleTimeImpl);
         outArgs[0] = qcos::COSValue(qxCreateDoubleScalar(instance.getSysObj()->internalSampleTime));
         nOutArgs = 1;
     }
@@ -133,7 +132,7 @@ public:
 
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue*, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance = sampletime::instanceOf(nInArgs, inArgs, kSetSampleTime);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSetSampleTime);
         requireValue(instance, nInArgs, kSetSampleTime);
         const double sampleTime = sampletime::timeElement(inArgs[1].array(), 0, kSetSampleTime);
         sysobj::SysObj& sysObj = *instance.getSysObj();
@@ -155,7 +154,7 @@ public:
 
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        const impl::Instance& instance = sampletime::instanceOf(nInArgs, inArgs, kGetCurrentTime);
+        const impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kGetCurrentTime);
         outArgs[0] = qcos::COSValue(sampletime::currentTimeValue(*instance.getSysObj()));
         nOutArgs = 1;
     }
@@ -169,7 +168,7 @@ public:
 
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue*, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance = sampletime::instanceOf(nInArgs, inArgs, kSetCurrentTime);
+        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSetCurrentTime);
         requireValue(instance, nInArgs, kSetCurrentTime);
         sampletime::setCurrentTime(instance, inArgs[1].array(), kSetCurrentTime);
         nOutArgs = 0;
@@ -182,8 +181,8 @@ public:
 
 void internalSampleTimeCallGetSampleTime(Instance* instance, int& nOutArgs, qcos::COSValue* outArgs,
                                          int nInArgs, const qcos::COSValue* inArgs) {
-    impl::Instance& impl = sampletime::implOf(instance, kGetSampleTime);
-    exported::objectOfArguments(nInArgs, inArgs, kGetSampleTime);
+    impl::Instance& impl = systemObjectOf(instance, kGetSampleTime);
+    systemObjectOf(nInArgs, inArgs, kGetSampleTime);
     MethodCache& cache = sampletime::methodCacheOf(impl, sampleTimeInternalClassID, kGetSampleTime);
     callMethodDirect(&impl, nOutArgs, outArgs, nInArgs, inArgs, kGetSampleTime,
                      cache.slots[MethodCache::kGetSampleTime]);

@@ -22,12 +22,6 @@ namespace {
 
 constexpr const char* kGetSampleTimeImplName = "getSampleTimeImpl";
 
-[[noreturn]] void noSystemObjectData(const char* method) {
-    throw foundation::core::except::InternalError(
-        std::string("the sample-time method ") + method +
-        " was called without an object that has System object data");
-}
-
 // The flags the author's getSampleTimeImpl runs under; each gets its value at entry back.
 class [[nodiscard]] AuthorCallFrame {
 public:
@@ -46,26 +40,6 @@ private:
 } // namespace
 
 // ---- per-object method cache ----
-
-// ---- finding the object's data ----
-
-impl::Instance& instanceOf(int nInArgs, const qcos::COSValue* inArgs, const char* method) {
-    if (nInArgs < 1 || inArgs == nullptr) {
-        noSystemObjectData(method);
-    }
-    impl::Instance* data = mixin::systemObjectDataOf(inArgs[0]);
-    if (data == nullptr) {
-        noSystemObjectData(method);
-    }
-    return *data;
-}
-
-impl::Instance& implOf(Instance* instance, const char* method) {
-    if (instance == nullptr || instance->getImpl() == nullptr) {
-        noSystemObjectData(method);
-    }
-    return *instance->getImpl();
-}
 
 MethodCache& methodCacheOf(const impl::Instance& instance, const qcos::COSNameID& classID,
                            const char* method) {

@@ -33,16 +33,10 @@ struct MethodCache {
     const qcos::COSMethodInfo* slots[2] = {nullptr, nullptr};
 };
 
-// The object's Instance, from the first argument of a mixin method. A call without the object,
-// or on an object without System object data, is a fault of the caller: an InternalError
-// naming `method`.
-impl::Instance& instanceOf(int nInArgs, const qcos::COSValue* inArgs, const char* method);
 // The object's method cache of the mixin `classID`; an InternalError naming `method` when the
 // object has none (its class does not derive from the mixin).
 MethodCache& methodCacheOf(const impl::Instance& instance, const qcos::COSNameID& classID,
                            const char* method);
-// As instanceOf, from the exported Instance the block diagram holds.
-impl::Instance& implOf(Instance* instance, const char* method);
 
 // getSampleTime answers one value: a request for none is made a request for one, and more than
 // one raises "QUARN:system:invalidPropagatorNumOutRequested" (class name, "getSampleTimeImpl",
