@@ -62,6 +62,13 @@ public:
     }
 };
 
+// A row's `create` for the method info `MI`, made from the owner and the row (allocated with
+// qcos::COSMethodInfo's operator new; the caller owns it until it is handed to the class).
+template <class MI>
+CommonMI* createTableMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
+    return new MI(owner, row);
+}
+
 // The Instance of the live System object in inArgs[0], on which the methods of the table run.
 impl::Instance& systemObjectOf(const qcos::COSValue* inArgs);
 
