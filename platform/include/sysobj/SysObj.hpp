@@ -20,6 +20,9 @@
 
 namespace sysobj {
 
+// The sample time -1, "inherited": the object or port takes its time from the block diagram.
+constexpr double kInheritedSampleTime = -1.0;
+
 // One per System object, made by the object's create hook and owned by its Instance. The flag
 // bytes and counts below are read and written directly by the framework; a caller that changes
 // a flag for the length of a call saves it first and restores it on every way out.
@@ -71,8 +74,8 @@ public:
     // by the SysObj: whoever replaces it destroys the previous one; the destructor destroys it.
     qxArray* generatedCodeHandle = nullptr;
     double impulseResponseLength = 0.0;
-    double currentTime = -1.0;        // negative while no time was set
-    double internalSampleTime = -1.0; // -1: inherited
+    double currentTime = -1.0; // negative while no time was set
+    double internalSampleTime = kInheritedSampleTime;
     std::uint64_t ticksUntilNextHit = 0;
     std::vector<StsDisallowST> sampleTimeExclusions;
 

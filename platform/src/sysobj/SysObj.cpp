@@ -883,7 +883,6 @@ const typename Times::value_type* portSampleTime(const Times& records, int index
                : nullptr;
 }
 
-constexpr double kInheritedSampleTime = -1.0;
 constexpr double kNoOffsetTime = 0.0;
 
 } // namespace

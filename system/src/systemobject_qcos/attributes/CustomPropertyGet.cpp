@@ -23,23 +23,12 @@
 #include "core/ImplCalls.hpp"
 #include "core/Instance.hpp"
 #include "core/MetaRecords.hpp"
+#include "core/PropertyValues.hpp"
 #include "core/StateProperties.hpp"
 
 namespace soqcos {
 
 namespace {
-
-// `array` (owned) in the representation the property's readers expect: the array itself, or
-// for a raw-scalar-typed property its scalar, the array destroyed. An array that is no such
-// scalar raises the data type's error (the array is destroyed all the same).
-qcos::COSValue handOut(const qcos::COSPropInfo& info, qxArray* array) {
-    matrix::unique_array owned(array);
-    const qcos::COSDataType* rawType = qcos::rawScalarTypeOf(info);
-    if (rawType == nullptr) {
-        return qcos::COSValue(owned.release());
-    }
-    return rawType->convertValue(qcos::COSValue(owned.get()));
-}
 
 // The state manager that holds the value of the state property, with the state's index; no
 // manager for a property that is not a state, for a property-backed discrete state and for a
@@ -88,7 +77,7 @@ qcos::COSValue readFromGeneratedCode(const sysobj::SysObj& sysObj, const qcos::C
         sysObjHandleError(QUARN::system::methodNotFound(std::string("SM_get")),
                           frameworkClass::SysQex().str(), true);
     }
-    return handOut(info, nOut >= 1 ? out[0].array() : nullptr);
+    return inPropertyRepresentation(info, nOut >= 1 ? out[0].array() : nullptr);
 }
 
 } // namespace
@@ -119,7 +108,7 @@ qcos::COSValue customGetProperty(const qcos::COSClient* client, qcos::COSInterfa
     }
     const HeldState held = heldStateOf(sysObj, *record, info);
     if (held.manager != nullptr) {
-        return handOut(info, held.manager->getState(held.index));
+        return inPropertyRepresentation(info, held.manager->getState(held.index));
     }
     if (isSourceSetPairedProperty(record, instance->getMetaClass())) {
         return getPairedPropertyValue(*instance, *record);

@@ -20,9 +20,11 @@
 #include <velquist/String.hpp>
 
 #include "attributes/CustomMetaClass.hpp"
+#include "attributes/PropertyAccessOrigin.hpp"
 #include "core/CatalogMessages.hpp"
 #include "core/FlagGuard.hpp"
 #include "core/ImplCallSupport.hpp"
+#include "core/PropertyValues.hpp"
 #include "core/SystemInterfaceClass.hpp"
 #include "core/ValueChecks.hpp"
 
@@ -32,22 +34,10 @@ namespace {
 
 namespace enumeration = QUARN::system::enumeration;
 
-// SysObj::propertySetOrigin of a set that the framework makes itself.
-constexpr std::int32_t kOriginFramework = 1;
-
 constexpr const char* kPropertiesAffectingVisibility = "propertiesAffectingVisibility";
 constexpr const char* kActiveMembers = "activeMembers";
 constexpr const char* kRestrictedToScalarEnumerationPackage = "quarn.system.internal";
 constexpr const char* kRestrictedToScalarEnumeration = "isRestrictedToScalarEnumeration";
-
-const qcos::COSPropInfo* infoOf(const impl::MetaProperty& property) {
-    return qcos::cosiToProp(property.propertyInterface.get());
-}
-
-std::string propertyNameOf(const impl::MetaProperty& property) {
-    const qcos::COSPropInfo* info = infoOf(property);
-    return info != nullptr ? std::string(info->getName()) : property.propertyName.str();
-}
 
 // The name of the System class that declares the property.
 std::string systemClassNameOf(const impl::MetaProperty& property) {
@@ -82,21 +72,6 @@ const qxArray* factoryDefaultArray(const qcos::COSPropInfo& info) {
     } catch (const foundation::core::except::IUserException&) {
         return nullptr;
     }
-}
-
-// A deep copy of the factory default (a 0-by-0 double without one), owned by the caller.
-matrix::unique_array factoryDefaultCopy(const qcos::COSPropInfo& info) {
-    if (const qcos::COSDataType* raw = qcos::rawScalarTypeOf(info)) {
-        return matrix::unique_array(
-            qcos::rawScalarToArray(raw->getName(), info.getFactoryDefault()));
-    }
-    const qxArray* value = info.getFactoryDefault().array();
-    matrix::unique_array copy(value != nullptr ? qxDuplicateArray(value)
-                                               : qxCreateDoubleMatrix(0, 0));
-    if (!copy) {
-        throw foundation::core::except::bad_alloc();
-    }
-    return copy;
 }
 
 // Calls the static method (or package function) `name` of `classID` with one output, errors of
@@ -222,7 +197,7 @@ void initEnumerationSpec(EnumerationSpec& spec) {
             raiseInvalidAffecting(spec);
         }
         impl::MetaProperty& affecting = *found->second;
-        const qcos::COSPropInfo* info = infoOf(affecting);
+        const qcos::COSPropInfo* info = propInfoOf(affecting);
         if (info == nullptr || info->getMemberGetAccess() != qcos::kAccessPublic ||
             !affecting.Nontunable) {
             raiseInvalidAffecting(spec);
@@ -245,11 +220,11 @@ matrix::unique_array buildAffectingDefaultsStruct(const EnumerationSpec& spec) {
     const impl::MetaClass& owner = *spec.property->owner;
     for (const qcos::COSNameID& name : spec.affecting) {
         const impl::MetaProperty& affecting = *owner.ownPropertyStates.at(name);
-        const qcos::COSPropInfo& info = *infoOf(affecting);
+        const qcos::COSPropInfo& info = *propInfoOf(affecting);
         if (qxAddField(defaults.get(), info.getName()) < 0) {
             sysObjHandleError(QUARN::system::outOfMemory(), true);
         }
-        matrix::unique_array value = factoryDefaultCopy(info);
+        matrix::unique_array value = copyOfPropertyValue(info, info.getFactoryDefault());
         // Takes the value over.
         qxSetField(defaults.get(), 0, info.getName(), value.release());
     }
@@ -474,7 +449,7 @@ void classifyEnumerationProperties(impl::MetaClass& record) {
 }
 
 void classifyEnumerationDefault(impl::MetaProperty& property) {
-    const qcos::COSPropInfo* info = infoOf(property);
+    const qcos::COSPropInfo* info = propInfoOf(property);
     const qxArray* defaultValue = info != nullptr ? factoryDefaultArray(*info) : nullptr;
     if (defaultValue == nullptr || !qxIsScalar(defaultValue) || !qxIsObject(defaultValue)) {
         return;

@@ -33,10 +33,6 @@ qcos::COSClass* classOf(const impl::MetaClass& record) {
     return qcos::COSClassPtrHelper::getObject(record.classInterface);
 }
 
-const qcos::COSPropInfo* propInfoOf(const impl::MetaProperty& property) {
-    return qcos::cosiToProp(property.propertyInterface.get());
-}
-
 // The factory default when it is an array; null when there is none. A property declared with a
 // scalar type keeps its default as the raw scalar, which holds no array.
 const qxArray* factoryDefaultArray(const impl::MetaProperty& property) {
@@ -48,11 +44,6 @@ const qxArray* factoryDefaultArray(const impl::MetaProperty& property) {
         return nullptr;
     }
     return info->getFactoryDefault().array();
-}
-
-std::string propertyNameOf(const impl::MetaProperty& property) {
-    const qcos::COSPropInfo* info = propInfoOf(property);
-    return info != nullptr ? std::string(info->getName()) : property.propertyName.str();
 }
 
 // ---- StrictDefaults ----

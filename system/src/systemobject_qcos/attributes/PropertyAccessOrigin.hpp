@@ -11,8 +11,9 @@
 
 namespace soqcos {
 
-// Values of SysObj::propertySetOrigin (1, the framework's own access, is not looked at here).
+// Values of SysObj::propertySetOrigin.
 constexpr std::int32_t kOriginOrdinary = 0;   // an ordinary assignment or read
+constexpr std::int32_t kOriginFramework = 1;  // a set that the framework makes itself
 constexpr std::int32_t kOriginThroughSet = 2; // an access through `set` or `get`
 
 // An access from outside the object: an ordinary one by an external client, or any access

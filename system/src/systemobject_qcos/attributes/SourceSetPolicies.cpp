@@ -29,20 +29,20 @@
 #include <sysobj/ErrorHandling.hpp>
 #include <sysobj/SysObj.hpp>
 
+#include "attributes/PropertyAccessOrigin.hpp"
 #include "attributes/SourceSets.hpp"
 #include "core/CatalogMessages.hpp"
 #include "core/FlagGuard.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/InputCache.hpp"
 #include "core/MethodCache.hpp"
+#include "core/PropertyValues.hpp"
 
 namespace soqcos {
 
 namespace {
 
 using detail::SaveAndRestore;
-
-constexpr std::int32_t kOriginFramework = 1; // a property set made by the framework itself
 
 enum PolicyKind : int {
     kPropertyOrInput = 0,
@@ -62,25 +62,10 @@ const impl::InputCache* openInputCache(const impl::Instance& instance) {
     return cache != nullptr && cache->depth > 0 ? cache : nullptr;
 }
 
-const qcos::COSPropInfo& infoOf(const impl::MetaProperty& property) {
-    return *qcos::cosiToProp(property.propertyInterface.get());
-}
-
 // The stored value of the property as the storage hands it out (owned by the caller).
 qcos::COSValue storedValue(const impl::Instance& instance, const impl::MetaProperty& property) {
     return qcos::COSCustomMetaClass::getPropertyValue(instance.getObjectInterface().get(),
                                                       property.propertyInterface.get());
-}
-
-// `array` (owned) in the property's representation: the array, or for a raw-scalar-typed
-// property its scalar (the array destroyed).
-qcos::COSValue inRepresentationOf(const impl::MetaProperty& property, qxArray* array) {
-    matrix::unique_array owned(array);
-    const qcos::COSDataType* rawType = qcos::rawScalarTypeOf(infoOf(property));
-    if (rawType == nullptr) {
-        return qcos::COSValue(owned.release());
-    }
-    return rawType->convertValue(qcos::COSValue(owned.get()));
 }
 
 class SourceSetPolicy;
@@ -129,7 +114,8 @@ public:
         if (cache != nullptr && fixed >= 0) {
             const std::uint64_t position = static_cast<std::uint64_t>(fixed) + inputIndex;
             if (position < cache->inputs.size() && cache->inputs[position] != nullptr) {
-                return inRepresentationOf(paired, qxDuplicateArray(cache->inputs[position]));
+                return inPropertyRepresentation(*propInfoOf(paired),
+                                                qxDuplicateArray(cache->inputs[position]));
             }
         }
         return storedValue(instance, paired);
@@ -421,11 +407,11 @@ bool findDeclaredSourceSet(const impl::MetaClass& record, qcos::COSNameID target
     if (sourceSet == nullptr) {
         return false;
     }
-    const qxArray* object = infoOf(*sourceSet).getFactoryDefault().array();
+    const qxArray* object = propInfoOf(*sourceSet)->getFactoryDefault().array();
     const std::string kind = sourceSetText(object, "Kind");
     const std::string control = sourceSetText(object, "ControlPropertyName");
     const std::string enable = sourceSetText(object, "EnableControlPropertyName");
-    declared.pairedName = infoOf(*paired).getName();
+    declared.pairedName = propInfoOf(*paired)->getName();
     declared.methodName = sourceSetText(object, "MethodName");
     for (int k = 0; k < 3; ++k) {
         declared.allows[k] = kind == kListNames[k];
@@ -800,7 +786,7 @@ void syncInputsToPairedProperties(impl::Instance& instance) {
         bool equal = false;
         {
             const StoredPropertyValue stored(instance, *property);
-            const qcos::COSDataType* rawType = qcos::rawScalarTypeOf(infoOf(*property));
+            const qcos::COSDataType* rawType = qcos::rawScalarTypeOf(*propInfoOf(*property));
             const matrix::unique_array asArray(
                 rawType != nullptr ? qcos::rawScalarToArray(rawType->getName(), stored.value())
                                    : nullptr);
@@ -810,7 +796,7 @@ void syncInputsToPairedProperties(impl::Instance& instance) {
         if (equal) {
             continue;
         }
-        const std::string name = infoOf(*property).getName();
+        const std::string name = propInfoOf(*property)->getName();
         if (sysObj.internalUpdate != 0 && !qxIsNumeric(value)) {
             sysObjHandleError(QUARN::system::codeGenSourceSetOnlySupportNumeric(name),
                               getImplClassName(&instance).c_str(), true);

@@ -28,11 +28,7 @@ namespace {
 
 constexpr const char* kSourceSetClass = "quarn.system.SourceSet";
 
-const qcos::COSPropInfo& infoOf(const impl::MetaProperty& property) {
-    return *qcos::cosiToProp(property.propertyInterface.get());
-}
-
-std::string nameOf(const impl::MetaProperty& property) { return infoOf(property).getName(); }
+std::string nameOf(const impl::MetaProperty& property) { return propInfoOf(property)->getName(); }
 
 std::string classNameOf(const impl::MetaClass& record) { return record.className.str(); }
 
@@ -50,7 +46,7 @@ bool holdsAssociation(const impl::MetaProperty* property, const impl::MetaClass*
 // A source-set property is public to read, set only by the class itself (and the classes it
 // lists), and has none of the attributes that would give it another meaning.
 void checkSourceSetAttributes(const impl::MetaProperty& sourceSet) {
-    const qcos::COSPropInfo& info = infoOf(sourceSet);
+    const qcos::COSPropInfo& info = *propInfoOf(sourceSet);
     const bool passes = !sourceSet.Nontunable &&
                         info.getMemberSetAccess() == qcos::kAccessExtendedPrivate &&
                         !sourceSet.Logical && !sourceSet.PositiveInteger && !info.isDependent() &&
@@ -63,7 +59,7 @@ void checkSourceSetAttributes(const impl::MetaProperty& sourceSet) {
 // The answer of the source set's "getControlPropertyName" (null when the call could not be
 // made), owned by the caller.
 matrix::unique_array callGetControlPropertyName(const impl::MetaProperty& sourceSet, bool which) {
-    const qxArray* value = infoOf(sourceSet).getFactoryDefault().array();
+    const qxArray* value = propInfoOf(sourceSet)->getFactoryDefault().array();
     const matrix::unique_array flag(qxCreateLogicalScalar(which));
     const qcos::COSValue in[] = {qcos::COSValue(const_cast<qxArray*>(value)),
                                  qcos::COSValue(flag.get())};
@@ -88,7 +84,7 @@ impl::MetaProperty* findControlProperty(const impl::MetaProperty& sourceSet, boo
         sysObjHandleError(
             QUARN::system::sourceSetCntrlPropNotFound(name, classNameOf(*sourceSet.owner)), true);
     }
-    const qcos::COSPropInfo& info = infoOf(*control);
+    const qcos::COSPropInfo& info = *propInfoOf(*control);
     if (!control->Logical || !control->Nontunable || !info.isVisible() ||
         info.getMemberSetAccess() != qcos::kAccessPublic) {
         sysObjHandleError(QUARN::system::sourceSetControlPropInvalid(name), true);
@@ -105,7 +101,7 @@ impl::MetaProperty* findPairedProperty(const impl::MetaProperty& sourceSet) {
     if (paired == nullptr) {
         sysObjHandleError(QUARN::system::sourceSetPairedMismatch(setName, pairedName), true);
     }
-    const qcos::COSPropInfo& info = infoOf(*paired);
+    const qcos::COSPropInfo& info = *propInfoOf(*paired);
     if (info.getMemberSetAccess() != qcos::kAccessPublic || paired->Logical || info.isDependent() ||
         isStateProperty(*paired) || info.isAbstract() || info.isTransient()) {
         sysObjHandleError(QUARN::system::sourceSetPairedDisallowedAttributes(pairedName), true);

@@ -31,15 +31,13 @@
 #include "core/MetaRecords.hpp"
 #include "core/MethodCache.hpp"
 #include "core/MethodInfo.hpp"
+#include "core/PropertyValues.hpp"
 
 namespace soqcos {
 
 namespace {
 
 using Velquist::String;
-
-// SysObj::propertySetOrigin while the framework's own classes set properties.
-constexpr std::int32_t kOriginFramework = 1;
 
 // The object of a call: its array (input 0), the object and its class's name for messages.
 struct CallObject {
@@ -69,13 +67,7 @@ matrix::unique_array getPropertyValueCopy(qcos::COSInterface* object, const qcos
     const qcos::COSPropInfo* info = qcos::cosiToProp(property);
     assert(info != nullptr && "a property member has a property info");
     const HeldPropertyValue read(object, client, property);
-    if (const qcos::COSDataType* raw = qcos::rawScalarTypeOf(*info)) {
-        return matrix::unique_array(qcos::rawScalarToArray(raw->getName(), read.value()));
-    }
-    if (read.value().isNull()) {
-        return matrix::unique_array(qxCreateDoubleMatrix(0, 0));
-    }
-    return matrix::unique_array(qxDuplicateArray(read.value().array()));
+    return copyOfPropertyValue(*info, read.value());
 }
 
 // A name is its whole text: one with an embedded NUL names no property (a C string of it would

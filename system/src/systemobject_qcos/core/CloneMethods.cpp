@@ -25,6 +25,7 @@
 #include "core/MethodCache.hpp"
 #include "core/MethodInfo.hpp"
 #include "core/ObjectSaveLoad.hpp"
+#include "core/PropertyValues.hpp"
 #include "core/QueryFrame.hpp"
 
 namespace soqcos {
@@ -169,7 +170,7 @@ void copyProperty(qcos::COSInterface* source, qcos::COSInterface* destination,
     matrix::unique_array copy;
     {
         const HeldPropertyValue value(source, client, member);
-        copy.reset(copyOfPropertyValue(p, value.value()));
+        copy = copyOfPropertyValue(*p, value.value());
     }
     if (!isCopiedProperty(member, copy.get())) {
         return;
@@ -184,7 +185,8 @@ void copyProperty(qcos::COSInterface* source, qcos::COSInterface* destination,
 // The order of the sets on the new object: a "...Set" companion before the value it allows, and
 // a controlling property before the enumerations it controls; otherwise the visit order.
 std::vector<qcos::COSInterface*> copyOrder(const std::vector<qcos::COSInterface*>& members) {
-    std::vector<qcos::COSInterface*> ordered = controllingPropertiesFirst(members);
+    std::vector<qcos::COSInterface*> ordered =
+        controllingPropertiesFirst(members, [](qcos::COSInterface* member) { return member; });
     std::stable_partition(ordered.begin(), ordered.end(), isConstrainingSet);
     return ordered;
 }
@@ -287,17 +289,13 @@ private:
     }
 };
 
-template <class MI> CommonMI* create(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
-    return new MI(owner, row);
-}
-
 } // namespace
 
 CommonMI* createUserCloneHelperMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
-    return create<UserCloneHelperMI>(owner, row);
+    return createTableMI<UserCloneHelperMI>(owner, row);
 }
 CommonMI* createUserCloneMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
-    return create<UserCloneMI>(owner, row);
+    return createTableMI<UserCloneMI>(owner, row);
 }
 
 } // namespace soqcos

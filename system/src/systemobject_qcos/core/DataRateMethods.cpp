@@ -31,8 +31,8 @@ std::unique_ptr<qcos::COSMethodSignature> dataRateSignature() {
     return signature;
 }
 
-// What differs between the input and the output form.
-struct PortKind {
+// The data-rate query of one direction: what differs between the input and the output form.
+struct DataRateQuery {
     const char* method;                            // the public method's name
     int (*count)(impl::Instance*, qcos::COSValue); // asks the object's count, which caches it
     void (sysobj::SysObj::*checkIndex)(int) const;
@@ -53,18 +53,18 @@ int askAndRecordNumOutputs(impl::Instance* instance, qcos::COSValue obj) {
     return n;
 }
 
-const PortKind kInputPort{"getInputDataRate",
-                          &callGetNumInputs,
-                          &sysobj::SysObj::checkInputIndex,
-                          MethodSlot::getInputDataRateImpl,
-                          &impl::callGetInputDataRateImpl,
-                          &sysobj::SysObj::getInputDataRatesAsqxArray};
-const PortKind kOutputPort{"getOutputDataRate",
-                           &askAndRecordNumOutputs,
-                           &sysobj::SysObj::checkOutputIndex,
-                           MethodSlot::getOutputDataRateImpl,
-                           &impl::callGetOutputDataRateImpl,
-                           &sysobj::SysObj::getOutputDataRatesAsqxArray};
+const DataRateQuery kInputPort{"getInputDataRate",
+                               &callGetNumInputs,
+                               &sysobj::SysObj::checkInputIndex,
+                               MethodSlot::getInputDataRateImpl,
+                               &impl::callGetInputDataRateImpl,
+                               &sysobj::SysObj::getInputDataRatesAsqxArray};
+const DataRateQuery kOutputPort{"getOutputDataRate",
+                                &askAndRecordNumOutputs,
+                                &sysobj::SysObj::checkOutputIndex,
+                                MethodSlot::getOutputDataRateImpl,
+                                &impl::callGetOutputDataRateImpl,
+                                &sysobj::SysObj::getOutputDataRatesAsqxArray};
 
 // The index argument is read below: a call that reached the body without it is refused.
 void requireIndex(const impl::Instance& instance, const char* method, int nInArgs) {
@@ -76,7 +76,7 @@ void requireIndex(const impl::Instance& instance, const char* method, int nInArg
 
 // getInputDataRate / getOutputDataRate: the author's answer for a valid port, which must be a
 // whole number from 1 to 2^31-1.
-void dataRate(const PortKind& port, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+void dataRate(const DataRateQuery& port, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
               const qcos::COSValue* inArgs) {
     impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
     requireIndex(instance, port.method, nInArgs);
@@ -101,8 +101,8 @@ void dataRate(const PortKind& port, int& nOutArgs, qcos::COSValue* outArgs, int 
 
 // The default ...Impl body: the rates the SysObj recorded at set-up, all of them (the index is
 // not used); refused before the object is set up.
-void recordedDataRates(const PortKind& port, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
-                       const qcos::COSValue* inArgs) {
+void recordedDataRates(const DataRateQuery& port, int& nOutArgs, qcos::COSValue* outArgs,
+                       int nInArgs, const qcos::COSValue* inArgs) {
     impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
     const sysobj::SysObj& sysObj = *instance.getSysObj();
     if (!sysObj.isLocked()) {
@@ -114,7 +114,7 @@ void recordedDataRates(const PortKind& port, int& nOutArgs, qcos::COSValue* outA
     outArgs[0] = qcos::COSValue((sysObj.*port.rates)());
 }
 
-template <const PortKind& port>
+template <const DataRateQuery& port>
 class UserDataRateMI final : public SignedSystemInterfaceMI<dataRateSignature> {
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
@@ -125,7 +125,7 @@ public:
     }
 };
 
-template <const PortKind& port>
+template <const DataRateQuery& port>
 class UserDataRateImplMI final : public SignedSystemInterfaceMI<dataRateSignature> {
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;

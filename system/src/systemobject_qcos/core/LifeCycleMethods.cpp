@@ -232,34 +232,30 @@ public:
     }
 };
 
-template <class MI> CommonMI* create(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
-    return new MI(owner, row);
-}
-
 } // namespace
 
 CommonMI* createUserSystemInterfaceMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
-    return create<UserSystemInterfaceMI>(owner, row);
+    return createTableMI<UserSystemInterfaceMI>(owner, row);
 }
 CommonMI* createUserResetMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
-    return create<UserResetMI>(owner, row);
+    return createTableMI<UserResetMI>(owner, row);
 }
 CommonMI* createUserReleaseMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
-    return create<UserReleaseMI>(owner, row);
+    return createTableMI<UserReleaseMI>(owner, row);
 }
 CommonMI* createUserDeleteMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
-    return create<UserDeleteMI>(owner, row);
+    return createTableMI<UserDeleteMI>(owner, row);
 }
 CommonMI* createUserIsLockedMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
-    return create<UserIsLockedMI>(owner, row);
+    return createTableMI<UserIsLockedMI>(owner, row);
 }
 CommonMI* createUserRestoreLockStatusMI(const CommonCI& owner,
                                         const SystemInterfaceMethodRow& row) {
-    return create<UserRestoreLockStatusMI>(owner, row);
+    return createTableMI<UserRestoreLockStatusMI>(owner, row);
 }
 CommonMI* createUserValidatePropertiesMI(const CommonCI& owner,
                                          const SystemInterfaceMethodRow& row) {
-    return create<UserValidatePropertiesMI>(owner, row);
+    return createTableMI<UserValidatePropertiesMI>(owner, row);
 }
 
 } // namespace soqcos

@@ -144,7 +144,7 @@ impl::PropertyStateMap copyOwnPropertyStates(const impl::MetaClass& record) {
 }
 
 void registerPropertyState(impl::MetaClass& record, impl::MetaProperty& property) {
-    const qcos::COSPropInfo* info = qcos::cosiToProp(property.propertyInterface.get());
+    const qcos::COSPropInfo* info = propInfoOf(property);
     if (info != nullptr) {
         property.propertyName = qcos::COSNameID(info->getName());
     }

@@ -147,6 +147,17 @@ inline bool isSourceSetProperty(const impl::MetaProperty& property) {
 // Bit 0 of the source-set bits: the class or a superclass has source sets.
 inline bool hasSourceSets(const impl::MetaClass& cls) { return (cls.sourceSetBits & 1u) != 0; }
 
+// The property info of the record's property member; null when the member is no property.
+inline qcos::COSPropInfo* propInfoOf(const impl::MetaProperty& property) {
+    return qcos::cosiToProp(property.propertyInterface.get());
+}
+
+// The name of the record's property: its property info's, else the name the record holds.
+inline std::string propertyNameOf(const impl::MetaProperty& property) {
+    const qcos::COSPropInfo* info = propInfoOf(property);
+    return info != nullptr ? std::string(info->getName()) : property.propertyName.str();
+}
+
 // The state attribute of a state property as messages name it.
 inline const char* stateAttributeName(const impl::MetaProperty& property) {
     return property.DiscreteState ? "DiscreteState" : "ContinuousState";

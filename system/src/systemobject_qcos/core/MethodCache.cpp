@@ -198,7 +198,7 @@ std::string stripSetSuffix(const std::string& name) {
 namespace detail {
 
 bool hasSetDefaultOfClass(const impl::MetaProperty& property, const std::string& className) {
-    const qcos::COSPropInfo* info = qcos::cosiToProp(property.propertyInterface.get());
+    const qcos::COSPropInfo* info = propInfoOf(property);
     if (info == nullptr) {
         return false;
     }

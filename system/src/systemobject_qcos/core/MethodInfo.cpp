@@ -67,6 +67,12 @@ std::unique_ptr<qcos::COSMethodSignature> createObjectToAnyFlagSignature() {
     return sig;
 }
 
+std::unique_ptr<qcos::COSMethodSignature> createObjectToStructSignature() {
+    auto sig = createObjectOnlySignature();
+    sig->addOutput("struct");
+    return sig;
+}
+
 std::unique_ptr<qcos::COSMethodSignature> createVarArgInSignature() {
     auto sig = newSignature();
     sig->addInput(kObjectArgumentType, "object");

@@ -24,6 +24,8 @@ std::unique_ptr<qcos::COSMethodSignature> createObjectOnlySignature();
 std::unique_ptr<qcos::COSMethodSignature> createObjectToLogicalFlagSignature();
 // ("obj") -> ("flag" : "any").
 std::unique_ptr<qcos::COSMethodSignature> createObjectToAnyFlagSignature();
+// ("obj") -> (a "struct").
+std::unique_ptr<qcos::COSMethodSignature> createObjectToStructSignature();
 
 // convertToLogicalScalar for the library's own callers: an empty value (or null) has no element
 // to read and raises "QUARN:system:invalidLogicalReturn" with `sourceName`, the name of what gave

@@ -1,8 +1,6 @@
 // Default saving of an object's public properties into a struct and their loading back.
 #include "core/ObjectSaveLoad.hpp"
 
-#include <algorithm>
-#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "core/FrameworkClassNames.hpp"
 #include "core/HeldPropertyValue.hpp"
 #include "core/MetaRecords.hpp"
+#include "core/PropertyValues.hpp"
 
 namespace soqcos {
 
@@ -69,18 +68,6 @@ std::unique_ptr<qcos::COSMethodInfo> makeLoadObjectImplMI(const SystemImplMethod
     return makeDefaultImplMI<AuthorLoadObjectImplMI>(row, owner);
 }
 
-qxArray* copyOfPropertyValue(const qcos::COSPropInfo* p, qcos::COSValue value) {
-    const qcos::COSDataType* type = p->getDataType();
-    const char* typeName = type != nullptr ? type->getName() : "any";
-    if (std::strcmp(typeName, "double scalar") == 0) {
-        return qxCreateDoubleScalar(value.scalarDouble());
-    }
-    if (std::strcmp(typeName, "logical scalar") == 0) {
-        return qxCreateLogicalScalar(value.scalarBool());
-    }
-    return value.array() != nullptr ? qxDuplicateArray(value.array()) : qxCreateDoubleMatrix(0, 0);
-}
-
 bool isSavedProperty(qcos::COSInterface* propertyMember) {
     const qcos::COSPropInfo* p = qcos::cosiToProp(propertyMember);
     // A constant cannot be assigned on load: it is never saved as a settable value.
@@ -106,13 +93,6 @@ bool isControllingProperty(qcos::COSInterface* propertyMember) {
     return data != nullptr && !data->controlled.empty();
 }
 
-std::vector<qcos::COSInterface*>
-controllingPropertiesFirst(const std::vector<qcos::COSInterface*>& members) {
-    std::vector<qcos::COSInterface*> ordered(members);
-    std::stable_partition(ordered.begin(), ordered.end(), isControllingProperty);
-    return ordered;
-}
-
 // ---- saving ----
 
 SaveObjectVisitor::SaveObjectVisitor(qcos::COSInterfacePtr object, const qcos::COSClient* client)
@@ -134,7 +114,7 @@ bool SaveObjectVisitor::visit(qcos::COSInterface* propertyMember) {
     addFieldOrRaise(result_.get(), name);
     // The value read stays the object's to release, also when the copy fails.
     const HeldPropertyValue value(object_.get(), client_, propertyMember);
-    qxSetField(result_.get(), 0, name, copyOfPropertyValue(p, value.value()));
+    qxSetField(result_.get(), 0, name, copyOfPropertyValue(*p, value.value()).release());
     return true;
 }
 
@@ -170,10 +150,9 @@ void loadObjectFields(qcos::COSInterface* object, const qcos::COSClient* client,
         }
         assignments.emplace_back(i, property);
     }
-    std::stable_partition(assignments.begin(), assignments.end(), [](const auto& assignment) {
-        return isControllingProperty(assignment.second);
-    });
-    for (const auto& assignment : assignments) {
+    const auto ordered = controllingPropertiesFirst(
+        std::move(assignments), [](const auto& assignment) { return assignment.second; });
+    for (const auto& assignment : ordered) {
         const int i = assignment.first;
         // The set by name converts the array to the property's declared representation.
         object->setPropertyArray(qxGetFieldNameByNumber(s, i), qxGetFieldByNumber(s, 0, i), client);

@@ -2,6 +2,7 @@
 // struct of the saveable properties and its assignment back to the object.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -24,20 +25,20 @@ std::unique_ptr<qcos::COSMethodInfo> makeLoadObjectImplMI(const SystemImplMethod
 // dependent nor constant, and its record (if any) marks no DiscreteState or ContinuousState.
 bool isSavedProperty(qcos::COSInterface* propertyMember);
 
-// A new array (owned by the caller) holding a value read from the property: a duplicate of the
-// array, the scalar array of a raw "double scalar" / "logical scalar" value, or a 0-by-0 double
-// when there is no array.
-qxArray* copyOfPropertyValue(const qcos::COSPropInfo* p, qcos::COSValue value);
-
 // The property's record marks it as a DiscreteState or ContinuousState property.
 bool isStateProperty(qcos::COSInterface* propertyMember);
 // The property's record names dynamic enumerations whose active members it decides: it is set
 // before the properties it controls, which may be refused until it has its value.
 bool isControllingProperty(qcos::COSInterface* propertyMember);
-// The members of `members` with the controlling properties first, each group in its given
-// order.
-std::vector<qcos::COSInterface*>
-controllingPropertiesFirst(const std::vector<qcos::COSInterface*>& members);
+// `items` with those whose property member (`propertyOf(item)`) is a controlling property first,
+// each group in its given order.
+template <class Item, class PropertyOf>
+std::vector<Item> controllingPropertiesFirst(std::vector<Item> items, PropertyOf propertyOf) {
+    std::stable_partition(items.begin(), items.end(), [&propertyOf](const Item& item) {
+        return isControllingProperty(propertyOf(item));
+    });
+    return items;
+}
 
 // Builds the object-data struct while the object's class visits its properties: one field per
 // saved property (a duplicate of its value read with `client`; a 0-by-0 double for no value),

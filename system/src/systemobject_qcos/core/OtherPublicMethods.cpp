@@ -252,35 +252,31 @@ using InternalGetFixptDataTypeOverrideMI =
 using InternalGetFixptDataTypeOverrideAppliesToMI =
     FixptSettingMI<&sysobj::SysObj::getFixptDataTypeOverrideAppliesTo>;
 
-template <class MI> CommonMI* create(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
-    return new MI(owner, row);
-}
-
 } // namespace
 
 CommonMI* createUserParenReferenceMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
-    return create<UserParenReferenceMI>(owner, row);
+    return createTableMI<UserParenReferenceMI>(owner, row);
 }
 CommonMI* createUserFevalMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
-    return create<UserFevalMI>(owner, row);
+    return createTableMI<UserFevalMI>(owner, row);
 }
 CommonMI* createUserInfoMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
-    return create<UserInfoMI>(owner, row);
+    return createTableMI<UserInfoMI>(owner, row);
 }
 CommonMI* createUserIsChangedPropertyMI(const CommonCI& owner,
                                         const SystemInterfaceMethodRow& row) {
-    return create<UserIsChangedPropertyMI>(owner, row);
+    return createTableMI<UserIsChangedPropertyMI>(owner, row);
 }
 CommonMI* createUserOverrideDataTypeMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
-    return create<UserOverrideDataTypeMI>(owner, row);
+    return createTableMI<UserOverrideDataTypeMI>(owner, row);
 }
 CommonMI* createInternalGetFixptDataTypeOverrideMI(const CommonCI& owner,
                                                    const SystemInterfaceMethodRow& row) {
-    return create<InternalGetFixptDataTypeOverrideMI>(owner, row);
+    return createTableMI<InternalGetFixptDataTypeOverrideMI>(owner, row);
 }
 CommonMI* createInternalGetFixptDataTypeOverrideAppliesToMI(const CommonCI& owner,
                                                             const SystemInterfaceMethodRow& row) {
-    return create<InternalGetFixptDataTypeOverrideAppliesToMI>(owner, row);
+    return createTableMI<InternalGetFixptDataTypeOverrideAppliesToMI>(owner, row);
 }
 
 } // namespace soqcos

@@ -113,29 +113,25 @@ public:
     }
 };
 
-template <class MI> CommonMI* create(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
-    return new MI(owner, row);
-}
-
 } // namespace
 
 CommonMI* createUserGetEmptyAllowedStatusMI(const CommonCI& owner,
                                             const SystemInterfaceMethodRow& row) {
-    return create<UserGetEmptyAllowedStatusMI>(owner, row);
+    return createTableMI<UserGetEmptyAllowedStatusMI>(owner, row);
 }
 
 CommonMI* createUserHasOutputMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
-    return create<UserHasOutputMI>(owner, row);
+    return createTableMI<UserHasOutputMI>(owner, row);
 }
 
 CommonMI* createUserPropagatedInputSizeMI(const CommonCI& owner,
                                           const SystemInterfaceMethodRow& row) {
-    return create<UserPropagatedInputSizeMI>(owner, row);
+    return createTableMI<UserPropagatedInputSizeMI>(owner, row);
 }
 
 CommonMI* createUserPropagatesGetPropagatedInputSizeMI(const CommonCI& owner,
                                                        const SystemInterfaceMethodRow& row) {
-    return create<UserPropagatesGetPropagatedInputSizeMI>(owner, row);
+    return createTableMI<UserPropagatesGetPropagatedInputSizeMI>(owner, row);
 }
 
 } // namespace soqcos

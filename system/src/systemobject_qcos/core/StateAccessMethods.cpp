@@ -29,13 +29,6 @@ using detail::SaveAndRestore;
 
 // ---- signatures ----
 
-// (obj) -> (<"struct">)
-std::unique_ptr<qcos::COSMethodSignature> objectToStruct() {
-    auto signature = createObjectOnlySignature();
-    signature->addOutput("struct");
-    return signature;
-}
-
 // (obj, "state" : "any") -> (). Declared "any" so that the method's own checks decide, in their
 // order: the lock before the value, and [] accepted.
 std::unique_ptr<qcos::COSMethodSignature> objectAndState() {
@@ -99,7 +92,7 @@ void getState(impl::Instance& instance, int& nOutArgs, qcos::COSValue* outArgs,
 resource_core::BaseMsgID discreteInvalid() { return QUARN::system::getDiscreteStateInvalid(); }
 resource_core::BaseMsgID continuousInvalid() { return QUARN::system::getContinuousStateInvalid(); }
 
-class UserGetDiscreteStateMI final : public SignedSystemInterfaceMI<objectToStruct> {
+class UserGetDiscreteStateMI final : public SignedSystemInterfaceMI<createObjectToStructSignature> {
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
@@ -120,7 +113,8 @@ public:
     }
 };
 
-class UserGetContinuousStateMI final : public SignedSystemInterfaceMI<objectToStruct> {
+class UserGetContinuousStateMI final
+    : public SignedSystemInterfaceMI<createObjectToStructSignature> {
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
@@ -228,10 +222,6 @@ public:
     }
 };
 
-template <class MI> CommonMI* create(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
-    return new MI(owner, row);
-}
-
 } // namespace
 
 bool isStateValue(const qxArray* value) {
@@ -239,21 +229,21 @@ bool isStateValue(const qxArray* value) {
 }
 
 CommonMI* createUserGetDiscreteStateMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
-    return create<UserGetDiscreteStateMI>(owner, row);
+    return createTableMI<UserGetDiscreteStateMI>(owner, row);
 }
 CommonMI* createUserSetDiscreteStateMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
-    return create<UserSetDiscreteStateMI>(owner, row);
+    return createTableMI<UserSetDiscreteStateMI>(owner, row);
 }
 CommonMI* createUserGetContinuousStateMI(const CommonCI& owner,
                                          const SystemInterfaceMethodRow& row) {
-    return create<UserGetContinuousStateMI>(owner, row);
+    return createTableMI<UserGetContinuousStateMI>(owner, row);
 }
 CommonMI* createUserSetContinuousStateMI(const CommonCI& owner,
                                          const SystemInterfaceMethodRow& row) {
-    return create<UserSetContinuousStateMI>(owner, row);
+    return createTableMI<UserSetContinuousStateMI>(owner, row);
 }
 CommonMI* createUserHasDiscreteStateMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
-    return create<UserHasDiscreteStateMI>(owner, row);
+    return createTableMI<UserHasDiscreteStateMI>(owner, row);
 }
 
 } // namespace soqcos

@@ -32,7 +32,7 @@ void appendStateProperties(const impl::Instance& instance, std::vector<qcos::COS
         if (property == nullptr || !selected(*property)) {
             continue;
         }
-        if (qcos::COSPropInfo* info = qcos::cosiToProp(property->propertyInterface.get())) {
+        if (qcos::COSPropInfo* info = propInfoOf(*property)) {
             out.push_back(info);
         }
     }

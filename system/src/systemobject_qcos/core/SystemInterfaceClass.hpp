@@ -65,6 +65,13 @@ public:
 // How the methods of the table name themselves when systemObjectOf refuses their object.
 constexpr const char* kSystemInterfaceMethod = "a SystemInterface method";
 
+// A row's `create` for the method info `MI`, made from the owner and the row (allocated with
+// qcos::COSMethodInfo's operator new; the caller owns it until it is handed to the class).
+template <class MI>
+CommonMI* createTableMI(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
+    return new MI(owner, row);
+}
+
 // Declares the superclasses, the property isInQUARNSystemBlock and the methods of the table on
 // the class being defined. `info` has stored the define hook's arguments already.
 void defineSystemInterfaceMembers(CommonCI& info, qcos::COSClass* builder);

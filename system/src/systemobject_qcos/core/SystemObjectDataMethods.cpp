@@ -25,13 +25,6 @@ constexpr const char* kDiscreteStateField = "DiscreteState";
 // The set-up stage from which the object has source-set data and discrete states to save.
 constexpr std::int32_t kInputValidationStage = 8;
 
-// (obj) -> (<"struct">)
-std::unique_ptr<qcos::COSMethodSignature> objectToStruct() {
-    auto signature = createObjectOnlySignature();
-    signature->addOutput("struct");
-    return signature;
-}
-
 // (obj, <"any">) -> (<"any">)
 std::unique_ptr<qcos::COSMethodSignature> objectAndDataToAny() {
     auto signature = createObjectOnlySignature();
@@ -40,7 +33,8 @@ std::unique_ptr<qcos::COSMethodSignature> objectAndDataToAny() {
     return signature;
 }
 
-class UserSaveSystemObjectDataMI final : public SignedSystemInterfaceMI<objectToStruct> {
+class UserSaveSystemObjectDataMI final
+    : public SignedSystemInterfaceMI<createObjectToStructSignature> {
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
 
@@ -139,23 +133,19 @@ public:
     }
 };
 
-template <class MI> CommonMI* create(const CommonCI& owner, const SystemInterfaceMethodRow& row) {
-    return new MI(owner, row);
-}
-
 } // namespace
 
 CommonMI* createUserSaveSystemObjectDataMI(const CommonCI& owner,
                                            const SystemInterfaceMethodRow& row) {
-    return create<UserSaveSystemObjectDataMI>(owner, row);
+    return createTableMI<UserSaveSystemObjectDataMI>(owner, row);
 }
 CommonMI* createUserLoadSystemObjectDataMI(const CommonCI& owner,
                                            const SystemInterfaceMethodRow& row) {
-    return create<UserLoadSystemObjectDataMI>(owner, row);
+    return createTableMI<UserLoadSystemObjectDataMI>(owner, row);
 }
 CommonMI* createGetSaveLoadNotImplementedWarnStatusMI(const CommonCI& owner,
                                                       const SystemInterfaceMethodRow& row) {
-    return create<GetSaveLoadNotImplementedWarnStatusMI>(owner, row);
+    return createTableMI<GetSaveLoadNotImplementedWarnStatusMI>(owner, row);
 }
 
 } // namespace soqcos

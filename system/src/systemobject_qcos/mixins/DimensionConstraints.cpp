@@ -28,8 +28,9 @@ using soqcos::detail::SaveAndRestore;
 
 constexpr std::int32_t kNotFixed = sysobj::SysObj::kNotFixed;
 
-// What tells the two queries apart.
-struct PortKind {
+// The dimension-constraint query of one direction: what tells the input and the output query
+// apart.
+struct DimensionConstraintQuery {
     const char* methodName;                      // the public method, named in its errors
     MethodSlot implSlot;                         // the author's method
     const qcos::COSNameID& (*constraintClass)(); // the class the answer must have
@@ -80,12 +81,12 @@ std::int64_t outputPortLimit(Instance& instance, qcos::COSValue obj) {
     return atLeastOne(count);
 }
 
-const PortKind kInputPorts = {"getInputDimensionConstraint",
-                              MethodSlot::getInputDimensionConstraintImpl,
-                              &frameworkClass::InputDimensionConstraint, &inputPortLimit};
-const PortKind kOutputPorts = {"getOutputDimensionConstraint",
-                               MethodSlot::getOutputDimensionConstraintImpl,
-                               &frameworkClass::OutputDimensionConstraint, &outputPortLimit};
+const DimensionConstraintQuery kInputPorts = {
+    "getInputDimensionConstraint", MethodSlot::getInputDimensionConstraintImpl,
+    &frameworkClass::InputDimensionConstraint, &inputPortLimit};
+const DimensionConstraintQuery kOutputPorts = {
+    "getOutputDimensionConstraint", MethodSlot::getOutputDimensionConstraintImpl,
+    &frameworkClass::OutputDimensionConstraint, &outputPortLimit};
 
 void callConstraintImpl(Instance& instance, MethodSlot slot, int& nOutArgs, qcos::COSValue* outArgs,
                         int nInArgs, const qcos::COSValue* inArgs) {
@@ -98,8 +99,8 @@ void callConstraintImpl(Instance& instance, MethodSlot slot, int& nOutArgs, qcos
     nOutArgs = 1;
 }
 
-void getConstraint(const PortKind& kind, Instance& instance, int& nOutArgs, qcos::COSValue* outArgs,
-                   int nInArgs, const qcos::COSValue* inArgs) {
+void getConstraint(const DimensionConstraintQuery& kind, Instance& instance, int& nOutArgs,
+                   qcos::COSValue* outArgs, int nInArgs, const qcos::COSValue* inArgs) {
     if (nOutArgs == 0) {
         nOutArgs = 1;
     }

@@ -36,7 +36,7 @@ qcos::COSNameID sampleTimeClassID;
 constexpr std::int32_t kSampleTimeFixedStage = 5;
 // Offset times at or below this mark a controllable sample time.
 constexpr double kControllableOffsetLimit = -20.0;
-constexpr double kInheritedSampleTime = -1.0;
+using sysobj::kInheritedSampleTime;
 
 constexpr const char* kGetSampleTime = "getSampleTime";
 constexpr const char* kGetCurrentTime = "getCurrentTime";

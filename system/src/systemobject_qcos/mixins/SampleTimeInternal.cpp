@@ -23,7 +23,7 @@ using sampletime::MixinMethodInfo;
 
 qcos::COSNameID sampleTimeInternalClassID;
 
-constexpr double kInheritedSampleTime = -1.0;
+using sysobj::kInheritedSampleTime;
 
 constexpr const char* kGetSampleTime = "getSampleTime";
 constexpr const char* kGetSampleTimeImpl = "getSampleTimeImpl";
