@@ -105,8 +105,24 @@ public:
     // ---- port counts ----
     void cacheInputsAreVarargin(bool v) { inputsAreVarargin = v ? 1 : 0; }
     void cacheOutputsAreVarargout(bool v) { outputsAreVarargout = v ? 1 : 0; }
-    void cacheNumFixedInputs(int n) { numFixedInputs = n; }
-    void cacheNumOutputs(int n) { numOutputs = n; }
+    void cacheNumFixedInputs(int n) {
+        numFixedInputs = n;
+        savedCounts_.inputs = false;
+    }
+    void cacheNumOutputs(int n) {
+        numOutputs = n;
+        savedCounts_.outputs = false;
+    }
+    // Which port counts came from saved data (restoreFromqxArray) and were not cached since.
+    struct SavedPortCounts {
+        bool inputs = false;
+        bool outputs = false;
+    };
+    SavedPortCounts portCountsFromSavedData() const { return savedCounts_; }
+    void markPortCountsFromSavedData(SavedPortCounts counts) { savedCounts_ = counts; }
+    // Counts that came from saved data serve the restored set-up only: each becomes kNotFixed,
+    // so that the next set-up asks the class again. Called by cleanup and by set-up.
+    void forgetSavedPortCounts();
     void cacheNumParamInputs(int n) { numParamInputs = n; }
 
     // ---- tunables ----
@@ -206,8 +222,9 @@ public:
 
     // ---- object creation, life-cycle methods (release, reset, delete, load) ----
     // Forgets the run state of the last set-up when the object is released: the set-up stage
-    // goes back to 0 and pending input-size and tunable changes are dropped (the next set-up
-    // starts from the current properties and inputs).
+    // goes back to 0, pending input-size and tunable changes are dropped and port counts that
+    // came from saved data are forgotten (the next set-up starts from the current properties
+    // and inputs, and asks the class for those counts).
     void cleanup();
     // Forgets the dimension modes recorded at set-up: no port has a record, and every port
     // answers 0 (fixed size) until the next initDimsModeFlags.
@@ -434,6 +451,16 @@ public:
     // and a missing or bad one raises "quarnhost:sysobj:invalidSavedData" (the field, what it
     // must be) with nothing changed. Fields of other owners are ignored. A restored object
     // forgets its recorded output formats (the next checked step records them anew).
+    // `inputs` and `outputs` are the counts the object's class allows: a saved
+    // "NumFixedInputs" or "NumOutputs" other than kNotFixed outside its range is refused as
+    // well. Restored counts other than kNotFixed are marked as from saved data.
+    struct PortCountRange {
+        std::int32_t lowest = kNotFixed;
+        std::int32_t highest = std::numeric_limits<std::int32_t>::max();
+    };
+    void restoreFromqxArray(const qxArray* saved, const PortCountRange& inputs,
+                            const PortCountRange& outputs);
+    // The same with no limits on the counts.
     void restoreFromqxArray(const qxArray* saved);
     // Raises "quarnhost:sysobj:invalidSavedData" (`field`, `expected`): the error of any part of
     // an object's saved data that cannot be used.
@@ -494,6 +521,8 @@ public:
 
 private:
     // ---- private members, in the order of the sections above ----
+    // port counts from saved data
+    SavedPortCounts savedCounts_;
     // cached input sizes, variable-size status
     std::vector<std::vector<std::size_t>> inputSizes_; // by input index
     std::vector<std::uint8_t> inputSizeCached_;        // parallel to inputSizes_

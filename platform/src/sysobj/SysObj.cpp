@@ -347,6 +347,17 @@ void SysObj::cleanup() {
     setupStage = 0;
     inputSizeChanged = 0;
     setTunableParamsHaveChanged(false);
+    forgetSavedPortCounts();
+}
+
+void SysObj::forgetSavedPortCounts() {
+    if (savedCounts_.inputs) {
+        numFixedInputs = kNotFixed;
+    }
+    if (savedCounts_.outputs) {
+        numOutputs = kNotFixed;
+    }
+    savedCounts_ = SavedPortCounts{};
 }
 
 void SysObj::cleanupVarsize() {

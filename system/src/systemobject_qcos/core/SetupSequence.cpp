@@ -277,6 +277,8 @@ void SystemInterfaceSetupCore::setupCore(impl::Instance* instance, int nInArgs,
     const qcos::COSValue obj = inArgs[0];
 
     releaseIfLocked(self, obj);
+    // Counts restored from saved data served the restored set-up; this one asks the class.
+    sysObj.forgetSavedPortCounts();
     if (sysObj.generatedCodeHandle != nullptr) {
         setupGeneratedCode(self, nInArgs, inArgs);
         return;
