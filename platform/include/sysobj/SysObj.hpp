@@ -107,22 +107,24 @@ public:
     void cacheOutputsAreVarargout(bool v) { outputsAreVarargout = v ? 1 : 0; }
     void cacheNumFixedInputs(int n) {
         numFixedInputs = n;
-        savedCounts_.inputs = false;
+        countsToForget_.inputs = false;
     }
     void cacheNumOutputs(int n) {
         numOutputs = n;
-        savedCounts_.outputs = false;
+        countsToForget_.outputs = false;
     }
-    // Which port counts came from saved data (restoreFromqxArray) and were not cached since.
-    struct SavedPortCounts {
+    // Which port counts the next set-up must ask the class for again, as long as they were
+    // not cached since: those that came from saved data (restoreFromqxArray) and those of a
+    // locked object whose class was redefined.
+    struct PortCountsToForget {
         bool inputs = false;
         bool outputs = false;
     };
-    SavedPortCounts portCountsFromSavedData() const { return savedCounts_; }
-    void markPortCountsFromSavedData(SavedPortCounts counts) { savedCounts_ = counts; }
-    // Counts that came from saved data serve the restored set-up only: each becomes kNotFixed,
-    // so that the next set-up asks the class again. Called by cleanup and by set-up.
-    void forgetSavedPortCounts();
+    PortCountsToForget portCountsToForget() const { return countsToForget_; }
+    void markPortCountsToForget(PortCountsToForget counts) { countsToForget_ = counts; }
+    // Each marked count becomes kNotFixed and the marks are cleared. Called by cleanup (the
+    // marked counts serve the set-up in force only) and by set-up.
+    void forgetMarkedPortCounts();
     void cacheNumParamInputs(int n) { numParamInputs = n; }
 
     // ---- tunables ----
@@ -223,7 +225,7 @@ public:
     // ---- object creation, life-cycle methods (release, reset, delete, load) ----
     // Forgets the run state of the last set-up when the object is released: the set-up stage
     // goes back to 0, pending input-size and tunable changes are dropped and port counts that
-    // came from saved data are forgotten (the next set-up starts from the current properties
+    // are marked to be forgotten go (the next set-up starts from the current properties
     // and inputs, and asks the class for those counts).
     void cleanup();
     // Forgets the dimension modes recorded at set-up: no port has a record, and every port
@@ -453,7 +455,7 @@ public:
     // forgets its recorded output formats (the next checked step records them anew).
     // `inputs` and `outputs` are the counts the object's class allows: a saved
     // "NumFixedInputs" or "NumOutputs" other than kNotFixed outside its range is refused as
-    // well. Restored counts other than kNotFixed are marked as from saved data.
+    // well. Restored counts other than kNotFixed are marked to be forgotten.
     struct PortCountRange {
         std::int32_t lowest = kNotFixed;
         std::int32_t highest = std::numeric_limits<std::int32_t>::max();
@@ -521,8 +523,8 @@ public:
 
 private:
     // ---- private members, in the order of the sections above ----
-    // port counts from saved data
-    SavedPortCounts savedCounts_;
+    // port counts to forget
+    PortCountsToForget countsToForget_;
     // cached input sizes, variable-size status
     std::vector<std::vector<std::size_t>> inputSizes_; // by input index
     std::vector<std::uint8_t> inputSizeCached_;        // parallel to inputSizes_

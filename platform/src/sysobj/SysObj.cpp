@@ -347,17 +347,17 @@ void SysObj::cleanup() {
     setupStage = 0;
     inputSizeChanged = 0;
     setTunableParamsHaveChanged(false);
-    forgetSavedPortCounts();
+    forgetMarkedPortCounts();
 }
 
-void SysObj::forgetSavedPortCounts() {
-    if (savedCounts_.inputs) {
+void SysObj::forgetMarkedPortCounts() {
+    if (countsToForget_.inputs) {
         numFixedInputs = kNotFixed;
     }
-    if (savedCounts_.outputs) {
+    if (countsToForget_.outputs) {
         numOutputs = kNotFixed;
     }
-    savedCounts_ = SavedPortCounts{};
+    countsToForget_ = PortCountsToForget{};
 }
 
 void SysObj::cleanupVarsize() {

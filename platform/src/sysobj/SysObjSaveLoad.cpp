@@ -226,7 +226,7 @@ void SysObj::restoreFromqxArray(const qxArray* saved, const PortCountRange& inpu
     numFixedInputs = fixedInputs;
     numParamInputs = paramInputs;
     numOutputs = outputs;
-    savedCounts_ = SavedPortCounts{fixedInputs != kNotFixed, outputs != kNotFixed};
+    countsToForget_ = PortCountsToForget{fixedInputs != kNotFixed, outputs != kNotFixed};
     inputsAreVarargin = varargin ? 1 : 0;
     outputsAreVarargout = varargout ? 1 : 0;
     inputSpecs_ = std::move(specs);

@@ -200,10 +200,10 @@ TEST(SysObjSaveLoad, CountsOutsideTheGivenRangesAreRefusedWithNothingRestored) {
     using Range = sysobj::SysObj::PortCountRange;
     constexpr std::int32_t kNotFixed = sysobj::SysObj::kNotFixed;
     struct Case {
-        const char* label;
+        const char* label = nullptr;
         Range inputs;
         Range outputs;
-        const char* refused; // the field refused, or null
+        const char* refused = nullptr; // the field refused, or null
     };
     // The saved object has 2 fixed inputs and 1 output.
     const Case cases[] = {
@@ -247,8 +247,8 @@ TEST(SysObjSaveLoad, RestoredCountsAreForgottenAtCleanupUnlessCachedSince) {
     {
         sysobj::SysObj to;
         to.restoreFromqxArray(saved.get());
-        EXPECT_TRUE(to.portCountsFromSavedData().inputs);
-        EXPECT_TRUE(to.portCountsFromSavedData().outputs);
+        EXPECT_TRUE(to.portCountsToForget().inputs);
+        EXPECT_TRUE(to.portCountsToForget().outputs);
         to.cleanup();
         EXPECT_EQ(to.numFixedInputs, sysobj::SysObj::kNotFixed);
         EXPECT_EQ(to.numOutputs, sysobj::SysObj::kNotFixed);
@@ -258,10 +258,10 @@ TEST(SysObjSaveLoad, RestoredCountsAreForgottenAtCleanupUnlessCachedSince) {
         sysobj::SysObj to;
         to.restoreFromqxArray(saved.get());
         to.cacheNumOutputs(4);
-        to.forgetSavedPortCounts();
+        to.forgetMarkedPortCounts();
         EXPECT_EQ(to.numFixedInputs, sysobj::SysObj::kNotFixed);
         EXPECT_EQ(to.numOutputs, 4) << "a count cached after the restore stays";
-        EXPECT_FALSE(to.portCountsFromSavedData().outputs);
+        EXPECT_FALSE(to.portCountsToForget().outputs);
     }
     {
         sysobj::SysObj plain;

@@ -277,8 +277,9 @@ void SystemInterfaceSetupCore::setupCore(impl::Instance* instance, int nInArgs,
     const qcos::COSValue obj = inArgs[0];
 
     releaseIfLocked(self, obj);
-    // Counts restored from saved data served the restored set-up; this one asks the class.
-    sysObj.forgetSavedPortCounts();
+    // Counts marked to be forgotten (from saved data, or of a class since redefined) served the
+    // set-up they came with; this one asks the class.
+    sysObj.forgetMarkedPortCounts();
     if (sysObj.generatedCodeHandle != nullptr) {
         setupGeneratedCode(self, nInArgs, inArgs);
         return;

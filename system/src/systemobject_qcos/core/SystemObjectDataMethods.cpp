@@ -119,7 +119,7 @@ public:
         // What the load may change, kept to be put back when a later step fails.
         const matrix::unique_array before(sysObj.saveAsqxArray());
         const std::uint8_t systemBlockBefore = sysObj.inSystemBlock;
-        const sysobj::SysObj::SavedPortCounts savedCountsBefore = sysObj.portCountsFromSavedData();
+        const sysobj::SysObj::PortCountsToForget countsToForgetBefore = sysObj.portCountsToForget();
         matrix::unique_array leftOver;
         try {
             const impl::MetaClass* record = instance.getMetaClass();
@@ -134,7 +134,7 @@ public:
             leftOver.reset(loadDiscreteStateField(&instance, definitionContext(), saved));
         } catch (...) {
             sysObj.restoreFromqxArray(before.get());
-            sysObj.markPortCountsFromSavedData(savedCountsBefore);
+            sysObj.markPortCountsToForget(countsToForgetBefore);
             sysObj.inSystemBlock = systemBlockBefore;
             throw;
         }
