@@ -54,12 +54,19 @@ public:
     // The held value, if any, is left as it is. Raises as getState for a bad index.
     void setStateSpecsAsProperty(int index, const qxArray* spec);
 
-private:
+    // Everything held for one state: its value and its recorded format.
     struct Entry {
         matrix::unique_array value;
         StateSpecification format;
     };
+    // A copy of what is held for state `index`, to be put back with restoreEntry (a change of
+    // several states that fails part-way puts the earlier ones back). Raises as getState for a
+    // bad index.
+    Entry copyEntry(int index) const;
+    // Puts back what copyEntry copied, taking it over. Raises as getState for a bad index.
+    void restoreEntry(int index, Entry entry);
 
+private:
     std::size_t checkedIndex(int index) const;
 
     std::vector<std::string> names_;

@@ -108,8 +108,26 @@ public:
     // ---- port counts ----
     void cacheInputsAreVarargin(bool v) { inputsAreVarargin = v ? 1 : 0; }
     void cacheOutputsAreVarargout(bool v) { outputsAreVarargout = v ? 1 : 0; }
-    void cacheNumFixedInputs(int n) { numFixedInputs = n; }
-    void cacheNumOutputs(int n) { numOutputs = n; }
+    void cacheNumFixedInputs(int n) {
+        numFixedInputs = n;
+        countsToForget_.inputs = false;
+    }
+    void cacheNumOutputs(int n) {
+        numOutputs = n;
+        countsToForget_.outputs = false;
+    }
+    // Which port counts the next set-up must ask the class for again, as long as they were
+    // not cached since: those that came from saved data (restoreFromqxArray) and those of a
+    // locked object whose class was redefined.
+    struct PortCountsToForget {
+        bool inputs = false;
+        bool outputs = false;
+    };
+    PortCountsToForget portCountsToForget() const { return countsToForget_; }
+    void markPortCountsToForget(PortCountsToForget counts) { countsToForget_ = counts; }
+    // Each marked count becomes kNotFixed and the marks are cleared. Called by cleanup (the
+    // marked counts serve the set-up in force only) and by set-up.
+    void forgetMarkedPortCounts();
     void cacheNumParamInputs(int n) { numParamInputs = n; }
 
     // ---- tunables ----
@@ -209,8 +227,9 @@ public:
 
     // ---- object creation, life-cycle methods (release, reset, delete, load) ----
     // Forgets the run state of the last set-up when the object is released: the set-up stage
-    // goes back to 0 and pending input-size and tunable changes are dropped (the next set-up
-    // starts from the current properties and inputs).
+    // goes back to 0, pending input-size and tunable changes are dropped and port counts that
+    // are marked to be forgotten go (the next set-up starts from the current properties
+    // and inputs, and asks the class for those counts).
     void cleanup();
     // Forgets the dimension modes recorded at set-up: no port has a record, and every port
     // answers 0 (fixed size) until the next initDimsModeFlags.
@@ -440,6 +459,16 @@ public:
     // and a missing or bad one raises "quarnhost:sysobj:invalidSavedData" (the field, what it
     // must be) with nothing changed. Fields of other owners are ignored. A restored object
     // forgets its recorded output formats (the next checked step records them anew).
+    // `inputs` and `outputs` are the counts the object's class allows: a saved
+    // "NumFixedInputs" or "NumOutputs" other than kNotFixed outside its range is refused as
+    // well. Restored counts other than kNotFixed are marked to be forgotten.
+    struct PortCountRange {
+        std::int32_t lowest = kNotFixed;
+        std::int32_t highest = std::numeric_limits<std::int32_t>::max();
+    };
+    void restoreFromqxArray(const qxArray* saved, const PortCountRange& inputs,
+                            const PortCountRange& outputs);
+    // The same with no limits on the counts.
     void restoreFromqxArray(const qxArray* saved);
     // Raises "quarnhost:sysobj:invalidSavedData" (`field`, `expected`): the error of any part of
     // an object's saved data that cannot be used.
@@ -509,6 +538,8 @@ public:
 
 private:
     // ---- private members, in the order of the sections above ----
+    // port counts to forget
+    PortCountsToForget countsToForget_;
     // cached input sizes, variable-size status
     std::vector<std::vector<std::size_t>> inputSizes_; // by input index
     std::vector<std::uint8_t> inputSizeCached_;        // parallel to inputSizes_

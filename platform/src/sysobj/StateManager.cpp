@@ -73,4 +73,17 @@ void StateManager::setStateSpecsAsProperty(int index, const qxArray* spec) {
     format.kind = StateSpecification::kPropertyBacked;
 }
 
+StateManager::Entry StateManager::copyEntry(int index) const {
+    const Entry& held = entries_[checkedIndex(index)];
+    Entry copy;
+    copy.value = duplicate(held.value.get());
+    copy.format.kind = held.format.kind;
+    copy.format.spec = duplicate(held.format.spec.get());
+    return copy;
+}
+
+void StateManager::restoreEntry(int index, Entry entry) {
+    entries_[checkedIndex(index)] = std::move(entry);
+}
+
 } // namespace sysobj

@@ -347,6 +347,17 @@ void SysObj::cleanup() {
     setupStage = 0;
     inputSizeChanged = 0;
     setTunableParamsHaveChanged(false);
+    forgetMarkedPortCounts();
+}
+
+void SysObj::forgetMarkedPortCounts() {
+    if (countsToForget_.inputs) {
+        numFixedInputs = kNotFixed;
+    }
+    if (countsToForget_.outputs) {
+        numOutputs = kNotFixed;
+    }
+    countsToForget_ = PortCountsToForget{};
 }
 
 void SysObj::cleanupVarsize() {

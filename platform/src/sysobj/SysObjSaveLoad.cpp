@@ -34,7 +34,7 @@ constexpr const char* kComplex = "Complex";
 constexpr std::int32_t kOverrideDouble = 1;
 constexpr std::int32_t kOverrideSingle = 2;
 
-[[noreturn]] void invalidSavedData(const std::string& field, const char* expected) {
+[[noreturn]] void invalidSavedData(const std::string& field, const std::string& expected) {
     SysObj::errorAboutSavedData(field, expected);
 }
 
@@ -78,6 +78,26 @@ std::int32_t readInteger(const qxArray* s, const char* name, std::int32_t lo,
         invalidSavedData(name, expected);
     }
     return static_cast<std::int32_t>(x);
+}
+
+// What a saved port count must be when the object's class limits it.
+std::string countExpected(const SysObj::PortCountRange& range) {
+    const std::string notFixed = std::to_string(SysObj::kNotFixed) + " (not fixed)";
+    if (range.lowest == range.highest) {
+        return std::to_string(range.lowest) + " (the count of the object's class) or " + notFixed;
+    }
+    if (range.lowest == SysObj::kNotFixed) {
+        return "a whole double scalar of at most " + std::to_string(range.highest) +
+               " (the count of the object's class)";
+    }
+    return "a whole double scalar from " + std::to_string(range.lowest) + " to " +
+           std::to_string(range.highest) + ", or " + notFixed;
+}
+
+void checkCount(std::int32_t count, const SysObj::PortCountRange& range, const char* name) {
+    if (count != SysObj::kNotFixed && (count < range.lowest || count > range.highest)) {
+        invalidSavedData(name, countExpected(range));
+    }
 }
 
 // One recorded input format, element i of the saved "InputSpecs".
@@ -175,6 +195,11 @@ qxArray* SysObj::saveAsqxArray() const {
 }
 
 void SysObj::restoreFromqxArray(const qxArray* saved) {
+    restoreFromqxArray(saved, PortCountRange{}, PortCountRange{});
+}
+
+void SysObj::restoreFromqxArray(const qxArray* saved, const PortCountRange& inputRange,
+                                const PortCountRange& outputRange) {
     if (saved == nullptr || qxIsEmpty(saved)) {
         return;
     }
@@ -187,9 +212,11 @@ void SysObj::restoreFromqxArray(const qxArray* saved) {
         readInteger(saved, kSetupStage, 0, "a whole, nonnegative double scalar");
     constexpr const char* kCountExpected = "a whole double scalar in the int32 range";
     const std::int32_t fixedInputs = readInteger(saved, kNumFixedInputs, kNotFixed, kCountExpected);
+    checkCount(fixedInputs, inputRange, kNumFixedInputs);
     const std::int32_t paramInputs =
         readInteger(saved, kNumParamInputs, 0, "a whole, nonnegative double scalar");
     const std::int32_t outputs = readInteger(saved, kNumOutputs, kNotFixed, kCountExpected);
+    checkCount(outputs, outputRange, kNumOutputs);
     const bool varargin = readLogical(saved, kInputsAreVarargin);
     const bool varargout = readLogical(saved, kOutputsAreVarargout);
     std::vector<PortSpec> specs = readInputSpecs(saved);
@@ -199,6 +226,7 @@ void SysObj::restoreFromqxArray(const qxArray* saved) {
     numFixedInputs = fixedInputs;
     numParamInputs = paramInputs;
     numOutputs = outputs;
+    countsToForget_ = PortCountsToForget{fixedInputs != kNotFixed, outputs != kNotFixed};
     inputsAreVarargin = varargin ? 1 : 0;
     outputsAreVarargout = varargout ? 1 : 0;
     inputSpecs_ = std::move(specs);

@@ -110,6 +110,33 @@ TEST_F(StateManagerTest, SpecificationKindFollowsWhereTheLatestValueLives) {
     EXPECT_EQ(manager().getStateSpecification(0).spec, nullptr);
 }
 
+TEST_F(StateManagerTest, ACopiedEntryPutsBackValueKindAndSpecification) {
+    manager().setStateNames({"unset", "held", "backed"});
+    auto three = doubleScalar(3.0);
+    manager().setState(1, three.get());
+    manager().setStateSpecsAsProperty(2, three.get());
+    std::vector<StateManager::Entry> copies;
+    for (int i = 0; i < 3; ++i) {
+        copies.push_back(manager().copyEntry(i));
+    }
+    auto nine = doubleScalar(9.0);
+    for (int i = 0; i < 3; ++i) {
+        manager().setState(i, nine.get());
+    }
+    manager().setStateSpecsAsProperty(1, nine.get());
+    for (int i = 0; i < 3; ++i) {
+        manager().restoreEntry(i, std::move(copies[static_cast<std::size_t>(i)]));
+    }
+    EXPECT_EQ(manager().getState(0), nullptr);
+    EXPECT_EQ(manager().getStateSpecification(0).kind, StateSpecification::kUnset);
+    EXPECT_EQ(valueOf(matrix::unique_array(manager().getState(1))), 3.0);
+    EXPECT_EQ(manager().getStateSpecification(1).kind, StateSpecification::kManagerHeld);
+    EXPECT_EQ(manager().getStateSpecification(1).spec, nullptr);
+    EXPECT_EQ(manager().getState(2), nullptr);
+    EXPECT_EQ(manager().getStateSpecification(2).kind, StateSpecification::kPropertyBacked);
+    EXPECT_EQ(valueOf(manager().getStateSpecification(2).spec), 3.0);
+}
+
 TEST_F(StateManagerTest, RenamingKeepsStatesOfNamesThatRemain) {
     manager().setStateNames({"a", "b"});
     auto one = doubleScalar(1.0);

@@ -1,6 +1,7 @@
 // The state library's saved data: what saveAsqxArray writes, the checked restore, and the
 // fixed-point data-type override.
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
@@ -190,6 +191,84 @@ TEST(SysObjSaveLoad, SavedDataThatIsNoScalarStructIsRefused) {
         sysobj::SysObj s;
         EXPECT_EQ(raisedMessage([&] { s.restoreFromqxArray(saved.get()); }).id(),
                   "quarnhost:sysobj:invalidSavedData");
+    }
+}
+
+// ---- port counts against the class's limits ----
+
+TEST(SysObjSaveLoad, CountsOutsideTheGivenRangesAreRefusedWithNothingRestored) {
+    using Range = sysobj::SysObj::PortCountRange;
+    constexpr std::int32_t kNotFixed = sysobj::SysObj::kNotFixed;
+    struct Case {
+        const char* label = nullptr;
+        Range inputs;
+        Range outputs;
+        const char* refused = nullptr; // the field refused, or null
+    };
+    // The saved object has 2 fixed inputs and 1 output.
+    const Case cases[] = {
+        {"within both", {2, 2}, {kNotFixed, 1}, nullptr},
+        {"inputs other than the class's", {3, 3}, {}, "NumFixedInputs"},
+        {"outputs above the class's", {}, {kNotFixed, 0}, "NumOutputs"},
+        {"outputs below the class's", {}, {2, 2}, "NumOutputs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        sysobj::SysObj from;
+        setUpLocked(from);
+        const matrix::unique_array saved = savedOf(from);
+        sysobj::SysObj to;
+        if (c.refused == nullptr) {
+            to.restoreFromqxArray(saved.get(), c.inputs, c.outputs);
+            EXPECT_TRUE(to.isLocked());
+            continue;
+        }
+        const resource_core::BaseMsgID msg =
+            raisedMessage([&] { to.restoreFromqxArray(saved.get(), c.inputs, c.outputs); });
+        EXPECT_EQ(msg.id(), "quarnhost:sysobj:invalidSavedData");
+        ASSERT_EQ(msg.arguments.size(), 2u);
+        EXPECT_EQ(msg.arguments[0], str(c.refused));
+        EXPECT_FALSE(to.isLocked()) << "nothing was restored";
+        EXPECT_EQ(to.numFixedInputs, kNotFixed);
+        EXPECT_EQ(to.numOutputs, kNotFixed);
+    }
+    // A count that is not fixed fits every range.
+    sysobj::SysObj from;
+    const matrix::unique_array unfixed = savedOf(from);
+    sysobj::SysObj to;
+    to.restoreFromqxArray(unfixed.get(), Range{1, 1}, Range{1, 1});
+    EXPECT_EQ(to.numFixedInputs, kNotFixed);
+}
+
+TEST(SysObjSaveLoad, RestoredCountsAreForgottenAtCleanupUnlessCachedSince) {
+    sysobj::SysObj from;
+    setUpLocked(from);
+    const matrix::unique_array saved = savedOf(from);
+    {
+        sysobj::SysObj to;
+        to.restoreFromqxArray(saved.get());
+        EXPECT_TRUE(to.portCountsToForget().inputs);
+        EXPECT_TRUE(to.portCountsToForget().outputs);
+        to.cleanup();
+        EXPECT_EQ(to.numFixedInputs, sysobj::SysObj::kNotFixed);
+        EXPECT_EQ(to.numOutputs, sysobj::SysObj::kNotFixed);
+        EXPECT_EQ(to.numParamInputs, 1) << "only the two port counts go";
+    }
+    {
+        sysobj::SysObj to;
+        to.restoreFromqxArray(saved.get());
+        to.cacheNumOutputs(4);
+        to.forgetMarkedPortCounts();
+        EXPECT_EQ(to.numFixedInputs, sysobj::SysObj::kNotFixed);
+        EXPECT_EQ(to.numOutputs, 4) << "a count cached after the restore stays";
+        EXPECT_FALSE(to.portCountsToForget().outputs);
+    }
+    {
+        sysobj::SysObj plain;
+        setUpLocked(plain);
+        plain.cleanup();
+        EXPECT_EQ(plain.numFixedInputs, 2) << "counts that no load brought stay";
+        EXPECT_EQ(plain.numOutputs, 1);
     }
 }
 

@@ -330,8 +330,13 @@ TEST_F(SourceSetPolicies, ADuplicateTargetKeepsItsFirstPolicyAndItsInputAlone) {
     ASSERT_EQ(qxGetNumberOfElements(saved), 1u);
     EXPECT_EQ(qxGetScalar(qxGetField(saved, 0, "Index")), 1.0);
     // Inside the System block the inputs are copied by that list: only the first entry's.
+    // Set-up takes the input u and the one parameter input.
     const soqcos::detail::SaveAndRestore block(obj.sysObj().inSystemBlock, std::uint8_t{1});
-    callObjectOnly(obj, "setup");
+    const matrix::unique_array u(qxCreateDoubleScalar(3));
+    const matrix::unique_array gain(qxCreateDoubleScalar(5));
+    const matrix::unique_array none =
+        propertyset_test::call(obj, "setup", 0, {u.get(), gain.get()});
+    EXPECT_TRUE(obj.sysObj().isLocked());
 }
 
 // Raises a host error, as a failing host function would.

@@ -128,6 +128,12 @@ void checkNumInputs(const SetupCall& call) {
     } else if (call.inputsFixed() || call.inputsCounted()) {
         call.sysObj.checkNumInputsStrict(call.numInputs, false, stepName, !call.inputsCounted());
     }
+    // Fewer inputs than the object counts are refused here, before any input is asked about:
+    // the questions go by the object's count, which may be as large as an int32 holds. An
+    // object whose inputs follow the step call (varargin) has no count of its own to miss.
+    if (call.sysObj.inputsAreVarargin == 0) {
+        call.sysObj.checkNumInputsStrict(call.numInputs, true, stepName, false);
+    }
 }
 
 void cacheNumOutputsIfNotFixed(const SetupCall& call) {
@@ -271,6 +277,9 @@ void SystemInterfaceSetupCore::setupCore(impl::Instance* instance, int nInArgs,
     const qcos::COSValue obj = inArgs[0];
 
     releaseIfLocked(self, obj);
+    // Counts marked to be forgotten (from saved data, or of a class since redefined) served the
+    // set-up they came with; this one asks the class.
+    sysObj.forgetMarkedPortCounts();
     if (sysObj.generatedCodeHandle != nullptr) {
         setupGeneratedCode(self, nInArgs, inArgs);
         return;

@@ -3,10 +3,13 @@
 
 #include <cassert>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <foundation/except.hpp>
+#include <qcos/COSClass.hpp>
 #include <sysobj/DataTypeManager.hpp>
 #include <sysobj/ErrorHandling.hpp>
 
@@ -88,6 +91,83 @@ void restoreStateValue(impl::Instance& instance, const qcos::COSClient* client,
         states.setStateSpecsAsProperty(index, value);
     } else {
         states.setState(index, value);
+    }
+}
+
+// What one state held before a load restored it: the manager's entry and, when the restore
+// stores into the property, the property's stored value. Put back (without set rules or author
+// code) when a later restore of the same load is refused.
+class PriorState {
+public:
+    PriorState(impl::Instance& instance, std::string name, const qxArray* value)
+        : name_(std::move(name)), object_(objectOf(instance)) {
+        sysobj::SysObj* sysObj = instance.getSysObj();
+        entry_ = sysObj->discreteStates().copyEntry(
+            sysObj->discreteStates().getStateIndexForQCOS(name_));
+        const qcos::COSPropInfo* info = objectProperty(instance, name_);
+        if (isPropertyBackedStateValue(sysObj, value, info)) {
+            property_ = qcos::COSInterfacePtr(object_->findProperty(name_.c_str()));
+            stored_ = qcos::COSCustomMetaClass::getPropertyValue(object_.get(), property_.get());
+        }
+    }
+    ~PriorState() {
+        if (property_) {
+            qcos::COSCustomMetaClass::releasePropertyValue(object_.get(), property_.get(), stored_);
+        }
+    }
+    PriorState(const PriorState&) = delete;
+    PriorState& operator=(const PriorState&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    // Looks the state up again: the restores in between ran the property set.
+    void putBack(sysobj::StateManager& states) {
+        if (property_) {
+            qcos::COSCustomMetaClass::setPropertyValue(object_.get(), property_.get(), stored_);
+        }
+        const int index = states.getStateIndexForQCOS(name_);
+        if (index >= 0) {
+            states.restoreEntry(index, std::move(entry_));
+        }
+    }
+
+private:
+    std::string name_;
+    qcos::COSInterfacePtr object_;
+    sysobj::StateManager::Entry entry_;
+    qcos::COSInterfacePtr property_; // set when the restore stores into the property
+    qcos::COSValue stored_;          // its stored value before, owned here
+};
+
+// Restores each saved value in turn. When one is refused, every state restored before it (and
+// the refused one) gets back what it held; a refusal by the property's rules becomes
+// "quarnhost:sysobj:invalidSavedData" naming the field.
+void restoreAll(impl::Instance& instance, const qcos::COSClient* client,
+                const std::vector<std::pair<const std::string*, const qxArray*>>& restores) {
+    std::vector<std::unique_ptr<PriorState>> prior;
+    prior.reserve(restores.size());
+    bool refused = false;
+    try {
+        for (const auto& [name, value] : restores) {
+            prior.push_back(std::make_unique<PriorState>(instance, *name, value));
+            try {
+                restoreStateValue(instance, client, *name, value);
+            } catch (const foundation::core::except::IMsgIDException&) {
+                refused = true;
+                throw;
+            }
+        }
+    } catch (...) {
+        sysobj::StateManager& states = instance.getSysObj()->discreteStates();
+        for (auto it = prior.rbegin(); it != prior.rend(); ++it) {
+            (*it)->putBack(states);
+        }
+        if (refused) {
+            const std::string& name = prior.back()->name();
+            sysobj::SysObj::errorAboutSavedData(std::string(kDiscreteStateField) + "." + name,
+                                                "a value that its property " + name + " accepts");
+        }
+        throw;
     }
 }
 
@@ -240,9 +320,7 @@ qxArray* loadDiscreteStateField(impl::Instance* instance, const qcos::COSClient*
             restores.emplace_back(&name, value);
         }
     }
-    for (const auto& [name, value] : restores) {
-        restoreStateValue(*instance, client, *name, value);
-    }
+    restoreAll(*instance, client, restores);
     for (bool used : consumed) {
         if (!used) {
             return leftOverFields(saved, consumed).release();

@@ -48,7 +48,11 @@ void saveDiscreteStateField(impl::Instance* instance, const qcos::COSClient* cli
                             qxArray* saveStruct);
 // Restores the states saved in field "DiscreteState" of `savedStruct`. Saved values are checked
 // as a set of them would be, all before any is restored: one that a set would refuse raises
-// "QUARN:system:unsupportedStateValueDiscrete" and nothing changes. Returns a new array owned
+// "QUARN:system:unsupportedStateValueDiscrete" and nothing changes. A value that the state's
+// property then refuses (its data type, its set rules) raises
+// "quarnhost:sysobj:invalidSavedData" naming the field ("DiscreteState.<name>"), and every state
+// gets back what it held before the load (stored values and the manager's entries, put back
+// without the set rules). Returns a new array owned
 // by the caller: a 0-by-0 double when every saved field was used (or there was none), else a
 // struct of the saved fields that name no current discrete state.
 qxArray* loadDiscreteStateField(impl::Instance* instance, const qcos::COSClient* client,

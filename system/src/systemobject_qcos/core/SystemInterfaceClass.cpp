@@ -290,6 +290,16 @@ void updateSystemInterfaceInstance(Instance& instance) {
     impl::refreshClassAndMethodCache(*impl);
     impl::setInstanceNameLists(*impl);
     registerDynamicEnumProperties(*impl);
+    // The port counts cached so far are those of the class the object had. An unlocked object
+    // has no set-up to keep: its next set-up asks the class it has now. A locked one keeps its
+    // set-up, and its counts go with the release that ends it.
+    sysobj::SysObj* sysObj = impl->getSysObj();
+    if (sysObj->isLocked()) {
+        sysObj->markPortCountsToForget({true, true});
+    } else {
+        sysObj->cacheNumFixedInputs(sysobj::SysObj::kNotFixed);
+        sysObj->cacheNumOutputs(sysobj::SysObj::kNotFixed);
+    }
 }
 
 namespace impl {

@@ -11,6 +11,7 @@
 #include <sysobj/SysObj.hpp>
 
 #include "attributes/SourceSets.hpp"
+#include "core/LockMode.hpp"
 #include "core/MetaRecords.hpp"
 #include "core/MethodInfo.hpp"
 #include "core/StateProperties.hpp"
@@ -72,6 +73,28 @@ void checkLibraryFields(const qxArray* saved) {
     }
 }
 
+// The port counts the class fixes, against which saved counts are checked: the step method's
+// declared numbers of inputs (without the object) and of outputs, where they are fixed. A class
+// that counts its own outputs may use fewer than its step method declares.
+sysobj::SysObj::PortCountRange savedInputRange(const impl::MetaClass* record) {
+    sysobj::SysObj::PortCountRange range;
+    if (record != nullptr && impl::isFixedCount(record->stepNumInputs)) {
+        range.lowest = range.highest = record->stepNumInputs - 1;
+    }
+    return range;
+}
+
+sysobj::SysObj::PortCountRange savedOutputRange(const impl::MetaClass* record) {
+    sysobj::SysObj::PortCountRange range;
+    if (record != nullptr && impl::isFixedCount(record->stepNumOutputs)) {
+        range.highest = record->stepNumOutputs;
+        if (!record->hasGetNumOutputsImpl) {
+            range.lowest = record->stepNumOutputs;
+        }
+    }
+    return range;
+}
+
 class UserLoadSystemObjectDataMI final : public SignedSystemInterfaceMI<objectAndDataToAny> {
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
@@ -91,9 +114,11 @@ public:
         const matrix::unique_array before(sysObj.saveAsqxArray());
         const std::uint8_t systemBlockBefore = sysObj.inSystemBlock;
         SourceSetPolicyBackup policiesBefore(instance);
+        const sysobj::SysObj::PortCountsToForget countsToForgetBefore = sysObj.portCountsToForget();
         matrix::unique_array leftOver;
         try {
-            sysObj.restoreFromqxArray(saved);
+            const impl::MetaClass* record = instance.getMetaClass();
+            sysObj.restoreFromqxArray(saved, savedInputRange(record), savedOutputRange(record));
             if (qxIsEmpty(saved)) {
                 nOutArgs = 0;
                 return;
@@ -104,6 +129,7 @@ public:
             leftOver.reset(loadDiscreteStateField(&instance, definitionContext(), saved));
         } catch (...) {
             sysObj.restoreFromqxArray(before.get());
+            sysObj.markPortCountsToForget(countsToForgetBefore);
             sysObj.inSystemBlock = systemBlockBefore;
             policiesBefore.restore();
             throw;
