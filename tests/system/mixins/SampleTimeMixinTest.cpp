@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -72,6 +73,30 @@ TEST_F(SampleTimeTest, MixinDeclaresItsFiveSealedHiddenMethods) {
         EXPECT_EQ(methods[i].outputs, expected[i].outputs) << expected[i].name;
     }
     EXPECT_EQ(getSampleTimeClassID(), qcos::COSNameID(kMixinClass));
+}
+
+// Both sample-time mixins add their methods in the order the host lists them, none abstract.
+TEST_F(SampleTimeTest, BothMixinsAddTheirMethodsInTheirListedOrder) {
+    const std::vector<std::pair<const char*, std::vector<std::string>>> classes = {
+        {kMixinClass,
+         {"getSampleTime", "getCurrentTime", "setNumTicksUntilNextHit", "setCurrentTime",
+          "setSampleTime"}},
+        {"quarn.system.mixin.SampleTimeInternalCore",
+         {"getSampleTime", "getSampleTimeImpl", "setSampleTime", "getCurrentTime",
+          "setCurrentTime"}},
+    };
+    for (const auto& [className, expected] : classes) {
+        SCOPED_TRACE(className);
+        const qcos::COSClass* cls = qcos::COSClass::getClassInterface(className);
+        ASSERT_NE(cls, nullptr);
+        std::vector<std::string> order;
+        for (qcos::COSInterface* member : cls->getOwnMethods()) {
+            const qcos::COSMethodInfo* m = qcos::cosiToMethod(member);
+            order.emplace_back(m->getName());
+            EXPECT_FALSE(m->isAbstract()) << m->getName();
+        }
+        EXPECT_EQ(order, expected);
+    }
 }
 
 TEST_F(SampleTimeTest, MethodCacheFillsOnFirstUseAndEmptiesOnRedefinition) {

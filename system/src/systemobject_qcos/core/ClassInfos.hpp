@@ -176,29 +176,31 @@ public:
     void updateInstance(void* data) override;
 };
 
-// The hooks of the two sample-time mixins are in mixins/SampleTime.cpp and
-// mixins/SampleTimeInternal.cpp. Each object keeps a two-slot method cache under the class's
-// name ID, from the create hook to the destroy hook; updateInstance empties it.
-class SampleTimeInternalCI final : public MixinCI {
+// Base of the two sample-time mixins' class infos. Each object keeps a two-slot method cache
+// under the class's name ID, from the create hook to the destroy hook; updateInstance empties it.
+// These hooks are in mixins/SampleTimeSupport.cpp, the define hooks in mixins/SampleTime.cpp and
+// mixins/SampleTimeInternal.cpp.
+class SampleTimeMixinCI : public MixinCI {
+public:
+    void* createInstanceData(qcos::COSInterface* object) override;
+    void destroyInstanceData(qcos::COSInterface* object, void* data) override;
+    void updateInstance(void* data) override;
+};
+
+class SampleTimeInternalCI final : public SampleTimeMixinCI {
 public:
     const char* getName() const override { return "SampleTimeInternalCore"; }
     const char* getDescription() const override {
         return "Internal Sample Time mixin for System objects";
     }
     void defineClass(qcos::COSClass* builder, const qcos::COSClient* definitionContext) override;
-    void* createInstanceData(qcos::COSInterface* object) override;
-    void destroyInstanceData(qcos::COSInterface* object, void* data) override;
-    void updateInstance(void* data) override;
 };
 
-class SampleTimeCI final : public MixinCI {
+class SampleTimeCI final : public SampleTimeMixinCI {
 public:
     const char* getName() const override { return "SampleTimeCore"; }
     const char* getDescription() const override { return "Sample Time mixin for System objects"; }
     void defineClass(qcos::COSClass* builder, const qcos::COSClient* definitionContext) override;
-    void* createInstanceData(qcos::COSInterface* object) override;
-    void destroyInstanceData(qcos::COSInterface* object, void* data) override;
-    void updateInstance(void* data) override;
 };
 
 // The class ID of "quarn.system.SystemAttributes", kept by its define hook (empty before).

@@ -1,11 +1,11 @@
-// The NondirectCore class: its hooks, its per-object method cache, the method table, the default
+// The NondirectCore class: its hooks, its per-object method cache, its method table, the default
 // bodies of the overridable methods and the sealed stepImpl, and the calls of the author's
 // outputImpl, updateImpl and isInputDirectFeedthroughImpl.
 #include "mixins/NondirectClass.hpp"
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,6 +21,7 @@
 #include "core/ImplCalls.hpp"
 #include "core/MethodCache.hpp"
 #include "core/MethodInfo.hpp"
+#include "mixins/MixinMethods.hpp"
 
 namespace soqcos {
 
@@ -28,35 +29,8 @@ namespace {
 
 using soqcos::detail::SaveAndRestore;
 using soqcos::detail::TunableWriteRefusal;
-using Row = NondirectMethodRow;
 
 qcos::COSNameID nondirectClassIDValue;
-
-// ---- the method info ----
-
-// Every method of the class: name, signature, access and attributes from its row; the body is
-// the row's.
-class NondirectMI final : public CommonMI {
-public:
-    NondirectMI(const Row& row, const CommonCI& owner) : CommonMI(row.name, &owner), row_(row) {
-        setSignature(row.signature());
-    }
-
-    int getMemberAccess() const override {
-        return row_.access == Row::kDefaultAccess ? qcos::COSMethodInfo::getMemberAccess()
-                                                  : row_.access;
-    }
-    bool isSealed() const override { return (row_.attributes & Row::kSealed) != 0; }
-    bool isVisible() const override { return (row_.attributes & Row::kHidden) == 0; }
-
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
-                const qcos::COSValue* inArgs) const override {
-        row_.body(nOutArgs, outArgs, nInArgs, inArgs);
-    }
-
-private:
-    const Row& row_;
-};
 
 // ---- default bodies ----
 
@@ -106,35 +80,24 @@ void stepImplSealed(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
 
 // ---- the table ----
 
-constexpr int kProtected = qcos::kAccessProtected;
-constexpr int kDefault = Row::kDefaultAccess;
-constexpr unsigned kSealed = Row::kSealed;
-constexpr unsigned kSealedHidden = Row::kSealed | Row::kHidden;
+using mixin::kProtected;
+using mixin::kPublic;
+using mixin::kSealed;
+using mixin::kSealedHidden;
 
-// Registration order is the order of this table.
-const Row kTable[] = {
-    {"output", createVarArgInOutSignature, kDefault, kSealedHidden, nondirectOutputBody},
-    {"update", createVarArgInSignature, kDefault, kSealedHidden, nondirectUpdateBody},
+// The class's methods, added in this order.
+const mixin::MethodRow kMethods[] = {
+    {"output", createVarArgInOutSignature, kPublic, kSealedHidden, nondirectOutputBody},
+    {"update", createVarArgInSignature, kPublic, kSealedHidden, nondirectUpdateBody},
     {"isInputDirectFeedthroughImpl", createVarArgInOutSignature, kProtected, 0,
      isInputDirectFeedthroughDefault},
     {"stepImpl", createVarArgInOutSignature, kProtected, kSealed, stepImplSealed},
     {"outputImpl", createVarArgInOutSignature, kProtected, 0, outputImplDefault},
     {"updateImpl", createVarArgInSignature, kProtected, 0, updateImplDefault},
 };
-static_assert(sizeof(kTable) / sizeof(kTable[0]) == kNondirectMethodCount,
-              "NondirectCore declares 6 methods");
-
-constexpr const char* kSlotNames[kNondirectSlotCount] = {
-    "outputImpl",
-    "updateImpl",
-    "isInputDirectFeedthroughImpl",
-};
+static_assert(std::size(kMethods) == 6, "NondirectCore declares 6 methods");
 
 } // namespace
-
-const char* nondirectSlotName(NondirectSlot slot) {
-    return kSlotNames[static_cast<std::size_t>(slot)];
-}
 
 const qcos::COSNameID& nondirectClassID() { return nondirectClassIDValue; }
 
@@ -142,8 +105,6 @@ bool derivesFromNondirect(const qcos::COSClass* cls) {
     return cls != nullptr && !nondirectClassIDValue.isEmpty() &&
            cls->derivesFrom(nondirectClassIDValue);
 }
-
-const NondirectMethodRow* nondirectMethodTable() { return kTable; }
 
 NondirectMethodCache& nondirectCacheOf(const impl::Instance& instance) {
     return mixin::cacheOf<NondirectMethodCache>(instance, nondirectClassIDValue, [] {
@@ -222,12 +183,7 @@ void callIsInputDirectFeedthroughImpl(impl::Instance& instance, int& nOutArgs,
 
 void NondirectCI::defineClass(qcos::COSClass* builder, const qcos::COSClient* definitionContext) {
     storeDefinitionArguments(builder, definitionContext);
-    nondirectClassIDValue = builder->getNameID();
-    mixin::declareHandleSuperclass(builder);
-    for (const Row& row : kTable) {
-        std::unique_ptr<qcos::COSMethodInfo> method = std::make_unique<NondirectMI>(row, *this);
-        builder->addMethodInfo(method.release()); // the class owns the method info from here
-    }
+    mixin::defineMixinClass(builder, *this, nondirectClassIDValue, kMethods);
 }
 
 void* NondirectCI::createInstanceData(qcos::COSInterface*) {

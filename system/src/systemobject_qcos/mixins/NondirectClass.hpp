@@ -1,11 +1,10 @@
 // "quarn.system.mixin.NondirectCore": an object's step split into an output half (outputImpl)
 // and an update half (updateImpl). The per-object method cache through which the halves are
-// called, the class's method table, and the calls of the author's halves that the public
-// methods, the step and the block diagram share.
+// called, and the calls of the author's halves that the public methods, the step and the block
+// diagram share.
 #pragma once
 
 #include <cstddef>
-#include <memory>
 
 #include <qcos/COSClass.hpp>
 #include <qcos/COSMethod.hpp>
@@ -20,16 +19,19 @@ namespace soqcos {
 
 // ---- the per-object method cache ----
 
-// The author's methods called through the cache, one slot each.
-enum class NondirectSlot : std::size_t {
-    outputImpl = 0,
-    updateImpl = 1,
-    isInputDirectFeedthroughImpl = 2,
-};
-constexpr std::size_t kNondirectSlotCount = 3;
+// The methods called through the cache, one slot each: the rows of mixins/NondirectSlots.def, in
+// their order, with kNondirectSlotNames[slot] the method name of a slot.
+#define MIXIN_SLOTS_DEF "mixins/NondirectSlots.def"
+#define MIXIN_SLOT_ENUM NondirectSlot
+#define MIXIN_SLOT_COUNT kNondirectSlotCount
+#define MIXIN_SLOT_NAMES kNondirectSlotNames
+#include "mixins/MixinSlots.inc"
+static_assert(kNondirectSlotCount == 3, "outputImpl, updateImpl, isInputDirectFeedthroughImpl");
 
 // The method name of a slot.
-const char* nondirectSlotName(NondirectSlot slot);
+constexpr const char* nondirectSlotName(NondirectSlot slot) {
+    return kNondirectSlotNames[static_cast<std::size_t>(slot)];
+}
 
 // Per-object data of the mixin.
 using NondirectMethodCache = MixinSlotCache<NondirectSlot, kNondirectSlotCount>;
@@ -44,30 +46,6 @@ bool derivesFromNondirect(const qcos::COSClass* cls);
 // The object's mixin cache. An object without one (its class does not derive from the mixin)
 // raises foundation::core::except::InternalError.
 NondirectMethodCache& nondirectCacheOf(const impl::Instance& instance);
-
-// ---- the method table ----
-
-// One method of the class: what the host sees of it and its body.
-struct NondirectMethodRow {
-    using Body = void (*)(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
-                          const qcos::COSValue* inArgs);
-    enum Attributes : unsigned {
-        kNone = 0,
-        kSealed = 1u << 0, // isSealed answers true
-        kHidden = 1u << 1, // isVisible answers false
-    };
-    static constexpr int kDefaultAccess = -1; // keep qcos::COSMethodInfo's default (public)
-
-    const char* name;
-    std::unique_ptr<qcos::COSMethodSignature> (*signature)();
-    int access;
-    unsigned attributes;
-    Body body;
-};
-
-constexpr int kNondirectMethodCount = 6;
-// The rows in order of registration.
-const NondirectMethodRow* nondirectMethodTable();
 
 // ---- the public methods (mixins/NondirectOutputUpdate.cpp) ----
 

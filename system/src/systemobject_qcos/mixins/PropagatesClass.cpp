@@ -2,9 +2,9 @@
 // default bodies of the overridable methods.
 #include "mixins/PropagatesClass.hpp"
 
+#include <iterator>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include <foundation/except.hpp>
 #include <sysobj/ErrorHandling.hpp>
@@ -12,6 +12,7 @@
 
 #include "core/CatalogMessages.hpp"
 #include "core/MethodInfo.hpp"
+#include "mixins/MixinMethods.hpp"
 
 namespace soqcos {
 
@@ -19,7 +20,6 @@ namespace {
 
 qcos::COSNameID propagatesClassIDValue;
 
-using Row = PropagatesMethodRow;
 using SignaturePtr = std::unique_ptr<qcos::COSMethodSignature>;
 
 // ---- signatures ----
@@ -66,35 +66,6 @@ constexpr char kFlag[] = "flag";
 constexpr char kSize[] = "size";
 constexpr char kType[] = "type";
 constexpr char kDatatype[] = "datatype";
-
-// ---- the method info ----
-
-// Every method of the class: name, signature, access and attributes from its row; the body is
-// the row's (none for the abstract methods, which the author's class defines).
-class PropagatesMI final : public CommonMI {
-public:
-    PropagatesMI(const Row& row, const CommonCI& owner) : CommonMI(row.name, &owner), row_(row) {
-        setSignature(row.signature());
-    }
-
-    int getMemberAccess() const override {
-        return row_.access == Row::kDefaultAccess ? qcos::COSMethodInfo::getMemberAccess()
-                                                  : row_.access;
-    }
-    bool isAbstract() const override { return (row_.attributes & Row::kAbstract) != 0; }
-    bool isSealed() const override { return (row_.attributes & Row::kSealed) != 0; }
-    bool isVisible() const override { return (row_.attributes & Row::kHidden) == 0; }
-
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
-                const qcos::COSValue* inArgs) const override {
-        if (row_.body != nullptr) {
-            row_.body(nOutArgs, outArgs, nInArgs, inArgs);
-        }
-    }
-
-private:
-    const Row& row_;
-};
 
 // ---- default bodies ----
 
@@ -155,39 +126,40 @@ void getDiscreteStateSpecificationDefault(int& nOutArgs, qcos::COSValue* outArgs
 
 // ---- the table ----
 
-constexpr int kProtected = qcos::kAccessProtected;
-constexpr int kDefault = Row::kDefaultAccess;
-constexpr unsigned kAbstract = Row::kAbstract;
-constexpr unsigned kSealed = Row::kSealed;
-constexpr unsigned kSealedHidden = Row::kSealed | Row::kHidden;
+using mixin::doNothing;
+using mixin::kAbstract;
+using mixin::kProtected;
+using mixin::kPublic;
+using mixin::kSealed;
+using mixin::kSealedHidden;
 
-// Registration order is the order of this table.
-const Row kTable[] = {
-    {"getOutputSizeImpl", objectToVarArgOut, kProtected, kAbstract, nullptr},
-    {"isOutputFixedSizeImpl", objectToVarArgOut, kProtected, kAbstract, nullptr},
+// The class's methods, added in this order.
+const mixin::MethodRow kMethods[] = {
+    {"getOutputSizeImpl", objectToVarArgOut, kProtected, kAbstract, doNothing},
+    {"isOutputFixedSizeImpl", objectToVarArgOut, kProtected, kAbstract, doNothing},
     {"outputSizeNeedsInputSizeOnlyImpl", objectIndexToOne<kFlag>, kProtected, 0,
      outputSizeNeedsInputSizeOnlyDefault},
-    {"getOutputDataTypeImpl", objectToVarArgOut, kProtected, kAbstract, nullptr},
-    {"getInputDataTypeImpl", objectToVarArgOut, kProtected, kAbstract, nullptr},
-    {"isOutputComplexImpl", objectToVarArgOut, kProtected, kAbstract, nullptr},
+    {"getOutputDataTypeImpl", objectToVarArgOut, kProtected, kAbstract, doNothing},
+    {"getInputDataTypeImpl", objectToVarArgOut, kProtected, kAbstract, doNothing},
+    {"isOutputComplexImpl", objectToVarArgOut, kProtected, kAbstract, doNothing},
     {"getDiscreteStateSpecificationImpl", objectPropToSpecification, kProtected, 0,
      getDiscreteStateSpecificationDefault},
     {"getContinuousStateSizeImpl", objectPropToOne<kSize>, kProtected, 0,
      getContinuousStateSizeDefault},
     {"getTunablePropertiesSpecificationImpl", objectPropToOne<kType>, kProtected, 0,
      getTunablePropertiesSpecificationDefault},
-    {"getOutputSize", objectToVarArgOut, kDefault, kSealedHidden, getOutputSizeBody},
-    {"isOutputFixedSize", objectToVarArgOut, kDefault, kSealedHidden, isOutputFixedSizeBody},
-    {"outputSizeNeedsInputSizeOnly", objectIndexToOne<kFlag>, kDefault, kSealedHidden,
+    {"getOutputSize", objectToVarArgOut, kPublic, kSealedHidden, getOutputSizeBody},
+    {"isOutputFixedSize", objectToVarArgOut, kPublic, kSealedHidden, isOutputFixedSizeBody},
+    {"outputSizeNeedsInputSizeOnly", objectIndexToOne<kFlag>, kPublic, kSealedHidden,
      outputSizeNeedsInputSizeOnlyBody},
-    {"getOutputDataType", objectToVarArgOut, kDefault, kSealedHidden, getOutputDataTypeBody},
-    {"getInputDataType", objectToVarArgOut, kDefault, kSealedHidden, getInputDataTypeBody},
-    {"isOutputComplex", objectToVarArgOut, kDefault, kSealedHidden, isOutputComplexBody},
-    {"getDiscreteStateSpecification", objectPropToSpecification, kDefault, kSealedHidden,
+    {"getOutputDataType", objectToVarArgOut, kPublic, kSealedHidden, getOutputDataTypeBody},
+    {"getInputDataType", objectToVarArgOut, kPublic, kSealedHidden, getInputDataTypeBody},
+    {"isOutputComplex", objectToVarArgOut, kPublic, kSealedHidden, isOutputComplexBody},
+    {"getDiscreteStateSpecification", objectPropToSpecification, kPublic, kSealedHidden,
      getDiscreteStateSpecificationBody},
-    {"getContinuousStateSize", objectPropToOne<kSize>, kDefault, kSealedHidden,
+    {"getContinuousStateSize", objectPropToOne<kSize>, kPublic, kSealedHidden,
      getContinuousStateSizeBody},
-    {"getTunablePropertiesSpecification", objectPropToOne<kType>, kDefault, kSealedHidden,
+    {"getTunablePropertiesSpecification", objectPropToOne<kType>, kPublic, kSealedHidden,
      getTunablePropertiesSpecificationBody},
     {"propagatedInputSize", objectIndexToOne<kSize>, kProtected, kSealed, propagatedInputSizeBody},
     {"propagatedOutputSize", objectIndexToOne<kSize>, kProtected, kSealed,
@@ -205,38 +177,11 @@ const Row kTable[] = {
     {"propagatedOutputComplexity", objectIndexToOne<kFlag>, kProtected, kSealed,
      propagatedOutputComplexityBody},
 };
-static_assert(sizeof(kTable) / sizeof(kTable[0]) == kPropagatesMethodCount,
-              "PropagatesCore declares 26 methods");
-
-// The slot names, in slot order: the first nine and the next six rows of the public methods
-// that have a slot.
-constexpr const char* kSlotNames[kPropagatesSlotCount] = {
-    "getOutputSizeImpl",
-    "isOutputFixedSizeImpl",
-    "outputSizeNeedsInputSizeOnlyImpl",
-    "getOutputDataTypeImpl",
-    "getInputDataTypeImpl",
-    "isOutputComplexImpl",
-    "getDiscreteStateSpecificationImpl",
-    "getContinuousStateSizeImpl",
-    "getTunablePropertiesSpecificationImpl",
-    "getOutputSize",
-    "isOutputFixedSize",
-    "getOutputDataType",
-    "isOutputComplex",
-    "getDiscreteStateSpecification",
-    "getTunablePropertiesSpecification",
-};
+static_assert(std::size(kMethods) == 26, "PropagatesCore declares 26 methods");
 
 } // namespace
 
-const char* propagatesSlotName(PropagatesSlot slot) {
-    return kSlotNames[static_cast<std::size_t>(slot)];
-}
-
 const qcos::COSNameID& propagatesClassID() { return propagatesClassIDValue; }
-
-const PropagatesMethodRow* propagatesMethodTable() { return kTable; }
 
 PropagatesMethodCache& propagatesCacheOf(const impl::Instance& instance) {
     return mixin::cacheOf<PropagatesMethodCache>(instance, propagatesClassIDValue, [] {
@@ -248,12 +193,7 @@ PropagatesMethodCache& propagatesCacheOf(const impl::Instance& instance) {
 
 void PropagatesCI::defineClass(qcos::COSClass* builder, const qcos::COSClient* definitionContext) {
     storeDefinitionArguments(builder, definitionContext);
-    propagatesClassIDValue = builder->getNameID();
-    mixin::declareHandleSuperclass(builder);
-    for (const Row& row : kTable) {
-        std::unique_ptr<qcos::COSMethodInfo> method = std::make_unique<PropagatesMI>(row, *this);
-        builder->addMethodInfo(method.release()); // the class owns the method info from here
-    }
+    mixin::defineMixinClass(builder, *this, propagatesClassIDValue, kMethods);
 }
 
 void* PropagatesCI::createInstanceData(qcos::COSInterface*) {

@@ -1,10 +1,9 @@
 // "quarn.system.mixin.PropagatesCore": the per-object method cache through which its methods are
-// called, the class's method table, and the calls the block diagram makes while it compiles a
+// called and the calls the block diagram makes while it compiles a
 // model (sizes, data types, complexities and state descriptions of a System object).
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string>
 
 #include <qcos/COSClass.hpp>
@@ -20,28 +19,19 @@ namespace soqcos {
 
 // ---- the per-object method cache ----
 
-// The methods called by name through the cache, one slot each.
-enum class PropagatesSlot : std::size_t {
-    getOutputSizeImpl = 0,
-    isOutputFixedSizeImpl = 1,
-    outputSizeNeedsInputSizeOnlyImpl = 2,
-    getOutputDataTypeImpl = 3,
-    getInputDataTypeImpl = 4,
-    isOutputComplexImpl = 5,
-    getDiscreteStateSpecificationImpl = 6,
-    getContinuousStateSizeImpl = 7,
-    getTunablePropertiesSpecificationImpl = 8,
-    getOutputSize = 9,
-    isOutputFixedSize = 10,
-    getOutputDataType = 11,
-    isOutputComplex = 12,
-    getDiscreteStateSpecification = 13,
-    getTunablePropertiesSpecification = 14,
-};
-constexpr std::size_t kPropagatesSlotCount = 15;
+// The methods called through the cache, one slot each: the rows of mixins/PropagatesSlots.def, in
+// their order, with kPropagatesSlotNames[slot] the method name of a slot.
+#define MIXIN_SLOTS_DEF "mixins/PropagatesSlots.def"
+#define MIXIN_SLOT_ENUM PropagatesSlot
+#define MIXIN_SLOT_COUNT kPropagatesSlotCount
+#define MIXIN_SLOT_NAMES kPropagatesSlotNames
+#include "mixins/MixinSlots.inc"
+static_assert(kPropagatesSlotCount == 15, "nine ...Impl methods and six public methods");
 
 // The method name of a slot.
-const char* propagatesSlotName(PropagatesSlot slot);
+constexpr const char* propagatesSlotName(PropagatesSlot slot) {
+    return kPropagatesSlotNames[static_cast<std::size_t>(slot)];
+}
 
 // Per-object data of the mixin.
 using PropagatesMethodCache = MixinSlotCache<PropagatesSlot, kPropagatesSlotCount>;
@@ -52,31 +42,6 @@ const qcos::COSNameID& propagatesClassID();
 // The object's mixin cache. An object without one (its class does not derive from the mixin)
 // raises foundation::core::except::InternalError.
 PropagatesMethodCache& propagatesCacheOf(const impl::Instance& instance);
-
-// ---- the method table ----
-
-// One method of the class: what the host sees of it and its body.
-struct PropagatesMethodRow {
-    using Body = void (*)(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
-                          const qcos::COSValue* inArgs);
-    enum Attributes : unsigned {
-        kNone = 0,
-        kAbstract = 1u << 0, // isAbstract answers true
-        kSealed = 1u << 1,   // isSealed answers true
-        kHidden = 1u << 2,   // isVisible answers false
-    };
-    static constexpr int kDefaultAccess = -1; // keep qcos::COSMethodInfo's default (public)
-
-    const char* name;
-    std::unique_ptr<qcos::COSMethodSignature> (*signature)();
-    int access;
-    unsigned attributes;
-    Body body; // null: the method does nothing (the abstract methods)
-};
-
-constexpr int kPropagatesMethodCount = 26;
-// The rows in order of registration.
-const PropagatesMethodRow* propagatesMethodTable();
 
 // ---- the calls, one per public method (mixins/PropagationQueries.cpp) ----
 // Each takes the object as inArgs[0] and the method's further inputs after it, runs the

@@ -1,10 +1,10 @@
-// "SampleTimeCore": its class info's hooks, its five methods and the exported sample-time
-// services of the block diagram.
+// "SampleTimeCore": its define hook and method table, the bodies of its five methods and the
+// exported sample-time services of the block diagram.
 #include "mixins/SampleTime.hpp"
 
 #include <cstdint>
+#include <iterator>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,15 +20,18 @@
 #include "core/ImplCallSupport.hpp"
 #include "core/MethodCache.hpp"
 #include "core/ValueChecks.hpp"
+#include "mixins/MixinMethods.hpp"
 #include "mixins/SampleTimeSupport.hpp"
 
 namespace soqcos {
 
 namespace {
 
-using sampletime::MethodAttributes;
+using sampletime::kGetCurrentTime;
+using sampletime::kGetSampleTime;
+using sampletime::kSetCurrentTime;
+using sampletime::kSetSampleTime;
 using sampletime::MethodCache;
-using sampletime::MixinMethodInfo;
 
 qcos::COSNameID sampleTimeClassID;
 
@@ -38,14 +41,7 @@ constexpr std::int32_t kSampleTimeFixedStage = 5;
 constexpr double kControllableOffsetLimit = -20.0;
 using sysobj::kInheritedSampleTime;
 
-constexpr const char* kGetSampleTime = "getSampleTime";
-constexpr const char* kGetCurrentTime = "getCurrentTime";
 constexpr const char* kSetNumTicksUntilNextHit = "setNumTicksUntilNextHit";
-constexpr const char* kSetCurrentTime = "setCurrentTime";
-constexpr const char* kSetSampleTime = "setSampleTime";
-
-constexpr MethodAttributes kPublicSealedHidden{qcos::kAccessPublic, true, true};
-constexpr MethodAttributes kProtectedSealedHidden{qcos::kAccessProtected, true, true};
 
 // The text of a char array or of a string scalar; "" for anything else.
 std::string textOf(const qxArray* value) {
@@ -75,171 +71,144 @@ qxArray* timeArray(qxClassID valueClass, double value) {
 
 // ---- getSampleTime ----
 
-class SampleTimeGetSampleTimeMI final : public MixinMethodInfo {
-public:
-    explicit SampleTimeGetSampleTimeMI(const CommonCI* owner)
-        : MixinMethodInfo(kGetSampleTime, owner, sampletime::objectToVarArgOut(),
-                          kPublicSealedHidden) {}
+void getSampleTimeBody(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                       const qcos::COSValue* inArgs) {
+    impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kGetSampleTime);
+    MethodCache& cache = sampletime::methodCacheOf(instance, sampleTimeClassID, kGetSampleTime);
+    sampletime::requestOneSampleTime(instance, nOutArgs);
+    sysobj::SysObj& sysObj = *instance.getSysObj();
 
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
-                const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kGetSampleTime);
-        MethodCache& cache = sampletime::methodCacheOf(instance, sampleTimeClassID, kGetSampleTime);
-        sampletime::requestOneSampleTime(instance, nOutArgs);
-        sysobj::SysObj& sysObj = *instance.getSysObj();
+    double sampleTime = kInheritedSampleTime;
+    double offsetTime = kInheritedSampleTime;
+    qxClassID valueClass = qxDOUBLE_CLASS;
+    sysObj.getCachedObjectSampleAndOffsetTime(sampleTime, offsetTime, valueClass);
+    const bool timeCached = sampleTime != kInheritedSampleTime;
 
-        double sampleTime = kInheritedSampleTime;
-        double offsetTime = kInheritedSampleTime;
-        qxClassID valueClass = qxDOUBLE_CLASS;
-        sysObj.getCachedObjectSampleAndOffsetTime(sampleTime, offsetTime, valueClass);
-        const bool timeCached = sampleTime != kInheritedSampleTime;
-
-        // The author is asked while the block diagram has not fixed the time, or has fixed
-        // none. A class without a getSampleTimeImpl of its own is answered from the cache.
-        const bool askAuthor = impl::detail::recordOf(instance).hasGetSampleTimeImpl &&
-                               (!timeCached || sysObj.setupStage < kSampleTimeFixedStage);
-        if (!askAuthor) {
-            outArgs[0] = qcos::COSValue(buildSampleTimeSpecification(
-                sampleTimeKindFromTimes(sampleTime, offsetTime),
-                valueClass == qxSINGLE_CLASS ? qxSINGLE_CLASS : qxDOUBLE_CLASS, sampleTime,
-                offsetTime, {}));
-            nOutArgs = 1;
-            return;
-        }
-
-        matrix::unique_array answer(
-            sampletime::callAuthorGetSampleTimeImpl(instance, cache, nOutArgs, nInArgs, inArgs));
-        // One specification object: an empty or longer array of them states no sample time.
-        if (!qxIsA(answer.get(), kSampleTimeSpecificationClass) ||
-            qxGetNumberOfElements(answer.get()) != 1) {
-            answer.reset();
-            impl::detail::raise(instance, QUARN::system::badSampleTimeClass());
-        }
-        const SysObjStsType kind = parseSampleTimeType(typeTextOf(answer.get()));
-        if (kind >= kStsDiscrete && kind <= kStsDiscreteVariable) {
-            const matrix::unique_array time(qxGetPropertyShared(answer.get(), 0, "SampleTime"));
-            const qxClassID timeClass = qxGetClassID(time.get());
-            if (timeClass == qxSINGLE_CLASS || timeClass == qxDOUBLE_CLASS) {
-                valueClass = timeClass;
-            }
-        }
-        if (valueClass != qxSINGLE_CLASS) {
-            valueClass = qxDOUBLE_CLASS;
-        }
-        sysObj.setObjectSampleTimeClassType(valueClass);
-
-        if (timeCached) {
-            // The kind is the author's, the times those the block diagram cached.
-            answer.reset();
-            outArgs[0] = qcos::COSValue(buildSampleTimeSpecification(
-                kind, valueClass, sampleTime, offsetTime, sysObj.sampleTimeExclusions));
-        } else {
-            outArgs[0] = qcos::COSValue(answer.release());
-        }
+    // The author is asked while the block diagram has not fixed the time, or has fixed
+    // none. A class without a getSampleTimeImpl of its own is answered from the cache.
+    const bool askAuthor = impl::detail::recordOf(instance).hasGetSampleTimeImpl &&
+                           (!timeCached || sysObj.setupStage < kSampleTimeFixedStage);
+    if (!askAuthor) {
+        outArgs[0] = qcos::COSValue(buildSampleTimeSpecification(
+            sampleTimeKindFromTimes(sampleTime, offsetTime),
+            valueClass == qxSINGLE_CLASS ? qxSINGLE_CLASS : qxDOUBLE_CLASS, sampleTime, offsetTime,
+            {}));
         nOutArgs = 1;
+        return;
     }
-};
+
+    matrix::unique_array answer(
+        sampletime::callAuthorGetSampleTimeImpl(instance, cache, nOutArgs, nInArgs, inArgs));
+    // One specification object: an empty or longer array of them states no sample time.
+    if (!qxIsA(answer.get(), kSampleTimeSpecificationClass) ||
+        qxGetNumberOfElements(answer.get()) != 1) {
+        answer.reset();
+        impl::detail::raise(instance, QUARN::system::badSampleTimeClass());
+    }
+    const SysObjStsType kind = parseSampleTimeType(typeTextOf(answer.get()));
+    if (kind >= kStsDiscrete && kind <= kStsDiscreteVariable) {
+        const matrix::unique_array time(qxGetPropertyShared(answer.get(), 0, "SampleTime"));
+        const qxClassID timeClass = qxGetClassID(time.get());
+        if (timeClass == qxSINGLE_CLASS || timeClass == qxDOUBLE_CLASS) {
+            valueClass = timeClass;
+        }
+    }
+    if (valueClass != qxSINGLE_CLASS) {
+        valueClass = qxDOUBLE_CLASS;
+    }
+    sysObj.setObjectSampleTimeClassType(valueClass);
+
+    if (timeCached) {
+        // The kind is the author's, the times those the block diagram cached.
+        answer.reset();
+        outArgs[0] = qcos::COSValue(buildSampleTimeSpecification(
+            kind, valueClass, sampleTime, offsetTime, sysObj.sampleTimeExclusions));
+    } else {
+        outArgs[0] = qcos::COSValue(answer.release());
+    }
+    nOutArgs = 1;
+}
 
 // ---- time methods ----
 
-class SampleTimeGetCurrentTimeMI final : public MixinMethodInfo {
-public:
-    explicit SampleTimeGetCurrentTimeMI(const CommonCI* owner)
-        : MixinMethodInfo(kGetCurrentTime, owner, sampletime::objectToTime(),
-                          kProtectedSealedHidden) {}
-
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
-                const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kGetCurrentTime);
-        const sysobj::SysObj& sysObj = *instance.getSysObj();
-        if (sysObj.currentTime < 0.0 && sysObj.isLocked() && sysObj.inSystemBlock != 0) {
-            sysObjHandleWarning(
-                QUARN::system::currentTimeNotSetInLockedObject(getImplClassName(&instance)));
-        }
-        outArgs[0] = qcos::COSValue(sampletime::currentTimeValue(sysObj));
-        nOutArgs = 1;
+void getCurrentTimeBody(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                        const qcos::COSValue* inArgs) {
+    impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kGetCurrentTime);
+    const sysobj::SysObj& sysObj = *instance.getSysObj();
+    if (sysObj.currentTime < 0.0 && sysObj.isLocked() && sysObj.inSystemBlock != 0) {
+        sysObjHandleWarning(
+            QUARN::system::currentTimeNotSetInLockedObject(getImplClassName(&instance)));
     }
-};
-
-// Checks that a setter got its value after the object.
-void requireValue(const impl::Instance& instance, int nInArgs, const char* method) {
-    sysobj::SysObj::checkEnoughInputs(getImplClassName(&instance), method, 1, nInArgs - 1);
+    outArgs[0] = qcos::COSValue(sampletime::currentTimeValue(sysObj));
+    nOutArgs = 1;
 }
 
-class SampleTimeSetNumTicksUntilNextHitMI final : public MixinMethodInfo {
-public:
-    explicit SampleTimeSetNumTicksUntilNextHitMI(const CommonCI* owner)
-        : MixinMethodInfo(kSetNumTicksUntilNextHit, owner, sampletime::objectAndOne("ticks"),
-                          kProtectedSealedHidden) {}
-
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue*, int nInArgs,
-                const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSetNumTicksUntilNextHit);
-        sysobj::SysObj& sysObj = *instance.getSysObj();
-        nOutArgs = 0;
-        if (sysObj.inSystemBlock == 0) {
-            return; // only the block diagram schedules hits
-        }
-        double sampleTime = kInheritedSampleTime;
-        double offsetTime = kInheritedSampleTime;
-        qxClassID valueClass = qxDOUBLE_CLASS;
-        sysObj.getCachedObjectSampleAndOffsetTime(sampleTime, offsetTime, valueClass);
-        if (offsetTime > kControllableOffsetLimit) {
-            impl::detail::raise(instance, QUARN::system::badSampleTimeTypeForSetNumTicksCall(
-                                              kSetNumTicksUntilNextHit));
-        }
-        requireValue(instance, nInArgs, kSetNumTicksUntilNextHit);
-        const qxArray* ticks = inArgs[1].array();
-        if (!isIntegerScalarInRange(ticks, 1, std::numeric_limits<std::int32_t>::max())) {
-            impl::detail::raise(instance, QUARN::system::inputMustBePosIntValuedScalar(
-                                              "ticks", kSetNumTicksUntilNextHit));
-        }
-        sysObj.ticksUntilNextHit = static_cast<std::uint64_t>(qxGetScalar(ticks));
+void setNumTicksUntilNextHitBody(int& nOutArgs, qcos::COSValue*, int nInArgs,
+                                 const qcos::COSValue* inArgs) {
+    impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSetNumTicksUntilNextHit);
+    sysobj::SysObj& sysObj = *instance.getSysObj();
+    nOutArgs = 0;
+    if (sysObj.inSystemBlock == 0) {
+        return; // only the block diagram schedules hits
     }
-};
-
-class SampleTimeSetCurrentTimeMI final : public MixinMethodInfo {
-public:
-    explicit SampleTimeSetCurrentTimeMI(const CommonCI* owner)
-        : MixinMethodInfo(kSetCurrentTime, owner, sampletime::objectAndOne("double"),
-                          kProtectedSealedHidden) {}
-
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue*, int nInArgs,
-                const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSetCurrentTime);
-        requireValue(instance, nInArgs, kSetCurrentTime);
-        sampletime::setCurrentTime(instance, inArgs[1].array(), kSetCurrentTime);
-        nOutArgs = 0;
+    double sampleTime = kInheritedSampleTime;
+    double offsetTime = kInheritedSampleTime;
+    qxClassID valueClass = qxDOUBLE_CLASS;
+    sysObj.getCachedObjectSampleAndOffsetTime(sampleTime, offsetTime, valueClass);
+    if (offsetTime > kControllableOffsetLimit) {
+        impl::detail::raise(
+            instance, QUARN::system::badSampleTimeTypeForSetNumTicksCall(kSetNumTicksUntilNextHit));
     }
-};
+    sampletime::requireValue(instance, nInArgs, kSetNumTicksUntilNextHit);
+    const qxArray* ticks = inArgs[1].array();
+    if (!isIntegerScalarInRange(ticks, 1, std::numeric_limits<std::int32_t>::max())) {
+        impl::detail::raise(instance, QUARN::system::inputMustBePosIntValuedScalar(
+                                          "ticks", kSetNumTicksUntilNextHit));
+    }
+    sysObj.ticksUntilNextHit = static_cast<std::uint64_t>(qxGetScalar(ticks));
+}
 
 // setSampleTime(obj, [sampleTime offsetTime]): the times of the first output and of the first
 // input, where the block diagram cached them. The offset is 0 when the value has one element.
-class SampleTimeSetSampleTimeMI final : public MixinMethodInfo {
-public:
-    explicit SampleTimeSetSampleTimeMI(const CommonCI* owner)
-        : MixinMethodInfo(kSetSampleTime, owner, sampletime::objectAndOne("double"),
-                          kProtectedSealedHidden) {}
-
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue*, int nInArgs,
-                const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSetSampleTime);
-        requireValue(instance, nInArgs, kSetSampleTime);
-        const qxArray* value = inArgs[1].array();
-        const double sampleTime = sampletime::timeElement(value, 0, kSetSampleTime);
-        const double offsetTime = qxGetNumberOfElements(value) > 1
-                                      ? sampletime::timeElement(value, 1, kSetSampleTime)
-                                      : 0.0;
-        sysobj::SysObj& sysObj = *instance.getSysObj();
-        if (sysObj.hasCachedOutputSampleTime()) {
-            sysObj.cacheOutputSampleTime(0, sampleTime, offsetTime);
-        }
-        if (sysObj.hasCachedInputSampleTime()) {
-            sysObj.cacheInputSampleTime(0, sampleTime, offsetTime);
-        }
-        nOutArgs = 0;
+void setSampleTimeBody(int& nOutArgs, qcos::COSValue*, int nInArgs, const qcos::COSValue* inArgs) {
+    impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSetSampleTime);
+    sampletime::requireValue(instance, nInArgs, kSetSampleTime);
+    const qxArray* value = inArgs[1].array();
+    const double sampleTime = sampletime::timeElement(value, 0, kSetSampleTime);
+    const double offsetTime =
+        qxGetNumberOfElements(value) > 1 ? sampletime::timeElement(value, 1, kSetSampleTime) : 0.0;
+    sysobj::SysObj& sysObj = *instance.getSysObj();
+    if (sysObj.hasCachedOutputSampleTime()) {
+        sysObj.cacheOutputSampleTime(0, sampleTime, offsetTime);
     }
+    if (sysObj.hasCachedInputSampleTime()) {
+        sysObj.cacheInputSampleTime(0, sampleTime, offsetTime);
+    }
+    nOutArgs = 0;
+}
+
+// ---- the table ----
+
+using mixin::kProtected;
+using mixin::kPublic;
+using mixin::kSealedHidden;
+
+// The names of the one input after the object.
+constexpr char kTicksInput[] = "ticks";
+constexpr char kDoubleInput[] = "double";
+
+// The class's methods, added in this order.
+const mixin::MethodRow kMethods[] = {
+    {kGetSampleTime, sampletime::objectToVarArgOut, kPublic, kSealedHidden, getSampleTimeBody},
+    {kGetCurrentTime, sampletime::objectToTime, kProtected, kSealedHidden, getCurrentTimeBody},
+    {kSetNumTicksUntilNextHit, sampletime::objectAndOne<kTicksInput>, kProtected, kSealedHidden,
+     setNumTicksUntilNextHitBody},
+    {kSetCurrentTime, sampletime::objectAndOne<kDoubleInput>, kProtected, kSealedHidden,
+     sampletime::setCurrentTimeBody},
+    {kSetSampleTime, sampletime::objectAndOne<kDoubleInput>, kProtected, kSealedHidden,
+     setSampleTimeBody},
 };
+static_assert(std::size(kMethods) == 5, "SampleTimeCore declares 5 methods");
 
 // ---- reading a SampleTimeSpecification object ----
 
@@ -357,7 +326,7 @@ void sampleTimeCallGetSampleTime(Instance* instance, int& nOutArgs, qcos::COSVal
     const detail::SaveAndRestore<std::uint8_t> queryCall(
         sysObj.inQueryCall, sysObj.inSystemBlock != 0 ? std::uint8_t{1} : sysObj.inQueryCall);
     callMethodDirect(&impl, nOutArgs, outArgs, nInArgs, inArgs, kGetSampleTime,
-                     cache.slots[MethodCache::kGetSampleTime]);
+                     cache[sampletime::Slot::getSampleTime]);
 }
 
 void getSampleAndOffsetTimeFromSTS(qcos::COSValue& spec, SysObjStsType& kind, double& sampleTime,
@@ -416,24 +385,7 @@ qcos::COSNameID getSampleTimeClassID() { return sampleTimeClassID; }
 
 void SampleTimeCI::defineClass(qcos::COSClass* builder, const qcos::COSClient* definitionContext) {
     storeDefinitionArguments(builder, definitionContext);
-    sampleTimeClassID = builder->getNameID();
-    mixin::declareHandleSuperclass(builder);
-    // The class owns each method info from its addMethodInfo on.
-    builder->addMethodInfo(std::make_unique<SampleTimeGetSampleTimeMI>(this).release());
-    builder->addMethodInfo(std::make_unique<SampleTimeGetCurrentTimeMI>(this).release());
-    builder->addMethodInfo(std::make_unique<SampleTimeSetNumTicksUntilNextHitMI>(this).release());
-    builder->addMethodInfo(std::make_unique<SampleTimeSetCurrentTimeMI>(this).release());
-    builder->addMethodInfo(std::make_unique<SampleTimeSetSampleTimeMI>(this).release());
+    mixin::defineMixinClass(builder, *this, sampleTimeClassID, kMethods);
 }
-
-void* SampleTimeCI::createInstanceData(qcos::COSInterface*) {
-    return mixin::createCache<MethodCache>();
-}
-
-void SampleTimeCI::destroyInstanceData(qcos::COSInterface*, void* data) {
-    mixin::destroyCache<MethodCache>(data);
-}
-
-void SampleTimeCI::updateInstance(void* data) { mixin::emptyCache<MethodCache>(data); }
 
 } // namespace soqcos

@@ -1,6 +1,6 @@
 // "SampleTimeCore": the sample-time mixin whose sample time is a SampleTimeSpecification object
-// ("quarn.system.SampleTimeSpecification"). Its class info's hooks and the pieces of its
-// getSampleTime that the exported functions share.
+// ("quarn.system.SampleTimeSpecification"). The pieces of its getSampleTime that the exported
+// functions share.
 #pragma once
 
 #include <string>

@@ -1,7 +1,8 @@
-// "SampleTimeInternalCore": the sample-time mixin whose sample time is a plain double. Its class
-// info's hooks, its five methods and the exported call of its getSampleTime.
+// "SampleTimeInternalCore": the sample-time mixin whose sample time is a plain double. Its define
+// hook and method table, the bodies of its five methods and the exported call of its
+// getSampleTime.
 #include <cmath>
-#include <memory>
+#include <iterator>
 
 #include <soqcos/SampleTime.hpp>
 #include <sysobj/SysObj.hpp>
@@ -11,29 +12,23 @@
 #include "core/HostCalls.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/MethodCache.hpp"
+#include "mixins/MixinMethods.hpp"
 #include "mixins/SampleTimeSupport.hpp"
 
 namespace soqcos {
 
 namespace {
 
-using sampletime::MethodAttributes;
+using sampletime::kGetCurrentTime;
+using sampletime::kGetSampleTime;
+using sampletime::kGetSampleTimeImpl;
+using sampletime::kSetCurrentTime;
+using sampletime::kSetSampleTime;
 using sampletime::MethodCache;
-using sampletime::MixinMethodInfo;
 
 qcos::COSNameID sampleTimeInternalClassID;
 
 using sysobj::kInheritedSampleTime;
-
-constexpr const char* kGetSampleTime = "getSampleTime";
-constexpr const char* kGetSampleTimeImpl = "getSampleTimeImpl";
-constexpr const char* kSetSampleTime = "setSampleTime";
-constexpr const char* kGetCurrentTime = "getCurrentTime";
-constexpr const char* kSetCurrentTime = "setCurrentTime";
-
-constexpr MethodAttributes kPublicSealedHidden{qcos::kAccessPublic, true, true};
-constexpr MethodAttributes kProtectedOverridable{qcos::kAccessProtected, false, false};
-constexpr MethodAttributes kProtectedSealedHidden{qcos::kAccessProtected, true, true};
 
 // The sample time the block diagram propagated to the object: that of the first output, else
 // that of the first input, else inherited. An object without inputs and outputs has none. A
@@ -63,117 +58,90 @@ bool isValidSampleTime(double sampleTime) {
     return !std::isnan(sampleTime) && (sampleTime >= 0.0 || sampleTime == kInheritedSampleTime);
 }
 
-class SampleTimeInternalGetSampleTimeMI final : public MixinMethodInfo {
-public:
-    explicit SampleTimeInternalGetSampleTimeMI(const CommonCI* owner)
-        : MixinMethodInfo(kGetSampleTime, owner, sampletime::objectToVarArgOut(),
-                          kPublicSealedHidden) {}
+void getSampleTimeBody(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                       const qcos::COSValue* inArgs) {
+    impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kGetSampleTime);
+    MethodCache& cache =
+        sampletime::methodCacheOf(instance, sampleTimeInternalClassID, kGetSampleTime);
+    sampletime::requestOneSampleTime(instance, nOutArgs);
 
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
-                const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kGetSampleTime);
-        MethodCache& cache =
-            sampletime::methodCacheOf(instance, sampleTimeInternalClassID, kGetSampleTime);
-        sampletime::requestOneSampleTime(instance, nOutArgs);
-
-        const double propagated = propagatedSampleTime(instance);
-        const bool askAuthor = propagated == kInheritedSampleTime &&
-                               impl::detail::recordOf(instance).hasGetSampleTimeImpl;
-        matrix::unique_array answer(askAuthor ? sampletime::callAuthorGetSampleTimeImpl(
-                                                    instance, cache, nOutArgs, nInArgs, inArgs)
-                                              : qxCreateDoubleScalar(propagated));
-        if (qxGetClassID(answer.get()) != qxDOUBLE_CLASS || qxIsEmpty(answer.get())) {
-            answer.reset();
-            invalidSampleTime(instance);
-        }
-        const double sampleTime = qxGetElementAsDouble(answer.get(), 0);
-        // An object with inputs inherits its sample time from them.
-        if (askAuthor && sampleTime != kInheritedSampleTime &&
-            callGetNumInputs(&instance, inArgs[0]) != 0) {
-            answer.reset();
-            impl::detail::raise(instance, QUARN::system::invalidPropagatorNonzeroInPorts(
-                                              getImplClassName(&instance), kGetSampleTimeImpl));
-        }
-        if (!isValidSampleTime(sampleTime)) {
-            answer.reset();
-            invalidSampleTime(instance);
-        }
-        outArgs[0] = qcos::COSValue(answer.release());
-        nOutArgs = 1;
+    const double propagated = propagatedSampleTime(instance);
+    const bool askAuthor =
+        propagated == kInheritedSampleTime && impl::detail::recordOf(instance).hasGetSampleTimeImpl;
+    matrix::unique_array answer(askAuthor ? sampletime::callAuthorGetSampleTimeImpl(
+                                                instance, cache, nOutArgs, nInArgs, inArgs)
+                                          : qxCreateDoubleScalar(propagated));
+    if (qxGetClassID(answer.get()) != qxDOUBLE_CLASS || qxIsEmpty(answer.get())) {
+        answer.reset();
+        invalidSampleTime(instance);
     }
-};
+    const double sampleTime = qxGetElementAsDouble(answer.get(), 0);
+    // An object with inputs inherits its sample time from them.
+    if (askAuthor && sampleTime != kInheritedSampleTime &&
+        callGetNumInputs(&instance, inArgs[0]) != 0) {
+        answer.reset();
+        impl::detail::raise(instance, QUARN::system::invalidPropagatorNonzeroInPorts(
+                                          getImplClassName(&instance), kGetSampleTimeImpl));
+    }
+    if (!isValidSampleTime(sampleTime)) {
+        answer.reset();
+        invalidSampleTime(instance);
+    }
+    outArgs[0] = qcos::COSValue(answer.release());
+    nOutArgs = 1;
+}
 
 // The default getSampleTimeImpl: the object's own sample-time field.
-class SampleTimeInternalGetSampleTimeImplMI final : public MixinMethodInfo {
-public:
-    explicit SampleTimeInternalGetSampleTimeImplMI(const CommonCI* owner)
-        : MixinMethodInfo(kGetSampleTimeImpl, owner, sampletime::objectToVarArgOut(),
-                          kProtectedOverridable) {}
-
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
-                const qcos::COSValue* inArgs) const override {
-        const impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kGetSampleTimeImpl);
-        outArgs[0] = qcos::COSValue(qxCreateDoubleScalar(instance.getSysObj()->internalSampleTime));
-        nOutArgs = 1;
-    }
-};
-
-void requireValue(const impl::Instance& instance, int nInArgs, const char* method) {
-    sysobj::SysObj::checkEnoughInputs(getImplClassName(&instance), method, 1, nInArgs - 1);
+void getSampleTimeImplBody(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                           const qcos::COSValue* inArgs) {
+    const impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kGetSampleTimeImpl);
+    outArgs[0] = qcos::COSValue(qxCreateDoubleScalar(instance.getSysObj()->internalSampleTime));
+    nOutArgs = 1;
 }
 
 // setSampleTime(obj, sampleTime): the sample time of the first output and of the first input,
 // where the block diagram cached them; their offsets stay.
-class SampleTimeInternalSetSampleTimeMI final : public MixinMethodInfo {
-public:
-    explicit SampleTimeInternalSetSampleTimeMI(const CommonCI* owner)
-        : MixinMethodInfo(kSetSampleTime, owner, sampletime::objectAndOne("double"),
-                          kProtectedSealedHidden) {}
-
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue*, int nInArgs,
-                const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSetSampleTime);
-        requireValue(instance, nInArgs, kSetSampleTime);
-        const double sampleTime = sampletime::timeElement(inArgs[1].array(), 0, kSetSampleTime);
-        sysobj::SysObj& sysObj = *instance.getSysObj();
-        if (sysObj.hasCachedOutputSampleTime()) {
-            sysObj.cacheOutputSampleTime(0, sampleTime, sysObj.getOutputOffsetTime(0));
-        }
-        if (sysObj.hasCachedInputSampleTime()) {
-            sysObj.cacheInputSampleTime(0, sampleTime, sysObj.getInputOffsetTime(0));
-        }
-        nOutArgs = 0;
+void setSampleTimeBody(int& nOutArgs, qcos::COSValue*, int nInArgs, const qcos::COSValue* inArgs) {
+    impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSetSampleTime);
+    sampletime::requireValue(instance, nInArgs, kSetSampleTime);
+    const double sampleTime = sampletime::timeElement(inArgs[1].array(), 0, kSetSampleTime);
+    sysobj::SysObj& sysObj = *instance.getSysObj();
+    if (sysObj.hasCachedOutputSampleTime()) {
+        sysObj.cacheOutputSampleTime(0, sampleTime, sysObj.getOutputOffsetTime(0));
     }
-};
-
-class SampleTimeInternalGetCurrentTimeMI final : public MixinMethodInfo {
-public:
-    explicit SampleTimeInternalGetCurrentTimeMI(const CommonCI* owner)
-        : MixinMethodInfo(kGetCurrentTime, owner, sampletime::objectToTime(),
-                          kProtectedSealedHidden) {}
-
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
-                const qcos::COSValue* inArgs) const override {
-        const impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kGetCurrentTime);
-        outArgs[0] = qcos::COSValue(sampletime::currentTimeValue(*instance.getSysObj()));
-        nOutArgs = 1;
+    if (sysObj.hasCachedInputSampleTime()) {
+        sysObj.cacheInputSampleTime(0, sampleTime, sysObj.getInputOffsetTime(0));
     }
-};
+    nOutArgs = 0;
+}
 
-class SampleTimeInternalSetCurrentTimeMI final : public MixinMethodInfo {
-public:
-    explicit SampleTimeInternalSetCurrentTimeMI(const CommonCI* owner)
-        : MixinMethodInfo(kSetCurrentTime, owner, sampletime::objectAndOne("double"),
-                          kProtectedSealedHidden) {}
+void getCurrentTimeBody(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                        const qcos::COSValue* inArgs) {
+    const impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kGetCurrentTime);
+    outArgs[0] = qcos::COSValue(sampletime::currentTimeValue(*instance.getSysObj()));
+    nOutArgs = 1;
+}
 
-    void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue*, int nInArgs,
-                const qcos::COSValue* inArgs) const override {
-        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSetCurrentTime);
-        requireValue(instance, nInArgs, kSetCurrentTime);
-        sampletime::setCurrentTime(instance, inArgs[1].array(), kSetCurrentTime);
-        nOutArgs = 0;
-    }
+// ---- the table ----
+
+using mixin::kProtected;
+using mixin::kPublic;
+using mixin::kSealedHidden;
+
+// The name of the one input after the object.
+constexpr char kDoubleInput[] = "double";
+
+// The class's methods, added in this order.
+const mixin::MethodRow kMethods[] = {
+    {kGetSampleTime, sampletime::objectToVarArgOut, kPublic, kSealedHidden, getSampleTimeBody},
+    {kGetSampleTimeImpl, sampletime::objectToVarArgOut, kProtected, 0, getSampleTimeImplBody},
+    {kSetSampleTime, sampletime::objectAndOne<kDoubleInput>, kProtected, kSealedHidden,
+     setSampleTimeBody},
+    {kGetCurrentTime, sampletime::objectToTime, kProtected, kSealedHidden, getCurrentTimeBody},
+    {kSetCurrentTime, sampletime::objectAndOne<kDoubleInput>, kProtected, kSealedHidden,
+     sampletime::setCurrentTimeBody},
 };
+static_assert(std::size(kMethods) == 5, "SampleTimeInternalCore declares 5 methods");
 
 } // namespace
 
@@ -185,7 +153,7 @@ void internalSampleTimeCallGetSampleTime(Instance* instance, int& nOutArgs, qcos
     systemObjectOf(nInArgs, inArgs, kGetSampleTime);
     MethodCache& cache = sampletime::methodCacheOf(impl, sampleTimeInternalClassID, kGetSampleTime);
     callMethodDirect(&impl, nOutArgs, outArgs, nInArgs, inArgs, kGetSampleTime,
-                     cache.slots[MethodCache::kGetSampleTime]);
+                     cache[sampletime::Slot::getSampleTime]);
 }
 
 qcos::COSNameID getSampleTimeInternalClassID() { return sampleTimeInternalClassID; }
@@ -195,24 +163,7 @@ qcos::COSNameID getSampleTimeInternalClassID() { return sampleTimeInternalClassI
 void SampleTimeInternalCI::defineClass(qcos::COSClass* builder,
                                        const qcos::COSClient* definitionContext) {
     storeDefinitionArguments(builder, definitionContext);
-    sampleTimeInternalClassID = builder->getNameID();
-    mixin::declareHandleSuperclass(builder);
-    // The class owns each method info from its addMethodInfo on.
-    builder->addMethodInfo(std::make_unique<SampleTimeInternalGetSampleTimeMI>(this).release());
-    builder->addMethodInfo(std::make_unique<SampleTimeInternalGetSampleTimeImplMI>(this).release());
-    builder->addMethodInfo(std::make_unique<SampleTimeInternalSetSampleTimeMI>(this).release());
-    builder->addMethodInfo(std::make_unique<SampleTimeInternalGetCurrentTimeMI>(this).release());
-    builder->addMethodInfo(std::make_unique<SampleTimeInternalSetCurrentTimeMI>(this).release());
+    mixin::defineMixinClass(builder, *this, sampleTimeInternalClassID, kMethods);
 }
-
-void* SampleTimeInternalCI::createInstanceData(qcos::COSInterface*) {
-    return mixin::createCache<MethodCache>();
-}
-
-void SampleTimeInternalCI::destroyInstanceData(qcos::COSInterface*, void* data) {
-    mixin::destroyCache<MethodCache>(data);
-}
-
-void SampleTimeInternalCI::updateInstance(void* data) { mixin::emptyCache<MethodCache>(data); }
 
 } // namespace soqcos

@@ -1,10 +1,9 @@
-// The method cache, method-info base, author-call frame and time fields of the sample-time
-// mixins.
+// The method cache and its hooks, author-call frame, time fields, shared methods and signatures
+// of the sample-time mixins.
 #include "mixins/SampleTimeSupport.hpp"
 
 #include <cstdint>
 #include <string>
-#include <utility>
 
 #include <foundation/except.hpp>
 #include <resource_core/BaseMsgID.hpp>
@@ -12,6 +11,7 @@
 #include <sysobj/ErrorHandling.hpp>
 
 #include "core/CatalogMessages.hpp"
+#include "core/ClassInfos.hpp"
 #include "core/ImplCallSupport.hpp"
 #include "core/MethodCache.hpp"
 #include "core/MethodInfo.hpp"
@@ -19,8 +19,6 @@
 namespace soqcos::sampletime {
 
 namespace {
-
-constexpr const char* kGetSampleTimeImplName = "getSampleTimeImpl";
 
 // The flags the author's getSampleTimeImpl runs under; each gets its value at entry back.
 class [[nodiscard]] AuthorCallFrame {
@@ -57,21 +55,21 @@ void requestOneSampleTime(const impl::Instance& instance, int& nOutArgs) {
     } else if (nOutArgs > 1) {
         impl::detail::raise(instance,
                             QUARN::system::invalidPropagatorNumOutRequested(
-                                getImplClassName(&instance), kGetSampleTimeImplName, nOutArgs, 1));
+                                getImplClassName(&instance), kGetSampleTimeImpl, nOutArgs, 1));
     }
 }
 
 qxArray* callAuthorGetSampleTimeImpl(impl::Instance& instance, MethodCache& cache, int nOutArgs,
                                      int nInArgs, const qcos::COSValue* inArgs) {
-    const qcos::COSMethodInfo*& slot = cache.slots[MethodCache::kGetSampleTimeImpl];
-    resolveMethodByName(instance.getObjectInterface(), kGetSampleTimeImplName, slot);
+    const qcos::COSMethodInfo*& slot = cache[Slot::getSampleTimeImpl];
+    resolveMethodByName(instance.getObjectInterface(), kGetSampleTimeImpl, slot);
     // This call's own room for the answers; each is destroyed unless taken.
     impl::detail::CallOutputs answers(slot, nOutArgs);
     int nAnswers = nOutArgs;
     {
         const AuthorCallFrame frame(*instance.getSysObj());
-        callMethodDirect(&instance, nAnswers, answers.data(), nInArgs, inArgs,
-                         kGetSampleTimeImplName, slot);
+        callMethodDirect(&instance, nAnswers, answers.data(), nInArgs, inArgs, kGetSampleTimeImpl,
+                         slot);
     }
     return nAnswers > 0 ? answers.takeArray(0) : nullptr;
 }
@@ -96,14 +94,20 @@ void setCurrentTime(impl::Instance& instance, const qxArray* value, const char* 
     instance.getSysObj()->currentTime = timeElement(value, 0, method);
 }
 
-// ---- method infos and signatures ----
+// ---- the methods both mixins declare alike ----
 
-MixinMethodInfo::MixinMethodInfo(const char* name, const CommonCI* owner,
-                                 std::unique_ptr<qcos::COSMethodSignature> signature,
-                                 MethodAttributes attributes)
-    : CommonMI(name, owner), attributes_(attributes) {
-    setSignature(std::move(signature));
+void requireValue(const impl::Instance& instance, int nInArgs, const char* method) {
+    sysobj::SysObj::checkEnoughInputs(getImplClassName(&instance), method, 1, nInArgs - 1);
 }
+
+void setCurrentTimeBody(int& nOutArgs, qcos::COSValue*, int nInArgs, const qcos::COSValue* inArgs) {
+    impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSetCurrentTime);
+    requireValue(instance, nInArgs, kSetCurrentTime);
+    setCurrentTime(instance, inArgs[1].array(), kSetCurrentTime);
+    nOutArgs = 0;
+}
+
+// ---- signatures ----
 
 std::unique_ptr<qcos::COSMethodSignature> objectToVarArgOut() {
     std::unique_ptr<qcos::COSMethodSignature> sig = createVarArgOutSignature();
@@ -124,3 +128,21 @@ std::unique_ptr<qcos::COSMethodSignature> objectAndOne(const char* name) {
 }
 
 } // namespace soqcos::sampletime
+
+namespace soqcos {
+
+// ---- the class infos' hooks ----
+
+void* SampleTimeMixinCI::createInstanceData(qcos::COSInterface*) {
+    return mixin::createCache<sampletime::MethodCache>();
+}
+
+void SampleTimeMixinCI::destroyInstanceData(qcos::COSInterface*, void* data) {
+    mixin::destroyCache<sampletime::MethodCache>(data);
+}
+
+void SampleTimeMixinCI::updateInstance(void* data) {
+    mixin::emptyCache<sampletime::MethodCache>(data);
+}
+
+} // namespace soqcos

@@ -1,6 +1,6 @@
-// Pieces the two sample-time mixins share: the per-object method cache, the method-info base,
-// the frame the author's getSampleTimeImpl runs in, and the time fields the block diagram and
-// the author read and write.
+// Pieces the two sample-time mixins share: the per-object method cache, the frame the author's
+// getSampleTimeImpl runs in, the time fields the block diagram and the author read and write,
+// the methods both declare alike and the signatures of their method tables.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,6 @@
 #include <qcos/COSMethod.hpp>
 #include <qcos/COSValue.hpp>
 #include <qx/qxArray.hpp>
-#include <soqcos/MethodInfoBases.hpp>
 #include <sysobj/SysObj.hpp>
 
 #include "core/FlagGuard.hpp"
@@ -20,18 +19,31 @@
 
 namespace soqcos {
 
-class CommonCI;
-
 namespace sampletime {
+
+// The methods called through the cache, one slot each: the rows of mixins/SampleTimeSlots.def, in
+// their order, with kSlotNames[slot] the method name of a slot.
+#define MIXIN_SLOTS_DEF "mixins/SampleTimeSlots.def"
+#define MIXIN_SLOT_ENUM Slot
+#define MIXIN_SLOT_COUNT kSlotCount
+#define MIXIN_SLOT_NAMES kSlotNames
+#include "mixins/MixinSlots.inc"
+static_assert(kSlotCount == 2, "getSampleTimeImpl and getSampleTime");
+
+// The method name of a slot.
+constexpr const char* slotName(Slot slot) { return kSlotNames[static_cast<std::size_t>(slot)]; }
+
+// The names of the methods both mixins declare.
+constexpr const char* kGetSampleTime = slotName(Slot::getSampleTime);
+constexpr const char* kGetSampleTimeImpl = slotName(Slot::getSampleTimeImpl);
+constexpr const char* kGetCurrentTime = "getCurrentTime";
+constexpr const char* kSetCurrentTime = "setCurrentTime";
+constexpr const char* kSetSampleTime = "setSampleTime";
 
 // An object's method cache of one sample-time mixin, kept by the class-object system under the
 // mixin's class name ID. Each slot is filled on the first call of its method; the class infos'
-// hooks make, destroy and empty it with those of mixins/MixinData.hpp.
-struct MethodCache {
-    static constexpr std::size_t kGetSampleTimeImpl = 0; // the author's getSampleTimeImpl
-    static constexpr std::size_t kGetSampleTime = 1;     // the public getSampleTime
-    const qcos::COSMethodInfo* slots[2] = {nullptr, nullptr};
-};
+// hooks (SampleTimeMixinCI) make, destroy and empty it.
+using MethodCache = MixinSlotCache<Slot, kSlotCount>;
 
 // The object's method cache of the mixin `classID`; an InternalError naming `method` when the
 // object has none (its class does not derive from the mixin).
@@ -63,33 +75,24 @@ qxArray* currentTimeValue(const sysobj::SysObj& sysObj);
 // refused value leaves it as it was.
 void setCurrentTime(impl::Instance& instance, const qxArray* value, const char* method);
 
-// Member attributes of a mixin method.
-struct MethodAttributes {
-    int access = qcos::kAccessPublic;
-    bool sealed = true;
-    bool hidden = true;
-};
+// Checks that a setter got its value after the object: fewer inputs raise the host's
+// not-enough-inputs error for `method`.
+void requireValue(const impl::Instance& instance, int nInArgs, const char* method);
 
-// Base of the mixins' method infos: each derived method info gives its name, signature and
-// attributes, and its invoke is the method's body.
-class MixinMethodInfo : public CommonMI {
-public:
-    MixinMethodInfo(const char* name, const CommonCI* owner,
-                    std::unique_ptr<qcos::COSMethodSignature> signature,
-                    MethodAttributes attributes);
-    int getMemberAccess() const override { return attributes_.access; }
-    bool isSealed() const override { return attributes_.sealed; }
-    bool isVisible() const override { return !attributes_.hidden; }
-
-private:
-    MethodAttributes attributes_;
-};
+// setCurrentTime(obj, time), the same in both mixins: element 0 of the time (checked by
+// timeElement) becomes the current time.
+void setCurrentTimeBody(int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
+                        const qcos::COSValue* inArgs);
 
 // The signatures of the mixin methods; each starts with "obj" : "quarn.system.SystemImpl
 // scalar".
 std::unique_ptr<qcos::COSMethodSignature> objectToVarArgOut();            // obj -> outputs...
 std::unique_ptr<qcos::COSMethodSignature> objectToTime();                 // obj -> "time"
 std::unique_ptr<qcos::COSMethodSignature> objectAndOne(const char* name); // obj, name -> ()
+// objectAndOne(name) in the form a method table holds.
+template <const char* name> std::unique_ptr<qcos::COSMethodSignature> objectAndOne() {
+    return objectAndOne(name);
+}
 
 } // namespace sampletime
 } // namespace soqcos
