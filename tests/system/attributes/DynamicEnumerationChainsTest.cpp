@@ -35,6 +35,10 @@ constexpr const char* kLenient = "t.dynchain.Lenient"; // every member, the othe
 constexpr const char* kSelfFollower = "t.dynchain.SelfFollower";
 constexpr const char* kMutual = "t.dynchain.Mutual";
 constexpr const char* kSettling = "t.dynchain.Settling";
+constexpr const char* kRingFirst = "t.dynchain.RingFirst";   // equal to the third one's member
+constexpr const char* kRingSecond = "t.dynchain.RingSecond"; // the successor of the first one's
+constexpr const char* kRingThird = "t.dynchain.RingThird";   // equal to the second one's member
+constexpr const char* kRing = "t.dynchain.Ring";
 
 const std::vector<std::string> kMembers = {"A", "B", "C"};
 
@@ -172,6 +176,21 @@ protected:
             }
             return all;
         });
+        // R1 may only equal R3, R2 only follow R1, R3 only equal R2: the resets go round.
+        defineEnum(kRingFirst, "R3",
+                   [](const std::string& r3) { return std::vector<std::string>{r3}; });
+        defineEnum(kRingSecond, "R1",
+                   [](const std::string& r1) { return std::vector<std::string>{successor(r1)}; });
+        defineEnum(kRingThird, "R2",
+                   [](const std::string& r2) { return std::vector<std::string>{r2}; });
+        ClassDef(kRing)
+            .inherits("quarn.System")
+            .property(enumProperty("R1", kRingFirst))
+            .property(enumProperty("R2", kRingSecond))
+            .property(enumProperty("R3", kRingThird))
+            .method(propertyset_test::copyingStep())
+            .define();
+
         ClassDef(kSettling)
             .inherits("quarn.System")
             .property(enumProperty("Q1", kLenient))
@@ -217,6 +236,24 @@ TEST_F(DynamicEnumerationChains, EnumerationsFollowingEachOtherStopAtTheSecondRe
     const matrix::unique_array u(qxCreateDoubleScalar(5));
     const matrix::unique_array y = propertyset_test::call(obj, "step", 1, {u.get()});
     EXPECT_EQ(qxGetScalar(y.get()), 5.0) << "the object still steps";
+}
+
+TEST_F(DynamicEnumerationChains, ThreeEnumerationsInACycleStopAtTheSecondResetOfOne) {
+    Object obj(kRing);
+    const resource_core::BaseMsgID raised =
+        raisedMessage([&] { setMember(obj, "R1", kRingFirst, "B"); });
+    EXPECT_EQ(raised.id(), "QUARN:system:enumeration:InvalidActiveMembers");
+    EXPECT_EQ(raised.arguments, invalidActiveMembers(kRingSecond, "R2", kRing));
+    // R1 = B moved R2 to C, R3 to C and R1 to C; then R2 had to move again.
+    EXPECT_EQ(storedMember(obj, "R1"), "C");
+    EXPECT_EQ(storedMember(obj, "R2"), "C");
+    EXPECT_EQ(storedMember(obj, "R3"), "C");
+    EXPECT_EQ(activeIndices(obj, "R1"), std::vector<double>{3}) << "C was active when stored";
+    EXPECT_EQ(activeIndices(obj, "R3"), std::vector<double>{3});
+    expectFlagsAtRest(obj);
+    const matrix::unique_array u(qxCreateDoubleScalar(6));
+    const matrix::unique_array y = propertyset_test::call(obj, "step", 1, {u.get()});
+    EXPECT_EQ(qxGetScalar(y.get()), 6.0) << "the object still steps";
 }
 
 TEST_F(DynamicEnumerationChains, PairWithAFixedPointSettles) {

@@ -124,4 +124,39 @@ TEST_F(DeletedObjectCalls, ADeleteFromTheSetsQuestionIsRefusedAndTheLifeEndsWith
     }
 }
 
+// Not step alone: every public method of a deleted object is refused before it runs, whether
+// the object was locked when it was deleted or not, and none of them sets it up again.
+TEST_F(DeletedObjectCalls, EveryMethodOfADeletedObjectIsRefused) {
+    for (const bool lockedFirst : {true, false}) {
+        for (const char* method :
+             {"setup", "reset", "release", "isLocked", "clone", "cloneHelper", "getNumInputs",
+              "getNumOutputs", "info", "parenReference", "feval", "isChangedProperty",
+              "getDiscreteState", "elaborate", "saveSystemObjectData"}) {
+            SCOPED_TRACE(std::string(method) + (lockedFirst ? ", locked first" : ""));
+            counts = Counts{};
+            matrix::unique_array object = systeminterface_test::construct(kClass);
+            if (lockedFirst) {
+                step(object.get());
+            }
+            qxArray* in[2] = {object.get(), nullptr};
+            host::callFunction("delete", 0, nullptr, 1, in);
+            const int setupsBefore = counts.setups;
+            const matrix::unique_array p(qxCreateString("P"));
+            in[1] = p.get();
+            qxArray* out[1] = {nullptr};
+            const resource_core::BaseMsgID raised =
+                raisedMessage([&] { host::callMethod(method, 1, out, 2, in); });
+            const matrix::unique_array answer(out[0]);
+            EXPECT_EQ(raised.id(), "quarnhost:cos:deletedObject");
+            EXPECT_EQ(raised.arguments,
+                      (std::vector<resource_core::MessageArgument>{str(method), str(kClass)}));
+            EXPECT_EQ(answer, nullptr);
+            EXPECT_EQ(counts.setups, setupsBefore);
+            EXPECT_FALSE(systeminterface_test::sysObjOf(object.get()).isLocked());
+            object.reset();
+            EXPECT_EQ(counts.releases, lockedFirst ? 1 : 0) << "one release in the life";
+        }
+    }
+}
+
 } // namespace

@@ -109,5 +109,31 @@ TEST_F(SetupInputCount, AsManyInputsAsTheObjectCountsAreAskedAboutAndAccepted) {
     }
 }
 
+// In the System block, too, fewer inputs than the object counts are refused before set-up asks
+// about any input, strict or not, through step and setup alike.
+TEST_F(SetupInputCount, InTheSystemBlockFewerInputsAreRefusedBeforeAnyInputIsAsked) {
+    defineCountingClass("t.setupcount.BlockStrict", true);
+    defineCountingClass("t.setupcount.BlockPlain", false);
+    constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max();
+    for (const char* className : {"t.setupcount.BlockStrict", "t.setupcount.BlockPlain"}) {
+        for (const char* call : {"step", "setup"}) {
+            SCOPED_TRACE(std::string(className) + " " + call);
+            answeredInputs = static_cast<double>(kLargest);
+            Object obj(className);
+            obj.sysObj().inSystemBlock = 1;
+            Arrays a;
+            callLog().clear();
+            const resource_core::BaseMsgID msg =
+                raisedMessage([&] { obj.call(call, 0, {a.scalar(1)}); });
+            EXPECT_EQ(msg.id(), "quarnhost:sysobj:notEnoughInputs");
+            EXPECT_EQ(msg.arguments,
+                      (Args{str(className), str("stepImpl"), num(kLargest), num(1)}));
+            EXPECT_EQ(callLog(), Log{"validatePropertiesImpl"}) << "set-up asked about no input";
+            EXPECT_FALSE(obj.sysObj().isLocked());
+            obj.sysObj().inSystemBlock = 0;
+        }
+    }
+}
+
 } // namespace
 } // namespace step_test

@@ -130,4 +130,53 @@ TEST_F(SystemObjectDataSourceSet, ALoadRefusedAfterTheSourceSetPutsThePoliciesBa
     }
 }
 
+// A load refused at any of its steps (the state library's fields, the source-set data, the
+// discrete states) leaves a stepped object as it was: the same system data, still locked, and
+// its next step goes on from its own state with its own gain.
+TEST_F(SystemObjectDataSourceSet, ALoadRefusedAtAnyStepLeavesASteppedObjectAsItWas) {
+    struct Case {
+        const char* label;
+        void (*damage)(qxArray* data);
+        const char* id;
+    };
+    const Case cases[] = {
+        {"a port count the class contradicts",
+         [](qxArray* data) { qxSetField(data, 0, "NumOutputs", qxCreateDoubleScalar(5)); },
+         "quarnhost:sysobj:invalidSavedData"},
+        {"a source-set entry of no property of the class",
+         [](qxArray* data) {
+             qxArray* inputs = qxGetField(qxGetField(data, 0, "SourceSet"), 0, "PropertyOrInput");
+             qxSetField(inputs, 0, "TargetProp", qxCreateString("Other"));
+         },
+         "quarnhost:sysobj:invalidSavedData"},
+        {"a sparse discrete state",
+         [](qxArray* data) {
+             qxArray* sparse = qxCreateDoubleScalar(1);
+             qxSetSparse(sparse, true);
+             qxSetField(qxGetField(data, 0, "DiscreteState"), 0, "Count", sparse);
+         },
+         "QUARN:system:unsupportedStateValueDiscrete"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        host::warnings().clear();
+        matrix::unique_array data = inputFedData();
+        c.damage(data.get());
+        const matrix::unique_array object = construct(kScaledSummer);
+        step(object.get(), {2});
+        const matrix::unique_array before = call("saveSystemObjectData", {object.get()}, inside());
+        EXPECT_EQ(testing_support::raisedID([&] { load(object.get(), data.get()); }), c.id);
+        sysObjOf(object.get()).restoringLockStatus = 0; // as restoreLockStatus would
+        const matrix::unique_array after = call("saveSystemObjectData", {object.get()}, inside());
+        EXPECT_TRUE(qxAreMatricesEqualNanOptional(after.get(), before.get(), false));
+        EXPECT_TRUE(sysObjOf(object.get()).isLocked());
+        EXPECT_EQ(numInputs(object.get()), 1);
+        const matrix::unique_array u(qxCreateDoubleScalar(3));
+        const matrix::unique_array y = call("step", {object.get(), u.get()});
+        EXPECT_EQ(qxGetScalar(y.get()), 5.0) << "Count 2 + 3, times the object's own gain 1";
+        EXPECT_TRUE(host::warnings().recorded().empty());
+        call("release", {object.get()}, qcos::COSGetPublicClient(), 0);
+    }
+}
+
 } // namespace
