@@ -461,11 +461,15 @@ public:
     // forgets its recorded output formats (the next checked step records them anew).
     // `inputs` and `outputs` are the counts the object's class allows: a saved
     // "NumFixedInputs" or "NumOutputs" other than kNotFixed outside its range is refused as
-    // well. Restored counts other than kNotFixed are marked to be forgotten.
+    // well. Restored counts other than kNotFixed are marked to be forgotten. `paramInputs` is
+    // the range a saved "NumParamInputs" must lie in (any nonnegative count by default).
     struct PortCountRange {
         std::int32_t lowest = kNotFixed;
         std::int32_t highest = std::numeric_limits<std::int32_t>::max();
     };
+    void restoreFromqxArray(const qxArray* saved, const PortCountRange& inputs,
+                            const PortCountRange& outputs, const PortCountRange& paramInputs);
+    // The same with any nonnegative "NumParamInputs".
     void restoreFromqxArray(const qxArray* saved, const PortCountRange& inputs,
                             const PortCountRange& outputs);
     // The same with no limits on the counts.

@@ -80,23 +80,26 @@ std::int32_t readInteger(const qxArray* s, const char* name, std::int32_t lo,
     return static_cast<std::int32_t>(x);
 }
 
-// What a saved port count must be when the object's class limits it.
-std::string countExpected(const SysObj::PortCountRange& range) {
-    const std::string notFixed = std::to_string(SysObj::kNotFixed) + " (not fixed)";
+// What a saved port count must be when the object's class limits it; `notFixedAllowed` when
+// the field may also say that the count is not fixed.
+std::string countExpected(const SysObj::PortCountRange& range, bool notFixedAllowed) {
+    const std::string notFixed =
+        notFixedAllowed ? " or " + std::to_string(SysObj::kNotFixed) + " (not fixed)" : "";
     if (range.lowest == range.highest) {
-        return std::to_string(range.lowest) + " (the count of the object's class) or " + notFixed;
+        return std::to_string(range.lowest) + " (the count of the object's class)" + notFixed;
     }
     if (range.lowest == SysObj::kNotFixed) {
         return "a whole double scalar of at most " + std::to_string(range.highest) +
                " (the count of the object's class)";
     }
     return "a whole double scalar from " + std::to_string(range.lowest) + " to " +
-           std::to_string(range.highest) + ", or " + notFixed;
+           std::to_string(range.highest) + (notFixedAllowed ? "," : "") + notFixed;
 }
 
-void checkCount(std::int32_t count, const SysObj::PortCountRange& range, const char* name) {
+void checkCount(std::int32_t count, const SysObj::PortCountRange& range, const char* name,
+                bool notFixedAllowed = true) {
     if (count != SysObj::kNotFixed && (count < range.lowest || count > range.highest)) {
-        invalidSavedData(name, countExpected(range));
+        invalidSavedData(name, countExpected(range, notFixedAllowed));
     }
 }
 
@@ -200,6 +203,12 @@ void SysObj::restoreFromqxArray(const qxArray* saved) {
 
 void SysObj::restoreFromqxArray(const qxArray* saved, const PortCountRange& inputRange,
                                 const PortCountRange& outputRange) {
+    restoreFromqxArray(saved, inputRange, outputRange, PortCountRange{});
+}
+
+void SysObj::restoreFromqxArray(const qxArray* saved, const PortCountRange& inputRange,
+                                const PortCountRange& outputRange,
+                                const PortCountRange& paramInputRange) {
     if (saved == nullptr || qxIsEmpty(saved)) {
         return;
     }
@@ -215,6 +224,7 @@ void SysObj::restoreFromqxArray(const qxArray* saved, const PortCountRange& inpu
     checkCount(fixedInputs, inputRange, kNumFixedInputs);
     const std::int32_t paramInputs =
         readInteger(saved, kNumParamInputs, 0, "a whole, nonnegative double scalar");
+    checkCount(paramInputs, paramInputRange, kNumParamInputs, false);
     const std::int32_t outputs = readInteger(saved, kNumOutputs, kNotFixed, kCountExpected);
     checkCount(outputs, outputRange, kNumOutputs);
     const bool varargin = readLogical(saved, kInputsAreVarargin);

@@ -141,6 +141,47 @@ TEST_F(CloneOwnedObjects, ACopyStepsAndReleasesAChildOfItsOwn) {
     EXPECT_EQ(qxLiveArrayCount(), before) << "the copy and its child are gone";
 }
 
+// A composite of composites: the child's own clone clones the grandchild in turn.
+TEST_F(CloneOwnedObjects, ANestedCompositeIsClonedAtEveryLevel) {
+    const matrix::unique_array grandchild = systeminterface_test::construct(kAcc);
+    const matrix::unique_array child = systeminterface_test::construct(kHolder);
+    write(child.get(), "Child", grandchild.get());
+    const matrix::unique_array source = systeminterface_test::construct(kHolder);
+    write(source.get(), "Child", child.get());
+    EXPECT_EQ(stepValue(source.get(), 2), 2);
+
+    const std::int64_t before = qxLiveArrayCount();
+    {
+        const matrix::unique_array copy = call("clone", {source.get()});
+        const matrix::unique_array copiedChild = read(copy.get(), "Child");
+        const matrix::unique_array copiedGrandchild = read(copiedChild.get(), "Child");
+        EXPECT_NE(objectOf(copiedChild.get()), objectOf(child.get()));
+        EXPECT_NE(objectOf(copiedGrandchild.get()), objectOf(grandchild.get()));
+        EXPECT_EQ(stepValue(copy.get(), 1), 1) << "the copy's grandchild starts afresh";
+        EXPECT_EQ(stepValue(source.get(), 1), 3) << "the source's grandchild goes on";
+    }
+    EXPECT_EQ(qxLiveArrayCount(), before) << "the copy and what it owns are gone";
+}
+
+// A cell or a struct holding a System object is no object array: the object is shared.
+TEST_F(CloneOwnedObjects, ASystemObjectInsideACellOrStructIsShared) {
+    const matrix::unique_array child = systeminterface_test::construct(kAcc);
+    const matrix::unique_array cell(qxCreateCellMatrix(1, 1));
+    qxSetCell(cell.get(), 0, qxDuplicateArray(child.get()));
+    const matrix::unique_array record(qxCreateStructMatrix(1, 1, {"Part"}));
+    qxSetField(record.get(), 0, "Part", qxDuplicateArray(child.get()));
+    for (const qxArray* value : {cell.get(), record.get()}) {
+        const matrix::unique_array holder = systeminterface_test::construct(kHolder);
+        write(holder.get(), "Tag", value);
+        const matrix::unique_array copy = call("clone", {holder.get()});
+        const matrix::unique_array tag = read(copy.get(), "Tag");
+        const qxArray* inside =
+            qxIsCell(tag.get()) ? qxGetCell(tag.get(), 0) : qxGetField(tag.get(), 0, "Part");
+        ASSERT_NE(inside, nullptr);
+        EXPECT_EQ(objectOf(inside), objectOf(child.get()));
+    }
+}
+
 TEST_F(CloneOwnedObjects, EveryChildOfAnArrayIsClonedAndOtherHandlesAreShared) {
     const matrix::unique_array first = systeminterface_test::construct(kAcc);
     const matrix::unique_array second = systeminterface_test::construct(kAcc);

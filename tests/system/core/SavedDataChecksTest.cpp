@@ -115,13 +115,15 @@ protected:
         std::int32_t stage;
         std::int32_t fixedInputs;
         std::int32_t outputs;
+        std::int32_t paramInputs;
         bool operator==(const RunState& o) const {
             return locked == o.locked && stage == o.stage && fixedInputs == o.fixedInputs &&
-                   outputs == o.outputs;
+                   outputs == o.outputs && paramInputs == o.paramInputs;
         }
     };
     static RunState runState(const sysobj::SysObj& s) {
-        return RunState{s.isLocked(), s.setupStage, s.numFixedInputs, s.numOutputs};
+        return RunState{s.isLocked(), s.setupStage, s.numFixedInputs, s.numOutputs,
+                        s.numParamInputs};
     }
 };
 
@@ -224,6 +226,10 @@ TEST_F(SavedDataChecks, SavedCountsThatContradictTheClassAreRefusedAndChangeNoth
         {kCountsOutputs, "NumOutputs", 3, true},
         // Where the step method fixes nothing, the class's own count is not known here.
         {kVarargin, "NumFixedInputs", 3, false},
+        // Parameter inputs come from source sets: a class without them has none.
+        {kFixed, "NumParamInputs", 2, true},
+        {kFixed, "NumParamInputs", kLargest, true},
+        {kFixed, "NumParamInputs", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.className) + " " + c.field + " " + std::to_string(c.saved));
@@ -243,8 +249,10 @@ TEST_F(SavedDataChecks, SavedCountsThatContradictTheClassAreRefusedAndChangeNoth
         } else {
             load(c.className, object.get(), data.get());
             EXPECT_TRUE(sysObj.isLocked());
-            const std::int32_t restored =
-                std::string(c.field) == "NumOutputs" ? sysObj.numOutputs : sysObj.numFixedInputs;
+            const std::string field = c.field;
+            const std::int32_t restored = field == "NumOutputs"       ? sysObj.numOutputs
+                                          : field == "NumParamInputs" ? sysObj.numParamInputs
+                                                                      : sysObj.numFixedInputs;
             EXPECT_EQ(restored, static_cast<std::int32_t>(c.saved));
         }
         sysObj.restoringLockStatus = 0;

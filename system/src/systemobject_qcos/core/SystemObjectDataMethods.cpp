@@ -95,6 +95,16 @@ sysobj::SysObj::PortCountRange savedOutputRange(const impl::MetaClass* record) {
     return range;
 }
 
+// Parameter inputs come from the class's source sets: a class without them has none, and no
+// saved count may give it some (nothing else would ever take them away again).
+sysobj::SysObj::PortCountRange savedParamInputRange(const impl::MetaClass* record) {
+    sysobj::SysObj::PortCountRange range;
+    if (record != nullptr && !hasSourceSets(*record)) {
+        range.lowest = range.highest = 0;
+    }
+    return range;
+}
+
 class UserLoadSystemObjectDataMI final : public SignedSystemInterfaceMI<objectAndDataToAny> {
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
@@ -118,7 +128,8 @@ public:
         matrix::unique_array leftOver;
         try {
             const impl::MetaClass* record = instance.getMetaClass();
-            sysObj.restoreFromqxArray(saved, savedInputRange(record), savedOutputRange(record));
+            sysObj.restoreFromqxArray(saved, savedInputRange(record), savedOutputRange(record),
+                                      savedParamInputRange(record));
             if (qxIsEmpty(saved)) {
                 nOutArgs = 0;
                 return;
