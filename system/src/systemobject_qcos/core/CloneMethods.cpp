@@ -233,10 +233,7 @@ public:
 
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        if (nOutArgs == 0) {
-            nOutArgs = 1;
-        }
-        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
+        impl::Instance& instance = oneAnswerObjectOf(nOutArgs, nInArgs, inArgs);
         sysobj::SysObj& sysObj = *instance.getSysObj();
         matrix::unique_array copy = askCloneImpl(instance, sysObj, inArgs);
         const std::string copyClass = qxGetClassName(copy.get());

@@ -149,10 +149,7 @@ public:
     // arguments; its answer read by its declared type.
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        if (nOutArgs == 0) {
-            nOutArgs = 1;
-        }
-        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
+        impl::Instance& instance = oneAnswerObjectOf(nOutArgs, nInArgs, inArgs);
         const SaveAndRestore implCall(instance.getSysObj()->inImplCall, std::uint8_t{1});
         impl::checkImplMethodNumOutputs(instance, "infoImpl", MethodSlot::infoImpl, 1);
         const qcos::COSMethodInfo* method =

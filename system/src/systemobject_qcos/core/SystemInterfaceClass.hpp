@@ -11,6 +11,7 @@
 #include <soqcos/Instance.hpp>
 
 #include "core/ClassInfos.hpp"
+#include "core/Instance.hpp"
 #include "core/MethodInfo.hpp"
 
 namespace soqcos {
@@ -64,6 +65,16 @@ public:
 
 // How the methods of the table name themselves when systemObjectOf refuses their object.
 constexpr const char* kSystemInterfaceMethod = "a SystemInterface method";
+
+// The object of a table method that always gives one answer: a request for none still gets it
+// (the caller's room holds max(nOutArgs, 1)), so nOutArgs becomes at least 1; then the object's
+// Instance, as systemObjectOf finds it.
+inline impl::Instance& oneAnswerObjectOf(int& nOutArgs, int nInArgs, const qcos::COSValue* inArgs) {
+    if (nOutArgs == 0) {
+        nOutArgs = 1;
+    }
+    return systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
+}
 
 // A row's `create` for the method info `MI`, made from the owner and the row (allocated with
 // qcos::COSMethodInfo's operator new; the caller owns it until it is handed to the class).

@@ -132,10 +132,7 @@ public:
 
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        if (nOutArgs == 0) {
-            nOutArgs = 1;
-        }
-        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
+        impl::Instance& instance = oneAnswerObjectOf(nOutArgs, nInArgs, inArgs);
         outArgs[0] = qcos::COSValue(impl::getValidatedFunctionNames(instance, inArgs).release());
     }
 };

@@ -140,10 +140,7 @@ public:
 
     void invoke(const qcos::COSClient*, int& nOutArgs, qcos::COSValue* outArgs, int nInArgs,
                 const qcos::COSValue* inArgs) const override {
-        if (nOutArgs == 0) {
-            nOutArgs = 1;
-        }
-        impl::Instance& instance = systemObjectOf(nInArgs, inArgs, kSystemInterfaceMethod);
+        impl::Instance& instance = oneAnswerObjectOf(nOutArgs, nInArgs, inArgs);
         sysobj::SysObj& sysObj = *instance.getSysObj();
         const bool notPlain = impl::isClassFileNotPlainSource(getImplClassName(&instance));
         sysObj.runtimeGlobals = notPlain ? 0 : 1;
