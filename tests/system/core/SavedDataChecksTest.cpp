@@ -298,4 +298,37 @@ TEST_F(SavedDataChecks, ASetupAfterAnUnlockedLoadAsksTheClassForItsCounts) {
     EXPECT_EQ(outputQuestions, 1) << "one question per output the class counts";
 }
 
+TEST_F(SavedDataChecks, ALockedStateMustHoldTheOutputCountOfAClassThatCountsItsOwn) {
+    // The step method fixes no number of outputs: the class's own answer (1) is the count.
+    for (const double saved : {kLargest, 2.0, 0.0}) {
+        SCOPED_TRACE(saved);
+        const matrix::unique_array data = freshSystemData(kStrictOutputs);
+        qxSetField(data.get(), 0, "Locked", qxCreateLogicalScalar(true));
+        setNumber(data.get(), "NumOutputs", saved);
+        const matrix::unique_array object = systeminterface_test::construct(kStrictOutputs);
+        sysobj::SysObj& sysObj = systeminterface_test::sysObjOf(object.get());
+        const RunState before = runState(sysObj);
+        const resource_core::BaseMsgID msg =
+            testing_support::raisedMessage([&] { load(kStrictOutputs, object.get(), data.get()); });
+        sysObj.restoringLockStatus = 0;
+        EXPECT_EQ(msg.id(), "quarnhost:sysobj:invalidSavedData");
+        ASSERT_FALSE(msg.arguments.empty());
+        EXPECT_EQ(msg.arguments[0], testing_support::str("NumOutputs"));
+        EXPECT_TRUE(runState(sysObj) == before) << "nothing changed";
+    }
+
+    const matrix::unique_array data = freshSystemData(kStrictOutputs);
+    qxSetField(data.get(), 0, "Locked", qxCreateLogicalScalar(true));
+    setNumber(data.get(), "NumOutputs", 1);
+    const matrix::unique_array object = systeminterface_test::construct(kStrictOutputs);
+    sysobj::SysObj& sysObj = systeminterface_test::sysObjOf(object.get());
+    load(kStrictOutputs, object.get(), data.get());
+    sysObj.restoringLockStatus = 0;
+    EXPECT_TRUE(sysObj.isLocked());
+    EXPECT_EQ(sysObj.numOutputs, 1);
+    const matrix::unique_array u(qxCreateDoubleScalar(1));
+    const matrix::unique_array y = call("step", {object.get(), u.get()});
+    EXPECT_EQ(qxGetScalar(y.get()), 1.0) << "the loaded object steps with the class's count";
+}
+
 } // namespace

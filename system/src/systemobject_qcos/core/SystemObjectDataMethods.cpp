@@ -11,6 +11,7 @@
 #include <sysobj/SysObj.hpp>
 
 #include "attributes/SourceSets.hpp"
+#include "core/CallLayer.hpp"
 #include "core/LockMode.hpp"
 #include "core/MetaRecords.hpp"
 #include "core/MethodInfo.hpp"
@@ -102,6 +103,26 @@ sysobj::SysObj::PortCountRange savedParamInputRange(const impl::MetaClass* recor
     return range;
 }
 
+// A locked saved state of a class that counts its own outputs where its step method fixes
+// none: the step sizes its outputs by the saved count, so that count must be the class's own
+// answer (asked after the rest of the load, as set-up asks it). A different count raises
+// "quarnhost:sysobj:invalidSavedData" naming "NumOutputs"; an equal one is the class's from now on.
+void checkSavedOutputCountWithClass(impl::Instance& instance, qcos::COSValue obj) {
+    const impl::MetaClass* record = instance.getMetaClass();
+    sysobj::SysObj& sysObj = *instance.getSysObj();
+    if (record == nullptr || !record->hasGetNumOutputsImpl ||
+        impl::isFixedCount(record->stepNumOutputs) || !sysObj.isLocked() ||
+        !impl::isFixedCount(sysObj.numOutputs)) {
+        return;
+    }
+    const std::int32_t saved = sysObj.numOutputs;
+    const int counted = impl::callGetNumOutputsImpl(instance, obj);
+    if (counted != saved) {
+        sysobj::SysObj::errorAboutSavedData("NumOutputs", std::to_string(counted) +
+                                                              " (the count of the object's class)");
+    }
+}
+
 class UserLoadSystemObjectDataMI final : public SignedSystemInterfaceMI<objectAndDataToAny> {
 public:
     using SignedSystemInterfaceMI::SignedSystemInterfaceMI;
@@ -135,6 +156,7 @@ public:
             const qxArray* inBlock = qxGetField(saved, 0, kSystemBlockField);
             sysObj.inSystemBlock = !qxIsEmpty(inBlock) && qxIsLogicalScalarTrue(inBlock) ? 1 : 0;
             leftOver.reset(loadDiscreteStateField(&instance, definitionContext(), saved));
+            checkSavedOutputCountWithClass(instance, inArgs[0]);
         } catch (...) {
             sysObj.restoreFromqxArray(before.get());
             sysObj.markPortCountsToForget(countsToForgetBefore);
