@@ -130,13 +130,14 @@ TEST_F(SourceSetInfoLayout, AnInfoThatIsNotOneStructIsRefusedAndChangesNothing) 
 }
 
 // An older save with Gain and Scale: Gain input-fed with `gainIndex`, Scale input-fed at index
-// 1 when `scaleByInput` and else a plain property (index 0, "UseDefault" false).
-matrix::unique_array legacySave(double gainIndex, bool scaleByInput) {
+// 1 when `scaleByInput` and else a plain property ("UseDefault" false, at `scaleIndex`).
+matrix::unique_array legacySave(double gainIndex, bool scaleByInput, double scaleIndex = 0) {
     matrix::unique_array s(qxCreateStructMatrix(1, 1, {"SourceSetMap"}));
-    qxSetField(s.get(), 0, "SourceSetMap",
-               structList({"PairedPropertyName", "InputIndex", "UseDefault"},
-                          {{text("Gain"), number(gainIndex), flag(true)},
-                           {text("Scale"), number(scaleByInput ? 1 : 0), flag(scaleByInput)}}));
+    qxSetField(
+        s.get(), 0, "SourceSetMap",
+        structList({"PairedPropertyName", "InputIndex", "UseDefault"},
+                   {{text("Gain"), number(gainIndex), flag(true)},
+                    {text("Scale"), number(scaleByInput ? 1 : scaleIndex), flag(scaleByInput)}}));
     return s;
 }
 
@@ -156,6 +157,10 @@ TEST_F(SourceSetInfoLayout, AnInputIndexPastTheInputFedEntriesIsRefused) {
         const matrix::unique_array legacy = legacySave(2, false);
         expectSavedDataRefused([&] { soqcos::loadSourceSetData(one.impl(), legacy.get()); },
                                "SourceSetMap(1).InputIndex", "older map");
+        // A positive index without "UseDefault" names no input: it is not counted.
+        const matrix::unique_array unfed = legacySave(2, false, 1);
+        expectSavedDataRefused([&] { soqcos::loadSourceSetData(one.impl(), unfed.get()); },
+                               "SourceSetMap(1).InputIndex", "older map, index without input");
 
         matrix::unique_array info(qxCreateStructMatrix(1, 1, kInfoLists));
         fillInfo(info.get(), 0,

@@ -157,6 +157,16 @@ TEST_F(SystemAttributesContract, PvParseAsksIsInactivePropertyForItsOneAnswer) {
     EXPECT_EQ(*qxGetStringElement(names.get(), 0), u"B");
 }
 
+// Objects of the class are handles (copies share the object) and display through the custom
+// display mixin.
+TEST(SystemAttributesMethods, DerivesFromHandleThenTheCustomDisplayMixin) {
+    const qcos::COSClass* cls = qcos::COSClass::getClassInterface("quarn.system.SystemAttributes");
+    ASSERT_NE(cls, nullptr);
+    ASSERT_EQ(cls->getSuperclasses().size(), 2u);
+    EXPECT_EQ(cls->getSuperclasses()[0]->getNameID(), qcos::COSNameID("handle"));
+    EXPECT_EQ(cls->getSuperclasses()[1]->getFullName(), "quarn.mixin.CustomDisplay");
+}
+
 // The methods of "quarn.system.SystemAttributes" with the access, sealing and visibility that
 // subclasses and callers see.
 TEST(SystemAttributesMethods, AccessSealedAndVisibleOfEachMethod) {

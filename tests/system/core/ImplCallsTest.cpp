@@ -196,11 +196,14 @@ TEST(ImplCallsLogical, NonLogicalAnswerRaisesInvalidLogicalReturnWithTheMethodNa
     struct Case {
         const char* className;
         std::function<qxArray*()> answer;
+        const char* outputType = "any";
     };
     const Case cases[] = {
         {"t.implcalls.DtPair", [] { return qxCreateDoubleMatrix(1, 2); }},
         {"t.implcalls.DtText", [] { return qxCreateString("yes"); }},
         {"t.implcalls.DtNone", [] { return static_cast<qxArray*>(nullptr); }},
+        // No answer from a method that declares a raw scalar: its empty slot is no false.
+        {"t.implcalls.DtNoneRaw", [] { return static_cast<qxArray*>(nullptr); }, "logical scalar"},
     };
     for (const Case& c : cases) {
         std::function<qxArray*()> answer = c.answer;
@@ -209,7 +212,7 @@ TEST(ImplCallsLogical, NonLogicalAnswerRaisesInvalidLogicalReturnWithTheMethodNa
             .method(implMethod("isInputDataTypeMutableImpl")
                         .in("obj")
                         .in("i")
-                        .out("flag")
+                        .out("flag", c.outputType)
                         .body([answer](Call& call) {
                             if (qxArray* a = answer()) {
                                 call.setOut(0, a);
