@@ -12,6 +12,7 @@
 
 #include <host/Authoring.hpp>
 #include <host/HostFunctions.hpp>
+#include <qcos/om.hpp>
 #include <sysobj/ErrorHandling.hpp>
 
 #include "MessageAssertions.hpp"
@@ -23,6 +24,7 @@ namespace {
 using host::authoring::Call;
 using host::authoring::ClassDef;
 using host::authoring::Method;
+using testing_support::num;
 using testing_support::raisedMessage;
 using testing_support::str;
 
@@ -281,6 +283,37 @@ TEST_F(StateAccessMethods, SettersOfALockedObjectPassStateValuesToTheAuthor) {
               "QUARN:system:cloneFailed");
     EXPECT_EQ(sysObj_->inImplCall, 1) << "the outer value is put back after the error";
     sysObj_->inImplCall = 0;
+}
+
+TEST_F(StateAccessMethods, SettersCalledDirectlyWithTheObjectAloneAreRefusedBeforeAnythingRuns) {
+    // Locked, and accelerated as well: neither the author nor the generated code is reached.
+    sysObj_->setLocked(true);
+    sysObj_->generatedCodeHandle = qxCreateDoubleScalar(7);
+    int generatedCalls = 0;
+    host::registerFunction("setDiscreteStateQex",
+                           [&](int, qxArray**, int, qxArray* const*) { ++generatedCalls; });
+    liveBefore_ = qxLiveArrayCount();
+    // The host's dispatch counts the inputs itself; a direct call of the method does not.
+    const qcos::COSValue in[1] = {qcos::COSValue(object_.get())};
+    for (const char* method : {"setDiscreteState", "setContinuousState"}) {
+        const resource_core::BaseMsgID msg = raisedMessage([&] {
+            int nOut = 0;
+            qcos::COSValue out[1];
+            omCallMethod(qcos::COSNameID(kClass), method, qcos::COSGetPublicClient(), nOut, out, 1,
+                         in, false);
+        });
+        EXPECT_EQ(msg.id(), "quarnhost:sysobj:notEnoughInputs") << method;
+        EXPECT_EQ(msg.arguments, (std::vector<resource_core::MessageArgument>{
+                                     str(kClass), str(method), num(1), num(0)}))
+            << method;
+    }
+    EXPECT_EQ(generatedCalls, 0);
+    EXPECT_EQ(author.sets, 0);
+    expectNothingLeft("object alone");
+    host::unregisterFunction("setDiscreteStateQex");
+    qxDestroyArray(sysObj_->generatedCodeHandle);
+    sysObj_->generatedCodeHandle = nullptr;
+    sysObj_->setLocked(false);
 }
 
 // ---- generated code ----
