@@ -225,6 +225,21 @@ TEST_F(AuthorMixinClassLives, AUnitDelayGivesItsStateAndStoresItsInput) {
     EXPECT_EQ(scalarCall(delay, "step", 3), 9);
     EXPECT_EQ(scalarCall(delay, "step", 4), 3);
 
+    // Saved and loaded, its state comes back and it steps on from it.
+    {
+        const Outputs objectData = callOn(delay, "saveObjectImpl", 1, {}, inside(kDelay));
+        const Outputs systemData = callOn(delay, "saveSystemObjectData", 1, {}, inside(kDelay));
+        const MixinObject loaded(kDelay);
+        const matrix::unique_array wasLocked(qxCreateLogicalScalar(true));
+        callOn(loaded, "loadObjectImpl", 0, {objectData[0], wasLocked.get()}, inside(kDelay));
+        callOn(loaded, "loadSystemObjectData", 0, {systemData[0]}, inside(kDelay));
+        callOn(loaded, "restoreLockStatus", 0, {wasLocked.get()});
+        EXPECT_TRUE(loaded.sysObj().isLocked());
+        EXPECT_EQ(scalarCall(loaded, "step", 6), 4);
+        EXPECT_EQ(scalarCall(loaded, "output", 0), 6);
+        EXPECT_EQ(scalarCall(delay, "output", 0), 4) << "the saved one is unchanged";
+    }
+
     // As the block diagram drives it: no direct feedthrough, output then update each tick.
     const MixinObject block(kDelay);
     block.sysObj().inSystemBlock = 1;
