@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <foundation/except.hpp>
 #include <host/Authoring.hpp>
 #include <sysobj/ErrorHandling.hpp>
 
@@ -18,6 +19,7 @@ namespace {
 
 using host::authoring::Call;
 using host::authoring::ClassDef;
+using host::authoring::Method;
 using host::authoring::Prop;
 
 constexpr const char* kClass = "t.stateprops.States";
@@ -179,10 +181,13 @@ TEST_F(StateProperties, ClearKeepsTheCallersFlags) {
 }
 
 TEST(StatePropertiesClear, FailingSetPropagatesAndRestoresTheFlags) {
-    // An empty value is no "double scalar": the property set refuses it.
+    // The state's set method refuses the empty value with the author's own error.
     ClassDef("t.stateprops.FailingState")
         .inherits("quarn.System")
-        .property(Prop("Ds").attr("DiscreteState").type("double scalar"))
+        .property(Prop("Ds").attr("DiscreteState").setMethod([](Call&) {
+            foundation::core::except::throwHostError(resource_core::BaseMsgID(
+                "quarnhost:cos", "invalidValueForType", {std::string("Ds")}));
+        }))
         .define();
     systeminterface_test::configureRecords("t.stateprops.FailingState", {"Ds"});
     matrix::unique_array object = systeminterface_test::construct("t.stateprops.FailingState");
@@ -192,6 +197,39 @@ TEST(StatePropertiesClear, FailingSetPropagatesAndRestoresTheFlags) {
     EXPECT_EQ(raised.id(), "quarnhost:cos:invalidValueForType");
     EXPECT_EQ(impl.getSysObj()->stateWrite, 0);
     EXPECT_EQ(impl.getSysObj()->internalUpdate, 0);
+}
+
+TEST(StatePropertiesClear, AStateWhoseTypeCannotBeEmptyKeepsItsValueAndTheReleaseGoesThrough) {
+    ClassDef("t.stateprops.TypedState")
+        .inherits("quarn.System")
+        .property(Prop("Level")
+                      .attr("DiscreteState")
+                      .type("double scalar")
+                      .defaultValue(qxCreateDoubleScalar(0)))
+        .property(Prop("Free").attr("DiscreteState"))
+        .method(Method("setupImpl").in("obj").access(qcos::kAccessProtected).body([](Call& c) {
+            const matrix::unique_array three(qxCreateDoubleScalar(3));
+            systeminterface_test::objectOf(c.in(0))->setPropertyArray(
+                "Level", three.get(), systeminterface_test::ownClient("t.stateprops.TypedState"));
+            systeminterface_test::objectOf(c.in(0))->setPropertyArray(
+                "Free", three.get(), systeminterface_test::ownClient("t.stateprops.TypedState"));
+        }))
+        .method(Method("stepImpl").in("obj").access(qcos::kAccessProtected).body([](Call&) {}))
+        .define();
+    const matrix::unique_array object = systeminterface_test::construct("t.stateprops.TypedState");
+    systeminterface_test::call("step", {object.get()}, qcos::COSGetPublicClient(), 0);
+    ASSERT_TRUE(systeminterface_test::sysObjOf(object.get()).isLocked());
+
+    systeminterface_test::call("release", {object.get()}, qcos::COSGetPublicClient(), 0);
+    EXPECT_FALSE(systeminterface_test::sysObjOf(object.get()).isLocked());
+    const matrix::unique_array level = systeminterface_test::call(
+        "get", {object.get(), matrix::unique_array(qxCreateString("Level")).get()});
+    EXPECT_EQ(qxGetScalar(level.get()), 3.0) << "the typed state keeps its value";
+    const matrix::unique_array free = systeminterface_test::call(
+        "get", {object.get(), matrix::unique_array(qxCreateString("Free")).get()});
+    EXPECT_TRUE(isEmptyDouble(free.get())) << "an untyped state is cleared";
+    systeminterface_test::call("step", {object.get()}, qcos::COSGetPublicClient(), 0);
+    EXPECT_TRUE(systeminterface_test::sysObjOf(object.get()).isLocked()) << "it sets up again";
 }
 
 TEST(StatePropertiesSave, ObjectWithoutStatesSavesAnEmptyDouble) {

@@ -252,6 +252,23 @@ void checkDiscreteStateValue(const sysobj::SysObj& sysObj, const qxArray* value)
     }
 }
 
+namespace {
+
+// Whether a property of `type` can hold `value`: it converts and validates as a set would.
+bool typeHoldsValue(const qcos::COSDataType& type, const qxArray* value) {
+    try {
+        const qcos::COSValue converted =
+            type.convertValue(qcos::COSValue(const_cast<qxArray*>(value)));
+        const bool fits = type.validate(converted, false);
+        type.releaseConvertedValue(converted);
+        return fits;
+    } catch (const foundation::core::except::IException&) {
+        return false;
+    }
+}
+
+} // namespace
+
 void clearPropertyBackedDiscreteStates(impl::Instance* instance, const qcos::COSClient* client) {
     sysobj::SysObj* sysObj = instance->getSysObj();
     const std::vector<std::string> names = sysObj->getDiscreteStateNames();
@@ -267,9 +284,16 @@ void clearPropertyBackedDiscreteStates(impl::Instance* instance, const qcos::COS
             continue;
         }
         const qcos::COSPropInfo* property = objectProperty(*instance, name);
-        if (property != nullptr && isPropertyBackedState(sysObj, property)) {
-            object->setPropertyArray(name.c_str(), empty.get(), client);
+        if (property == nullptr || !isPropertyBackedState(sysObj, property)) {
+            continue;
         }
+        // A state whose declared type cannot hold the empty double ("double scalar") keeps its
+        // value: clearing it would refuse the release itself.
+        const qcos::COSDataType* type = property->getDataType();
+        if (type != nullptr && !typeHoldsValue(*type, empty.get())) {
+            continue;
+        }
+        object->setPropertyArray(name.c_str(), empty.get(), client);
     }
 }
 
