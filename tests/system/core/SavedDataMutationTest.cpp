@@ -617,10 +617,8 @@ Outcome runCase(const char* className, const qxArray* data, const std::string& l
                 "step after the load");
         }
         EXPECT_EQ(forbiddenCalls, 0) << "a step ran a method the file named";
-        // The release clears the property-backed states by the property set, which a typed
-        // state ("double scalar") refuses: a catalog error, whatever the load did.
-        raisesOnlyCatalogErrors(
-            [&] { call("release", {object.get()}, qcos::COSGetPublicClient(), 0); }, "release");
+        // Whatever the load did, the object can be released.
+        EXPECT_NO_THROW(call("release", {object.get()}, qcos::COSGetPublicClient(), 0));
     }
     EXPECT_EQ(qxLiveArrayCount(), live) << "arrays leaked";
     return outcome;
