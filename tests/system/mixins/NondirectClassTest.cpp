@@ -43,6 +43,7 @@ TEST_F(NondirectTest, ClassDeclaresItsMethodsInOrderWithTheirAttributes) {
         EXPECT_EQ(m->getMemberAccess() == qcos::kAccessProtected, e.isProtected);
         EXPECT_EQ(m->isSealed(), e.isSealed);
         EXPECT_EQ(!m->isVisible(), e.isHidden);
+        EXPECT_FALSE(m->isAbstract()) << "every method has a body an object can run";
         const qcos::COSMethodSignature* sig = m->getSignature();
         ASSERT_NE(sig, nullptr);
         EXPECT_TRUE(sig->endsInVarargin());
