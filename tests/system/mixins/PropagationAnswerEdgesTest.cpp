@@ -161,5 +161,42 @@ TEST_F(PropagatesTest, StateNameWithALetterBeyondAsciiAfterAsciiLettersNamesNoSt
     }
 }
 
+// A state's name given as a char column ("Ds" as 2-by-1) is no text of a name: refused as a name
+// of no state, and the author is not asked.
+TEST_F(PropagatesTest, StateNameGivenAsACharColumnNamesNoState) {
+    script()["getDiscreteStateSpecificationImpl"] = [](Call& c) {
+        c.setOut(0, qxCreateDoubleScalar(1));
+        c.setOut(1, qxCreateString("double"));
+        c.setOut(2, qxCreateLogicalScalar(false));
+    };
+    script()["getContinuousStateSizeImpl"] = [](Call& c) { c.setOut(0, qxCreateDoubleScalar(1)); };
+    struct Question {
+        const char* method;
+        const char* impl;
+        const char16_t* name;
+    };
+    const Question questions[] = {
+        {"getDiscreteStateSpecification", "getDiscreteStateSpecificationImpl", u"Ds"},
+        {"getContinuousStateSize", "getContinuousStateSizeImpl", u"Cs"},
+    };
+    const Object o(kBlock);
+    for (const Question& q : questions) {
+        SCOPED_TRACE(q.method);
+        const matrix::unique_array row(qxCreateStringFromUTF16(q.name));
+        authorCalls().clear();
+        askByName(q.method, o, 1, {row.get()});
+        EXPECT_EQ(authorCalls()[q.impl], 1) << "the row names the state";
+
+        const matrix::unique_array column(qxCreateCharArray({2, 1}));
+        qxGetChars(column.get())[0] = q.name[0];
+        qxGetChars(column.get())[1] = q.name[1];
+        authorCalls().clear();
+        const resource_core::BaseMsgID msg =
+            raisedWithoutLeak([&] { askByName(q.method, o, 1, {column.get()}); });
+        EXPECT_EQ(msg.id(), "QUARN:system:invalidStateName");
+        EXPECT_EQ(authorCalls()[q.impl], 0);
+    }
+}
+
 } // namespace
 } // namespace soqcos::propagates_test
