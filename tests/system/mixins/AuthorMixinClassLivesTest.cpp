@@ -364,7 +364,7 @@ TEST_F(AuthorMixinClassLives, ACoSimulationSourceRunsOnItsDiscreteSampleTime) {
     EXPECT_DOUBLE_EQ(outputs[2], 2);
     block.sysObj().inSystemBlock = 0;
 
-    // A Discrete sample time with an offset at its period is refused by the specification.
+    // A Discrete sample time whose offset equals its period is refused when the time is made.
     qxArray* bad[6] = {qxCreateString("Type"),       qxCreateString("Discrete"),
                        qxCreateString("SampleTime"), qxCreateDoubleScalar(0.1),
                        qxCreateString("OffsetTime"), qxCreateDoubleScalar(0.1)};
