@@ -91,10 +91,26 @@ void discardClass(COSClass* cls) {
     runDestroyHooks(cls);
 }
 
+// The classes whose superclasses are being looked up, innermost last: a class met again on that
+// way derives from itself, which no definition may complete.
+std::vector<COSNameID>& classesResolvingSuperclasses() {
+    static auto* resolving = new std::vector<COSNameID>();
+    return *resolving;
+}
+
 COSClass* defineFromSource(const COSNameID& id, const ClassSource& src) {
     Registry& r = registry();
     std::vector<COSClass*> supers;
     if (src.def) {
+        std::vector<COSNameID>& resolving = classesResolvingSuperclasses();
+        if (std::find(resolving.begin(), resolving.end(), id) != resolving.end()) {
+            hostError("circularInheritance", {id.str()});
+        }
+        resolving.push_back(id);
+        struct PopOnExit {
+            std::vector<COSNameID>& list;
+            ~PopOnExit() { list.pop_back(); }
+        } popOnExit{resolving};
         for (const std::string& s : src.def->supers_) {
             COSClass* sc = COSClass::getClassInterface(COSNameID(s));
             if (sc == nullptr) {
@@ -298,7 +314,8 @@ ClassOrder baseLastOrder(const COSClass* cls) {
     };
     ClassOrder out;
     while (!pending.empty()) {
-        // The hierarchy has no cycle: some pending class is no base of another pending one.
+        // The hierarchy has no cycle (a definition that would make one is refused while its
+        // superclasses are looked up): some pending class is no base of another pending one.
         auto next = std::find_if_not(pending.begin(), pending.end(), isBaseOfPending);
         if (next == pending.end()) {
             assert(false && "a class hierarchy has no cycle");

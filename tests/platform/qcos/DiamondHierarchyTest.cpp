@@ -12,6 +12,8 @@
 #include <qcos/COSMethod.hpp>
 #include <qx/qxArray.hpp>
 
+#include "MessageAssertions.hpp"
+
 using namespace host::authoring;
 
 namespace {
@@ -133,6 +135,24 @@ TEST_F(DiamondHierarchy, ConstructorsRunOnceEachBaseFirstForEveryObject) {
     constructed().clear();
     matrix::unique_array right(host::construct("dmdtest.Right"));
     EXPECT_EQ(constructed(), (std::vector<std::string>{"Top", "Right"}));
+}
+
+// A hierarchy that would derive from itself is refused while the class is defined, directly or
+// by a redefinition that closes the loop, instead of recursing without end.
+TEST(CircularHierarchy, AClassThatWouldDeriveFromItselfIsRefused) {
+    ClassDef("t.cycle.Self").inherits("t.cycle.Self").define();
+    const resource_core::BaseMsgID self =
+        testing_support::raisedMessage([] { qcos::COSClass::getClassInterface("t.cycle.Self"); });
+    EXPECT_EQ(self.id(), "quarnhost:cos:circularInheritance");
+    EXPECT_EQ(self.arguments,
+              (std::vector<resource_core::MessageArgument>{testing_support::str("t.cycle.Self")}));
+
+    ClassDef("t.cycle.Base").define();
+    ClassDef("t.cycle.Derived").inherits("t.cycle.Base").define();
+    ASSERT_NE(qcos::COSClass::getClassInterface("t.cycle.Derived"), nullptr);
+    const resource_core::BaseMsgID loop = testing_support::raisedMessage(
+        [] { ClassDef("t.cycle.Base").inherits("t.cycle.Derived").define(); });
+    EXPECT_EQ(loop.id(), "quarnhost:cos:circularInheritance");
 }
 
 } // namespace
