@@ -123,15 +123,20 @@ TEST_F(PropagatesTest, DataTypeQuestionWithInputCountMinusOneGivesTheAuthorTheOb
     }
 }
 
-// "Ds" and "Cs" followed by a letter beyond ASCII name no property of the class: the state
-// questions refuse them and the author is not asked.
-TEST_F(PropagatesTest, StateNameWithALetterBeyondAsciiAfterAsciiLettersNamesNoState) {
+// The author answers both state questions: one double state, and a continuous state of size 1.
+void answerStateQuestions() {
     script()["getDiscreteStateSpecificationImpl"] = [](Call& c) {
         c.setOut(0, qxCreateDoubleScalar(1));
         c.setOut(1, qxCreateString("double"));
         c.setOut(2, qxCreateLogicalScalar(false));
     };
     script()["getContinuousStateSizeImpl"] = [](Call& c) { c.setOut(0, qxCreateDoubleScalar(1)); };
+}
+
+// "Ds" and "Cs" followed by a letter beyond ASCII name no property of the class: the state
+// questions refuse them and the author is not asked.
+TEST_F(PropagatesTest, StateNameWithALetterBeyondAsciiAfterAsciiLettersNamesNoState) {
+    answerStateQuestions();
     struct Question {
         const char* method;
         const char* impl;
@@ -164,12 +169,7 @@ TEST_F(PropagatesTest, StateNameWithALetterBeyondAsciiAfterAsciiLettersNamesNoSt
 // A state's name given as a char column ("Ds" as 2-by-1) is no text of a name: refused as a name
 // of no state, and the author is not asked.
 TEST_F(PropagatesTest, StateNameGivenAsACharColumnNamesNoState) {
-    script()["getDiscreteStateSpecificationImpl"] = [](Call& c) {
-        c.setOut(0, qxCreateDoubleScalar(1));
-        c.setOut(1, qxCreateString("double"));
-        c.setOut(2, qxCreateLogicalScalar(false));
-    };
-    script()["getContinuousStateSizeImpl"] = [](Call& c) { c.setOut(0, qxCreateDoubleScalar(1)); };
+    answerStateQuestions();
     struct Question {
         const char* method;
         const char* impl;
